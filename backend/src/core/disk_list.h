@@ -1,0 +1,14 @@
+#pragma once
+
+#include <vector>
+
+#include "core/result.h"
+#include "core/wire_records.h"
+#include "platform/system.h"
+
+namespace ovelle {
+
+/// Lists the disks that can be scanned, in the system's order.
+Result<std::vector<DiskInfo>> retreive_disks(System& system);
+
+}  // namespace ovelle

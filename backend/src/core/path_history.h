@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/json_writer.h"
+#include "core/result.h"
+#include "core/scan_state.h"
+
+namespace ovelle {
+
+/// One snapshot's size of the asked entry: ["%Y-%m-%d", size].
+struct HistoryPoint {
+  std::string date;
+  int64_t size = 0;
+};
+
+void write_json(JsonWriter& w, const HistoryPoint& p);
+
+/// The entry's size in every snapshot that holds it, oldest date first.
+Result<std::vector<HistoryPoint>> get_path_historical_data(const ScanState& state, const std::string& absolute_path);
+
+}  // namespace ovelle

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "core/scan_tree.h"
+
+namespace ovelle {
+
+/// The one piece of shared state. `tree_mutex` is the only lock the backend takes: a scan holds
+/// it only to swap in its tree, a save and a directory query for their whole run.
+struct ScanState {
+  std::filesystem::path app_data_dir;
+  std::mutex tree_mutex;
+  std::unique_ptr<const ScanTree> current_tree;  // guarded by tree_mutex; empty until a scan
+
+  /// Installs a new tree. The old one is freed after the lock is released: freeing millions of
+  /// entries must not hold up queries.
+  void replace_tree(std::unique_ptr<const ScanTree> tree) {
+    {
+      std::lock_guard<std::mutex> lock(tree_mutex);
+      current_tree.swap(tree);
+    }
+    tree.reset();
+  }
+};
+
+}  // namespace ovelle

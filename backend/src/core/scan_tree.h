@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ovelle {
+
+/// Nanoseconds since 1970-01-01 UTC; negative for earlier times.
+using FileTime = int64_t;
+
+/// Where a name lives in the tree's name arena, packed into 8 bytes: the tree holds millions.
+struct NameRef {
+  uint64_t offset : 44 = 0;
+  uint64_t length : 20 = 0;
+};
+
+/// One directory. Its subdirectories are dirs[first_subdir, first_subdir + num_subdir) and its
+/// files files[first_file, first_file + num_files): a directory's children are found together in
+/// one listing, so they are stored together and need no per-directory maps.
+struct Dir {
+  NameRef name;
+  uint64_t id = 0;
+  uint64_t size = 0;  // total bytes of every file below, wrapping like the counters it sums
+  FileTime created = 0;
+  FileTime modified = 0;  // last write
+  uint32_t first_subdir = 0;
+  uint32_t num_subdir = 0;
+  uint32_t first_file = 0;
+  uint32_t num_files = 0;
+};
+
+struct FileNode {
+  NameRef name;
+  uint64_t id = 0;
+  uint64_t size = 0;  // logical length, not allocated space
+  FileTime created = 0;
+  FileTime modified = 0;  // last write
+};
+
+/// A whole scan, built once and never changed afterwards. dirs[0] is the root.
+struct ScanTree {
+  std::vector<Dir> dirs;
+  std::vector<FileNode> files;
+  std::string names;
+
+  const Dir& root() const { return dirs.front(); }
+  bool empty() const { return dirs.empty(); }
+
+  NameRef add_name(std::string_view name);
+  std::string_view name(NameRef ref) const { return std::string_view(names).substr(ref.offset, ref.length); }
+  std::string_view name(const Dir& d) const { return name(d.name); }
+  std::string_view name(const FileNode& f) const { return name(f.name); }
+
+  const Dir* subdirs_begin(const Dir& d) const { return dirs.data() + d.first_subdir; }
+  const Dir* subdirs_end(const Dir& d) const { return subdirs_begin(d) + d.num_subdir; }
+  const FileNode* files_begin(const Dir& d) const { return files.data() + d.first_file; }
+  const FileNode* files_end(const Dir& d) const { return files_begin(d) + d.num_files; }
+
+  /// The subdirectory of `d` named exactly `name` (byte for byte), or nullptr.
+  const Dir* find_subdir(const Dir& d, std::string_view name) const;
+};
+
+}  // namespace ovelle

@@ -1,0 +1,86 @@
+#include "core/snapshot_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/startup.h"
+#include "test_support.h"
+
+namespace ovelle {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::write_file;
+
+TEST(Sweep, FirstStartCreatesTheFolder) {
+  TempDir home;
+  ASSERT_TRUE(sweep_snapshot_folder(home.path() / "app"));
+  EXPECT_TRUE(fs::is_directory(home.path() / "app" / "tempsnapshot"));
+}
+
+TEST(Sweep, DeletesNonConformingFilesAndSaysSo) {
+  TempDir home;
+  fs::path folder = snapshot_folder(home.path());
+  write_file(folder / "C_202501051507_1234.db");
+  write_file(folder / "C_202501051507_1234.txt");         // other extension: kept
+  write_file(folder / "C_202501051507_1234.db-wal");      // companion: kept
+  write_file(folder / "notes.txt");                       // no "_"
+  write_file(folder / "C_2025_1234.db");                  // second part not twelve bytes
+  write_file(folder / "CC_202501051507_1234.db");         // first part not one byte
+  write_file(folder / "C_202501051507_12_34.db");         // four parts
+
+  Status swept = sweep_snapshot_folder(home.path());
+  ASSERT_FALSE(swept);
+  EXPECT_EQ(swept.error().kind, ErrorKind::StartupError);
+  EXPECT_EQ(swept.error().display_text(), "App startup error: File(s) in the local storage failed to satisfy name constraints");
+
+  std::set<std::string> left;
+  for (auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename());
+  EXPECT_EQ(left, (std::set<std::string>{"C_202501051507_1234.db", "C_202501051507_1234.txt",
+                                         "C_202501051507_1234.db-wal"}));
+  EXPECT_TRUE(sweep_snapshot_folder(home.path())) << "the start after that is clean";
+}
+
+TEST(Sweep, ANonConformingFolderStopsTheSweepWithAFileSystemError) {
+  TempDir home;
+  fs::path folder = snapshot_folder(home.path());
+  fs::create_directories(folder / "stray-folder");
+  Status swept = sweep_snapshot_folder(home.path());
+  ASSERT_FALSE(swept);
+  EXPECT_EQ(swept.error().kind, ErrorKind::FileSystemError);
+  EXPECT_EQ(swept.error().library_generated_error_desc(), "Is a directory (os error 21)");
+  EXPECT_TRUE(fs::is_directory(folder / "stray-folder"));
+}
+
+TEST(Startup, ReportsTheSweepFailureAndKeepsTheDataFolder) {
+  TempDir home;
+  struct FakeSystem : System {
+    fs::path dir;
+    std::optional<fs::path> app_data_folder() override { return dir; }
+    std::vector<Volume> list_volumes() override { return {}; }
+  } system;
+  system.dir = home.path() / "app";
+  write_file(snapshot_folder(system.dir) / "junk");
+  StartupReport report = prepare_startup(system);
+  ASSERT_TRUE(report.app_data_dir);
+  EXPECT_EQ(report.message,
+            "An error has occured during app startup: App startup error: File(s) in the local storage failed to "
+            "satisfy name constraints");
+}
+
+TEST(Startup, NoDataFolderGivesTheFatalFourLineText) {
+  struct NoFolder : System {
+    std::optional<fs::path> app_data_folder() override { return std::nullopt; }
+    std::vector<Volume> list_volumes() override { return {}; }
+  } system;
+  StartupReport report = prepare_startup(system);
+  EXPECT_FALSE(report.app_data_dir);
+  ASSERT_TRUE(report.message);
+  EXPECT_EQ(report.message->size(), 324u);
+  EXPECT_EQ(report.message->substr(0, 55), "Fatal Error: An error has occured during app startup. \n");
+}
+
+}  // namespace
+}  // namespace ovelle

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets everything up, then runs every test suite of the project.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+(cd build && ctest --output-on-failure -j"$(nproc)")
+if [ -f frontend/package.json ]; then (cd frontend && npm test); fi
+if [ -f e2e/package.json ]; then (cd e2e && npm test); fi
