@@ -1,0 +1,216 @@
+#include "core/snapshot_file.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "core/snapshot_folder.h"
+
+namespace ovelle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writers use SQLite's default mode: a missing file is created. Readers drop the create flag:
+// looking into a snapshot that does not exist must not leave an empty one behind.
+constexpr int kWriteFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+constexpr int kReadFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+
+// The journal mode is stored in the file, so every later reader uses the WAL too; the other two
+// settings only speed up the writing connection.
+constexpr const char* kPragmaBatch =
+    "PRAGMA journal_mode = WAL;PRAGMA synchronous = NORMAL;PRAGMA cache_size = 10000;";
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS snapshot ("
+    "id INTEGER PRIMARY KEY, "
+    "size INTEGER NOT NULL, "
+    "dir_flag INTEGER NOT NULL, "
+    "sub_folder_count INTEGER DEFAULT 0, "
+    "sub_file_count INTEGER DEFAULT 0, "
+    "parent_id INTEGER)";
+constexpr const char* kInsert =
+    "INSERT OR REPLACE INTO snapshot (id, size, dir_flag, sub_folder_count, sub_file_count, parent_id) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+constexpr const char* kSelectById = "SELECT * FROM snapshot WHERE id == ?1";
+constexpr const char* kSelectByParent = "SELECT * FROM snapshot WHERE parent_id == ?";
+
+constexpr std::array<const char*, 3> kCompanionSuffixes = {"-wal", "-shm", "-journal"};
+
+CommandError sqlite_error(sqlite3* db) { return CommandError::sqlite(sqlite3_errmsg(db)); }
+
+/// Ids are unsigned; SQLite integers are signed. The bit pattern is kept, so an id of 2^63 or
+/// more is stored negative and found again by the same conversion.
+int64_t as_stored(uint64_t v) { return static_cast<int64_t>(v); }
+
+/// Opens `file` with `flags`; the handle is closed again when opening fails.
+Result<sqlite3*> open_connection(const fs::path& file, int flags) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    return CommandError::sqlite(std::move(message));
+  }
+  return db;
+}
+
+/// A reading connection and its one statement, both released on every path.
+class ReadQuery {
+ public:
+  ReadQuery() = default;
+  ReadQuery(const ReadQuery&) = delete;
+  ReadQuery& operator=(const ReadQuery&) = delete;
+  ~ReadQuery() {
+    sqlite3_finalize(stmt_);
+    sqlite3_close(db_);
+  }
+
+  Status start(const fs::path& file, const char* sql, uint64_t key) {
+    Result<sqlite3*> db = open_connection(file, kReadFlags);
+    if (!db) return db.error();
+    db_ = *db;
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) return sqlite_error(db_);
+    if (sqlite3_bind_int64(stmt_, 1, as_stored(key)) != SQLITE_OK) return sqlite_error(db_);
+    return success();
+  }
+
+  /// True with a row to read, false when done.
+  Result<bool> step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    return sqlite_error(db_);
+  }
+
+  Result<SnapshotRow> row() const {
+    std::array<int64_t, 5> v{};
+    const int columns = sqlite3_column_count(stmt_);
+    for (int i = 0; i < static_cast<int>(v.size()); ++i) {
+      if (i >= columns) return CommandError::sqlite("Invalid column index: " + std::to_string(i));
+      int type = sqlite3_column_type(stmt_, i);
+      if (type != SQLITE_INTEGER)
+        return CommandError::sqlite("Invalid column type " + type_name(type) + " at index: " + std::to_string(i) +
+                                    ", name: " + sqlite3_column_name(stmt_, i));
+      v[i] = sqlite3_column_int64(stmt_, i);
+    }
+    return SnapshotRow{v[0], v[1], v[2] != 0, v[3], v[4]};
+  }
+
+ private:
+  static std::string type_name(int type) {
+    switch (type) {
+      case SQLITE_FLOAT: return "Real";
+      case SQLITE_TEXT: return "Text";
+      case SQLITE_BLOB: return "Blob";
+      case SQLITE_NULL: return "Null";
+      default: return "Integer";
+    }
+  }
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+Status exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return sqlite_error(db);
+  return success();
+}
+
+}  // namespace
+
+fs::path snapshot_file_path(const fs::path& app_data_dir, std::string_view stem) {
+  std::string name(stem);
+  name += ".db";
+  return snapshot_folder(app_data_dir) / name;
+}
+
+bool is_snapshot_companion(std::string_view file_name) {
+  for (const char* suffix : kCompanionSuffixes) {
+    std::string tail = std::string(".db") + suffix;
+    if (file_name.size() > tail.size() && file_name.ends_with(tail)) return true;
+  }
+  return false;
+}
+
+std::vector<fs::path> snapshot_companions(const fs::path& snapshot_file) {
+  std::vector<fs::path> out;
+  for (const char* suffix : kCompanionSuffixes) {
+    fs::path p = snapshot_file;
+    p += suffix;
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+Result<SnapshotRow> read_snapshot_row(const fs::path& file, uint64_t id) {
+  ReadQuery q;
+  if (Status s = q.start(file, kSelectById, id); !s) return s.error();
+  Result<bool> has_row = q.step();
+  if (!has_row) return has_row.error();
+  if (!*has_row) return CommandError::sqlite("Query returned no rows");
+  return q.row();
+}
+
+Result<std::vector<SnapshotRow>> read_snapshot_children(const fs::path& file, uint64_t parent_id) {
+  ReadQuery q;
+  if (Status s = q.start(file, kSelectByParent, parent_id); !s) return s.error();
+  std::vector<SnapshotRow> rows;
+  for (;;) {
+    Result<bool> has_row = q.step();
+    if (!has_row) return has_row.error();
+    if (!*has_row) return rows;
+    Result<SnapshotRow> row = q.row();
+    if (!row) return row.error();
+    rows.push_back(*row);
+  }
+}
+
+Result<SnapshotFileWriter> SnapshotFileWriter::open(const fs::path& file) {
+  Result<sqlite3*> db = open_connection(file, kWriteFlags);
+  if (!db) return db.error();
+  SnapshotFileWriter w(*db);
+  if (Status s = exec(w.db_, kPragmaBatch); !s) return s.error();
+  if (Status s = exec(w.db_, kCreateTable); !s) return s.error();
+  if (Status s = exec(w.db_, "BEGIN DEFERRED"); !s) return s.error();
+  if (sqlite3_prepare_v2(w.db_, kInsert, -1, &w.insert_, nullptr) != SQLITE_OK) return sqlite_error(w.db_);
+  return w;
+}
+
+SnapshotFileWriter::SnapshotFileWriter(SnapshotFileWriter&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), insert_(std::exchange(other.insert_, nullptr)) {}
+
+SnapshotFileWriter::~SnapshotFileWriter() {
+  sqlite3_finalize(insert_);
+  if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db_);
+}
+
+Status SnapshotFileWriter::insert(const SnapshotRowData& row) {
+  sqlite3_bind_int64(insert_, 1, as_stored(row.id));
+  sqlite3_bind_int64(insert_, 2, as_stored(row.size));
+  sqlite3_bind_int64(insert_, 3, row.dir_flag ? 1 : 0);
+  sqlite3_bind_int64(insert_, 4, row.sub_folder_count);
+  sqlite3_bind_int64(insert_, 5, row.sub_file_count);
+  sqlite3_bind_int64(insert_, 6, as_stored(row.parent_id));
+  int rc = sqlite3_step(insert_);
+  if (rc != SQLITE_DONE) {
+    CommandError e = sqlite_error(db_);
+    sqlite3_reset(insert_);
+    return e;
+  }
+  sqlite3_reset(insert_);
+  return success();
+}
+
+Status SnapshotFileWriter::commit() {
+  sqlite3_finalize(std::exchange(insert_, nullptr));
+  Status committed = exec(db_, "COMMIT");
+  // A failed COMMIT can leave the transaction open; nothing of this save may stay.
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return committed;
+}
+
+}  // namespace ovelle

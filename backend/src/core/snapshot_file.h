@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace ovelle {
+
+/// One row read back from a snapshot, taken by column position. Ids keep the bit pattern they
+/// were stored with: ids of 2^63 and above read back negative.
+struct SnapshotRow {
+  int64_t id = 0;
+  int64_t size = 0;
+  bool dir_flag = false;
+  int64_t sub_folder_count = 0;
+  int64_t sub_file_count = 0;
+};
+
+/// The file of the snapshot `stem`: directly inside the snapshot folder, named stem + ".db".
+/// The caller refuses unsafe stems (is_safe_stem) before forming the path.
+std::filesystem::path snapshot_file_path(const std::filesystem::path& app_data_dir, std::string_view stem);
+
+/// True for the files SQLite keeps beside a snapshot (".db-wal", ".db-shm", ".db-journal"):
+/// they belong to their snapshot and are no snapshot of their own.
+bool is_snapshot_companion(std::string_view file_name);
+
+/// The companion files `snapshot_file` may have, whether or not they exist.
+std::vector<std::filesystem::path> snapshot_companions(const std::filesystem::path& snapshot_file);
+
+/// The row of `id`. Opens without creating: a missing file is an SqliteError and no file is
+/// left behind. Every failure (no file, not a database, no table, no such row, a column that is
+/// not an integer) is an SqliteError with the database layer's message.
+Result<SnapshotRow> read_snapshot_row(const std::filesystem::path& file, uint64_t id);
+
+/// Every row whose parent_id is `parent_id`, in the file's order. Fails like read_snapshot_row,
+/// except that no row at all is an empty list.
+Result<std::vector<SnapshotRow>> read_snapshot_children(const std::filesystem::path& file, uint64_t parent_id);
+
+/// One row as the writer stores it; every column is supplied, none is left to its default.
+struct SnapshotRowData {
+  uint64_t id = 0;
+  uint64_t size = 0;
+  uint64_t parent_id = 0;  // 0 for the scan root only
+  uint32_t sub_folder_count = 0;
+  uint32_t sub_file_count = 0;
+  bool dir_flag = false;
+};
+
+/// One save into one snapshot file: opened with the default mode (a missing file is created),
+/// the PRAGMA batch run, the table created, one deferred transaction begun and the insert
+/// prepared once. Nothing is kept unless commit() succeeds: destroying it uncommitted rolls the
+/// transaction back. The connection is closed on destruction in every case.
+class SnapshotFileWriter {
+ public:
+  static Result<SnapshotFileWriter> open(const std::filesystem::path& file);
+
+  SnapshotFileWriter(SnapshotFileWriter&& other) noexcept;
+  SnapshotFileWriter& operator=(SnapshotFileWriter&&) = delete;
+  ~SnapshotFileWriter();
+
+  /// INSERT OR REPLACE: a row with an id already in the file replaces it.
+  Status insert(const SnapshotRowData& row);
+  Status commit();
+
+ private:
+  SnapshotFileWriter(::sqlite3* db) : db_(db) {}
+  ::sqlite3* db_ = nullptr;
+  ::sqlite3_stmt* insert_ = nullptr;
+};
+
+}  // namespace ovelle
