@@ -1,0 +1,124 @@
+import { afterEach, describe, expect, it, vi } from 'vitest'
+
+const commandError = { user_error_string_desc: 'N/A', library_generated_error_desc: 'disk I/O error', err_code: 2 }
+
+// The transport is chosen when the bridge loads, so each test loads it afresh.
+async function loadBridge() {
+  vi.resetModules()
+  const { invokeCommand } = await import('./invoke')
+  const { listen } = await import('./events')
+  return { invokeCommand, listen }
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals()
+  delete window.webkit
+  delete window.__ovelleEvent
+})
+
+describe('over HTTP', () => {
+  function serve(answer: unknown) {
+    const fetch = vi.fn(async (_url: string, _init: RequestInit) => new Response(JSON.stringify(answer), { status: 200 }))
+    vi.stubGlobal('fetch', fetch)
+    return fetch
+  }
+
+  it('posts the arguments to /ipc/NAME with the name URL-encoded', async () => {
+    const fetch = serve({ ok: '/' })
+    const { invokeCommand } = await loadBridge()
+    await expect(invokeCommand('plugin:path|sep')).resolves.toBe('/')
+    await invokeCommand('disk_scan', { target: '/srv', snapshotFile: '', snapshotFlag: false })
+    expect(fetch.mock.calls[0][0]).toBe('/ipc/plugin%3Apath%7Csep')
+    expect(fetch.mock.calls[0][1]).toMatchObject({ method: 'POST', body: '{}' })
+    expect(fetch.mock.calls[1][0]).toBe('/ipc/disk_scan')
+    expect(JSON.parse(fetch.mock.calls[1][1].body as string)).toEqual({ target: '/srv', snapshotFile: '', snapshotFlag: false })
+  })
+
+  it.each([
+    ['a null result', { ok: null }, 'resolves', null],
+    ['an error record', { err: commandError }, 'rejects', commandError],
+    ['a bridge rejection', { rejected: 'Command nope not found' }, 'rejects', 'Command nope not found'],
+  ])('settles %s', async (_, answer, way, value) => {
+    serve(answer)
+    const { invokeCommand } = await loadBridge()
+    const call = invokeCommand('nope')
+    if (way === 'resolves') await expect(call).resolves.toEqual(value)
+    else await expect(call).rejects.toEqual(value)
+  })
+
+  it('rejects with a text when the server refuses the request', async () => {
+    vi.stubGlobal('fetch', vi.fn(async () => new Response('forbidden', { status: 403, statusText: 'Forbidden' })))
+    const { invokeCommand } = await loadBridge()
+    await expect(invokeCommand('retreive_disks')).rejects.toBe('403 Forbidden: forbidden')
+  })
+
+  it('receives events from the server event stream', async () => {
+    const streams: FakeEventSource[] = []
+    class FakeEventSource extends EventTarget {
+      constructor(readonly url: string) {
+        super()
+        streams.push(this)
+      }
+    }
+    vi.stubGlobal('EventSource', FakeEventSource)
+    serve({ ok: 3 })
+    const { listen } = await loadBridge()
+    const seen: unknown[] = []
+    listen('progress', (payload) => seen.push(payload), () => {})
+    listen('progress', (payload) => seen.push(`second ${payload}`), () => {})
+    expect(streams.map((stream) => stream.url)).toEqual(['/events'])
+    streams[0].dispatchEvent(new MessageEvent('progress', { data: '10000' }))
+    expect(seen).toEqual([10000, 'second 10000'])
+  })
+})
+
+describe('in the desktop window', () => {
+  function windowHandler(answer: (message: { cmd: string; args: object }) => unknown) {
+    const postMessage = vi.fn(async (message: { cmd: string; args: object }) => answer(message))
+    window.webkit = { messageHandlers: { ovelle: { postMessage } as never } }
+    return postMessage
+  }
+
+  it('posts {cmd, args} to the message handler and settles its outcome', async () => {
+    const postMessage = windowHandler(({ cmd }) => (cmd === 'retreive_disks' ? { ok: [] } : { err: commandError }))
+    const fetch = vi.fn()
+    vi.stubGlobal('fetch', fetch)
+    const { invokeCommand } = await loadBridge()
+    await expect(invokeCommand('retreive_disks', {})).resolves.toEqual([])
+    await expect(invokeCommand('delete_snapshot_file', { selectedRowFileName: 'x' })).rejects.toEqual(commandError)
+    expect(postMessage).toHaveBeenLastCalledWith({ cmd: 'delete_snapshot_file', args: { selectedRowFileName: 'x' } })
+    expect(fetch).not.toHaveBeenCalled()
+  })
+
+  it('fans each event out to every listener and ends a subscription by its id', async () => {
+    const postMessage = windowHandler(({ cmd }) => (cmd === 'plugin:event|listen' ? { ok: 42 } : { ok: null }))
+    const { listen } = await loadBridge()
+    const first: unknown[] = []
+    const second: unknown[] = []
+    const stopFirst = listen('progress', (payload) => first.push(payload), () => {})
+    listen('progress', (payload) => second.push(payload), () => {})
+
+    window.__ovelleEvent!('progress', 10000)
+    stopFirst()
+    window.__ovelleEvent!('progress', 20000)
+    window.__ovelleEvent!('other', 1)
+
+    expect(first).toEqual([10000])
+    expect(second).toEqual([10000, 20000])
+    await vi.waitFor(() =>
+      expect(postMessage).toHaveBeenCalledWith({ cmd: 'plugin:event|unlisten', args: { event: 'progress', eventId: 42 } }),
+    )
+    expect(postMessage).toHaveBeenCalledWith({ cmd: 'plugin:event|listen', args: { event: 'progress' } })
+  })
+
+  it('reports a refused subscription and sends no unlisten for it', async () => {
+    const postMessage = windowHandler(() => ({ rejected: 'not allowed' }))
+    const { listen } = await loadBridge()
+    const failures: unknown[] = []
+    const stop = listen('progress', () => {}, (error) => failures.push(error))
+    await vi.waitFor(() => expect(failures).toEqual(['not allowed']))
+    stop()
+    await Promise.resolve()
+    expect(postMessage).toHaveBeenCalledTimes(1)
+  })
+})

@@ -1,0 +1,53 @@
+import { windowMessageHandler } from './host'
+import { invokeCommand } from './invoke'
+
+type Handler = (payload: unknown) => void
+
+const handlersByEvent = new Map<string, Set<Handler>>()
+
+function deliver(event: string, payload: unknown) {
+  handlersByEvent.get(event)?.forEach((handler) => handler(payload))
+}
+
+// The window calls this once per event, however many listeners the page has.
+if (windowMessageHandler) window.__ovelleEvent = deliver
+
+let eventStream: EventSource | undefined
+
+function receiveFromServer(event: string) {
+  eventStream ??= new EventSource('/events')
+  eventStream.addEventListener(event, (message) => deliver(event, JSON.parse(message.data)))
+}
+
+/**
+ * Subscribes to a backend event. The returned function ends the subscription; failures of
+ * either request go to onFailure.
+ */
+export function listen<T>(
+  event: string,
+  handler: (payload: T) => void,
+  onFailure: (error: unknown) => void,
+): () => void {
+  let handlers = handlersByEvent.get(event)
+  if (!handlers) {
+    handlers = new Set()
+    handlersByEvent.set(event, handlers)
+    if (!windowMessageHandler) receiveFromServer(event)
+  }
+  const ownHandler = handler as Handler
+  handlers.add(ownHandler)
+
+  const eventId = invokeCommand<number>('plugin:event|listen', { event })
+  eventId.catch(onFailure)
+
+  let ended = false
+  return () => {
+    if (ended) return
+    ended = true
+    handlers.delete(ownHandler)
+    eventId.then(
+      (id) => invokeCommand('plugin:event|unlisten', { event, eventId: id }).catch(onFailure),
+      () => {},
+    )
+  }
+}

@@ -1,0 +1,75 @@
+// Records as the backend writes them. Entry ids stay decimal text: they are 64-bit and would
+// lose digits as JavaScript numbers.
+
+export interface Timestamp {
+  secs_since_epoch: number
+  nanos_since_epoch: number
+}
+
+export interface DirDiff {
+  new_dir_flag: boolean
+  deleted_dir_flag: boolean
+  previous_size: number
+  prev_num_files: number
+  prev_num_subdir: number
+}
+
+export interface FileDiff {
+  new_file_flag: boolean
+  deleted_file_flag: boolean
+  previous_size: number
+}
+
+export interface DirMeta {
+  size: number
+  num_files: number
+  num_subdir: number
+  diff?: DirDiff | null
+  created: Timestamp
+  modified: Timestamp
+}
+
+export interface FileMeta {
+  size: number
+  diff?: FileDiff | null
+  created: Timestamp
+  modified: Timestamp
+}
+
+export interface DirView {
+  meta: DirMeta
+  name: string
+  id: string
+}
+
+export interface FileView {
+  meta: FileMeta
+  name: string
+  id: string
+}
+
+export interface DirListing {
+  subdirviews: DirView[]
+  files: FileView[]
+}
+
+export interface DiskInfo {
+  name: string
+  desc: string
+}
+
+export interface SnapshotFileInfo {
+  drive_letter: string
+  date_time: string
+  date_sort_key: number
+  size: number
+}
+
+export interface CommandError {
+  user_error_string_desc: string
+  library_generated_error_desc: string
+  err_code: number
+}
+
+/** Every answer of the bridge, whichever door it came through. */
+export type Outcome<T> = { ok: T } | { err: CommandError } | { rejected: string }

@@ -1,0 +1,98 @@
+import type { DirView, FileView } from '../bridge/wire'
+import { joinPath } from './path'
+
+/** An entry's comparison with the earlier snapshot. */
+export interface EntryChange {
+  new_flag: boolean
+  deleted_flag: boolean
+  prevsize: number
+  prevnumsubdir?: number
+  prevnumfiles?: number
+}
+
+/** One directory or file of the loaded tree. Files have no children field: that makes them leaves. */
+export interface ExplorerEntry {
+  id: string
+  name: string
+  path: string
+  size: number
+  directory: boolean
+  children?: ExplorerEntry[]
+  numsubdir?: number
+  numsubfiles?: number
+  diff?: EntryChange
+  /** Milliseconds since the epoch. */
+  created?: number
+  modified?: number
+}
+
+export function defaultRootEntry(): ExplorerEntry {
+  return { id: 'root', name: 'Root', path: '/', children: [], size: 0, directory: true }
+}
+
+function dirChange(view: DirView): EntryChange | undefined {
+  const diff = view.meta.diff
+  if (!diff) return undefined
+  return {
+    new_flag: diff.new_dir_flag,
+    deleted_flag: diff.deleted_dir_flag,
+    prevsize: diff.previous_size,
+    prevnumsubdir: diff.prev_num_subdir,
+    prevnumfiles: diff.prev_num_files,
+  }
+}
+
+function fileChange(view: FileView): EntryChange | undefined {
+  const diff = view.meta.diff
+  if (!diff) return undefined
+  return { new_flag: diff.new_file_flag, deleted_flag: diff.deleted_file_flag, prevsize: diff.previous_size }
+}
+
+/** The diff field only when there is a comparison: without one the field is absent. */
+function changeField(diff: EntryChange | undefined): { diff?: EntryChange } {
+  return diff ? { diff } : {}
+}
+
+/** The scanned root: path is the scan target as given; it carries no dates. */
+export function rootEntryFromView(view: DirView, path: string): ExplorerEntry {
+  return {
+    id: view.id,
+    name: view.name,
+    path,
+    size: view.meta.size,
+    directory: true,
+    children: [],
+    numsubdir: view.meta.num_subdir,
+    numsubfiles: view.meta.num_files,
+    ...changeField(dirChange(view)),
+  }
+}
+
+export function dirEntryFromView(view: DirView, parentPath: string): ExplorerEntry {
+  return {
+    id: view.id,
+    name: view.name,
+    path: joinPath(parentPath, view.name),
+    size: view.meta.size,
+    directory: true,
+    children: [],
+    numsubdir: view.meta.num_subdir,
+    numsubfiles: view.meta.num_files,
+    ...changeField(dirChange(view)),
+    created: view.meta.created.secs_since_epoch * 1000,
+    modified: view.meta.modified.secs_since_epoch * 1000,
+  }
+}
+
+export function fileEntryFromView(view: FileView, parentPath: string): ExplorerEntry {
+  return {
+    id: view.id,
+    name: view.name,
+    path: joinPath(parentPath, view.name),
+    size: view.meta.size,
+    directory: false,
+    ...changeField(fileChange(view)),
+    created: view.meta.created.secs_since_epoch * 1000,
+    modified: view.meta.modified.secs_since_epoch * 1000,
+  }
+}

@@ -1,0 +1,163 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { invokeCommand } from '../bridge/invoke'
+import type { DirListing, DirView, FileView } from '../bridge/wire'
+import { deferred } from '../test/deferred'
+import { resetStores } from '../test/stores'
+import { ErrorStore } from './error-store'
+import { ExplorerStore } from './explorer-store'
+import { SortStore } from './sort-store'
+
+vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
+const invoke = vi.mocked(invokeCommand)
+
+const at = (secs: number) => ({ secs_since_epoch: secs, nanos_since_epoch: 999 })
+
+function dirView(name: string, size: number, diff?: DirView['meta']['diff']): DirView {
+  return {
+    meta: { size, num_files: 2, num_subdir: 1, ...(diff !== undefined && { diff }), created: at(10), modified: at(20) },
+    name,
+    id: `${name}-id`,
+  }
+}
+
+function fileView(name: string, size: number, diff?: FileView['meta']['diff']): FileView {
+  return { meta: { size, ...(diff !== undefined && { diff }), created: at(30), modified: at(40) }, name, id: `${name}-id` }
+}
+
+function installRoot(path = '/srv/data') {
+  ExplorerStore.getState().initDirData(dirView('data', 300), path)
+  return ExplorerStore.getState().root
+}
+
+beforeEach(() => {
+  resetStores()
+  invoke.mockReset()
+})
+
+describe('initDirData', () => {
+  it('installs one record as both the root and the details entry, named in the top bar', () => {
+    const root = installRoot('/srv/data')
+    const state = ExplorerStore.getState()
+    expect(state.currentEntryData).toBe(root)
+    expect(state.currentPath).toBe('data')
+    expect(root).toEqual({
+      id: 'data-id',
+      name: 'data',
+      path: '/srv/data',
+      size: 300,
+      directory: true,
+      children: [],
+      numsubdir: 1,
+      numsubfiles: 2,
+    })
+  })
+})
+
+describe('addNewDirView', () => {
+  it('sends the comparison choice current at call time and maps the listing, directories first', async () => {
+    const root = installRoot('/srv/data')
+    ExplorerStore.getState().setSnapshotFlag(true)
+    ExplorerStore.getState().setSelectedHistorySnapshotFile('R_202501051507_300')
+    const listing: DirListing = {
+      subdirviews: [
+        dirView('[deleted folder]', 90, {
+          new_dir_flag: false,
+          deleted_dir_flag: true,
+          previous_size: 0,
+          prev_num_files: 0,
+          prev_num_subdir: 0,
+        }),
+      ],
+      files: [fileView('a.txt', 100, { new_file_flag: true, deleted_file_flag: false, previous_size: 0 })],
+    }
+    const answer = deferred<DirListing>()
+    invoke.mockReturnValueOnce(answer.promise)
+
+    const load = ExplorerStore.getState().addNewDirView(root, [])
+    ExplorerStore.getState().setSnapshotFlag(false)
+    answer.resolve(listing)
+    await load
+
+    expect(invoke).toHaveBeenCalledWith('query_new_dir_object', {
+      pathList: [],
+      snapshotFlag: true,
+      prevSnapshotFilePath: 'R_202501051507_300',
+    })
+    expect(ExplorerStore.getState().root.children).toEqual([
+      {
+        id: '[deleted folder]-id',
+        name: '[deleted folder]',
+        path: '/srv/data/[deleted folder]',
+        size: 90,
+        directory: true,
+        children: [],
+        numsubdir: 1,
+        numsubfiles: 2,
+        diff: { new_flag: false, deleted_flag: true, prevsize: 0, prevnumsubdir: 0, prevnumfiles: 0 },
+        created: 10000,
+        modified: 20000,
+      },
+      {
+        id: 'a.txt-id',
+        name: 'a.txt',
+        path: '/srv/data/a.txt',
+        size: 100,
+        directory: false,
+        diff: { new_flag: true, deleted_flag: false, prevsize: 0 },
+        created: 30000,
+        modified: 40000,
+      },
+    ])
+  })
+
+  it('leaves out diff when the answer has none, or null', async () => {
+    const root = installRoot()
+    invoke.mockResolvedValueOnce({ subdirviews: [dirView('d', 1, null)], files: [fileView('f', 1)] })
+    await ExplorerStore.getState().addNewDirView(root, [])
+    for (const child of ExplorerStore.getState().root.children!) expect(child).not.toHaveProperty('diff')
+    expect(ExplorerStore.getState().root.children![1]).not.toHaveProperty('children')
+  })
+
+  it('keeps the backend order under the default sort and sorts under any other', async () => {
+    const listing = { subdirviews: [], files: [fileView('b', 1), fileView('a', 2)] }
+    const root = installRoot()
+    invoke.mockResolvedValue(listing)
+    await ExplorerStore.getState().addNewDirView(root, [])
+    expect(ExplorerStore.getState().root.children!.map((c) => c.name)).toEqual(['b', 'a'])
+
+    SortStore.getState().toggleSort('name') // name, desc
+    SortStore.getState().toggleSort('name') // name, asc
+    await ExplorerStore.getState().addNewDirView(ExplorerStore.getState().root, [])
+    expect(ExplorerStore.getState().root.children!.map((c) => c.name)).toEqual(['a', 'b'])
+  })
+
+  it('lists a failure, empties the directory and re-publishes the root', async () => {
+    const root = installRoot()
+    invoke.mockResolvedValueOnce({ subdirviews: [dirView('d', 1)], files: [] })
+    await ExplorerStore.getState().addNewDirView(root, [])
+    const loaded = ExplorerStore.getState().root
+    const error = { user_error_string_desc: 'x', library_generated_error_desc: 'N/A', err_code: 1 }
+    invoke.mockRejectedValueOnce(error)
+    vi.spyOn(console, 'error').mockImplementation(() => {})
+
+    await ExplorerStore.getState().addNewDirView(loaded, [])
+
+    expect(ErrorStore.getState().currentBackendErrors).toEqual([error])
+    expect(ExplorerStore.getState().root).not.toBe(loaded)
+    expect(ExplorerStore.getState().root.children).toEqual([])
+  })
+
+  it('fills the root on screen even when the root was re-published while loading', async () => {
+    const root = installRoot()
+    const answer = deferred<DirListing>()
+    invoke.mockReturnValueOnce(answer.promise)
+
+    const load = ExplorerStore.getState().addNewDirView(root, [])
+    SortStore.getState().toggleSort('size') // re-publishes a copy of the root
+    expect(ExplorerStore.getState().root).not.toBe(root)
+    answer.resolve({ subdirviews: [dirView('d', 1)], files: [] })
+    await load
+
+    expect(ExplorerStore.getState().root.children!.map((c) => c.name)).toEqual(['d'])
+  })
+})

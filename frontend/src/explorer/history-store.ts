@@ -1,0 +1,55 @@
+import { create } from 'zustand'
+import { invokeCommand } from '../bridge/invoke'
+import { ErrorStore } from './error-store'
+import { SettingsStore } from './settings-store'
+
+/** One sample of a path's size history. */
+export interface HistoryPoint {
+  /** Milliseconds since the epoch. */
+  timestamp: number
+  sizeBytes: number
+}
+
+interface HistoryState {
+  currentDirEntryHistory: HistoryPoint[]
+  activeHistoryPath: string | null
+  queryDirEntryHistory: (rootPath: string, absolutePath: string) => Promise<void>
+}
+
+// Per absolute path, the history last fetched for it while the explorer page is open.
+const historyCache = new Map<string, HistoryPoint[]>()
+
+export function resetHistoryCache() {
+  historyCache.clear()
+}
+
+export const HistoryStore = create<HistoryState>()((set, get) => ({
+  currentDirEntryHistory: [],
+  activeHistoryPath: null,
+
+  queryDirEntryHistory: async (rootPath, absolutePath) => {
+    set({ activeHistoryPath: absolutePath })
+    if (!SettingsStore.getState().ShowHistory) return
+    const cached = historyCache.get(absolutePath)
+    if (cached) {
+      set({ currentDirEntryHistory: cached })
+      return
+    }
+    // Answers may come back in any order: only the path clicked last may fill the chart.
+    const stillActive = () => get().activeHistoryPath === absolutePath
+    try {
+      const pairs = await invokeCommand<[string, number][]>('get_path_historical_data', {
+        rootPath,
+        absolutePath,
+      })
+      if (!stillActive()) return
+      // Date-only texts read as midnight UTC.
+      const points = pairs.map(([date, size]) => ({ timestamp: Date.parse(date), sizeBytes: size }))
+      historyCache.set(absolutePath, points)
+      set({ currentDirEntryHistory: points })
+    } catch (error) {
+      ErrorStore.getState().setCurrentBackendError(error)
+      if (stillActive()) set({ currentDirEntryHistory: [] })
+    }
+  },
+}))

@@ -1,0 +1,24 @@
+// "/" until the backend's answer arrives at page load; every split and join reads it at call time.
+let pathSeparator = '/'
+
+export function setPathSeparator(separator: string) {
+  pathSeparator = separator
+}
+
+export function getPathSeparator(): string {
+  return pathSeparator
+}
+
+/** The words of entryPath below rootPath: the pathList of a directory query. */
+export function splitRelativePath(rootPath?: string, entryPath?: string): string[] {
+  return (entryPath ?? '')
+    .slice((rootPath ?? '').length)
+    .split(pathSeparator)
+    .filter((word) => word !== '')
+}
+
+export function joinPath(parent: string | undefined, name: string): string {
+  if (!parent) return name
+  if (parent.endsWith(pathSeparator)) return parent + name
+  return parent + pathSeparator + name
+}

@@ -1,0 +1,11 @@
+import { create } from 'zustand'
+
+interface SettingsState {
+  ShowHistory: boolean
+  setShowHistory: (flag: boolean) => void
+}
+
+export const SettingsStore = create<SettingsState>()((set) => ({
+  ShowHistory: false,
+  setShowHistory: (flag) => set({ ShowHistory: flag }),
+}))

@@ -1,0 +1,12 @@
+import { create } from 'zustand'
+import type { SnapshotFileInfo } from '../bridge/wire'
+
+interface SnapshotListState {
+  previousSnapshots: SnapshotFileInfo[]
+  setPreviousSnapshots: (list: SnapshotFileInfo[]) => void
+}
+
+export const SnapshotListStore = create<SnapshotListState>()((set) => ({
+  previousSnapshots: [],
+  setPreviousSnapshots: (list) => set({ previousSnapshots: list }),
+}))

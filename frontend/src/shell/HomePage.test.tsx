@@ -1,0 +1,318 @@
+import { act, render, screen, waitFor } from '@testing-library/react'
+import userEvent from '@testing-library/user-event'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { listen } from '../bridge/events'
+import type { SnapshotFileInfo } from '../bridge/wire'
+import { ErrorStore } from '../explorer/error-store'
+import { ExplorerStore } from '../explorer/explorer-store'
+import { SnapshotListStore } from '../explorer/snapshot-list-store'
+import { deferred } from '../test/deferred'
+import { fakeBackend } from '../test/fake-backend'
+import { resetStores } from '../test/stores'
+import { HomePage } from './HomePage'
+
+vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
+vi.mock('../bridge/events', () => ({ listen: vi.fn() }))
+
+const snapshot = (drive_letter: string, date_sort_key: number, size: number): SnapshotFileInfo => ({
+  drive_letter,
+  date_time: `${String(date_sort_key).slice(0, 4)}-01-05 15:07:00`,
+  date_sort_key,
+  size,
+})
+const first = snapshot('R', 202501051507, 100)
+const second = snapshot('h', 202602051507, 200)
+const third = snapshot('R', 202702051507, 300)
+
+const scannedRoot = {
+  meta: { size: 10, num_files: 1, num_subdir: 0, created: { secs_since_epoch: 0, nanos_since_epoch: 0 }, modified: { secs_since_epoch: 0, nanos_since_epoch: 0 } },
+  name: 'home',
+  id: '42',
+}
+
+const disks = [
+  { name: '/', desc: 'Root disk' },
+  { name: '/home/', desc: 'Home disk' },
+]
+
+function backend(overrides: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
+  return fakeBackend({
+    get_local_snapshot_files: () => [first, second, third],
+    retreive_disks: () => disks,
+    disk_scan: () => scannedRoot,
+    write_current_tree: () => null,
+    ...overrides,
+  })
+}
+
+async function renderHome() {
+  const setWhichField = vi.fn()
+  render(<HomePage setWhichField={setWhichField} />)
+  await screen.findByText(/January 5, 2026/)
+  return { setWhichField, user: userEvent.setup() }
+}
+
+const compareBox = () => screen.getByRole('checkbox', { name: 'Compare Snapshots' })
+const saveBox = () => screen.getByRole('checkbox', { name: 'Save Snapshot' })
+const rowBox = (stem: string) => screen.getByRole('checkbox', { name: `Select snapshot ${stem}` })
+const comparison = () => {
+  const { prevSnapshotFilePath, snapshotFlag } = ExplorerStore.getState()
+  return { prevSnapshotFilePath, snapshotFlag }
+}
+
+async function chooseDisk(user: ReturnType<typeof userEvent.setup>, desc: string) {
+  await user.click(screen.getByRole('combobox', { name: 'Disk' }))
+  await user.click(await screen.findByRole('option', { name: desc }))
+}
+
+beforeEach(() => {
+  resetStores()
+  vi.mocked(listen).mockReturnValue(() => {})
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+})
+
+describe('snapshot choice', () => {
+  it('with no snapshots shows "No snapshot files." and keeps Compare disabled', async () => {
+    backend({ get_local_snapshot_files: () => [] })
+    render(<HomePage setWhichField={vi.fn()} />)
+    expect(await screen.findByText('No snapshot files.')).toBeInTheDocument()
+    expect(compareBox()).toBeDisabled()
+  })
+
+  it('clears a comparison left from an earlier visit', async () => {
+    backend()
+    ExplorerStore.setState({ prevSnapshotFilePath: 'R_202501051507_100', snapshotFlag: true })
+    await renderHome()
+    expect(comparison()).toEqual({ prevSnapshotFilePath: '', snapshotFlag: false })
+  })
+
+  it('selecting a row enables Compare without ticking it; unselecting unticks and disables it', async () => {
+    backend()
+    const { user } = await renderHome()
+    await user.click(rowBox('h_202602051507_200'))
+    expect(comparison()).toEqual({ prevSnapshotFilePath: 'h_202602051507_200', snapshotFlag: false })
+    expect(compareBox()).toBeEnabled()
+    expect(compareBox()).not.toBeChecked()
+
+    await user.click(screen.getByText('Compare Snapshots'))
+    expect(comparison().snapshotFlag).toBe(true)
+
+    await user.click(rowBox('h_202602051507_200'))
+    expect(comparison()).toEqual({ prevSnapshotFilePath: '', snapshotFlag: false })
+    expect(compareBox()).toBeDisabled()
+    expect(compareBox()).not.toBeChecked()
+  })
+
+  it('selects one row at a time', async () => {
+    backend()
+    const { user } = await renderHome()
+    await user.click(rowBox('R_202501051507_100'))
+    await user.click(rowBox('R_202702051507_300'))
+    expect(rowBox('R_202501051507_100')).not.toBeChecked()
+    expect(rowBox('R_202702051507_300')).toBeChecked()
+    expect(comparison().prevSnapshotFilePath).toBe('R_202702051507_300')
+  })
+
+  it('stays on the chosen snapshot when another one is deleted', async () => {
+    backend()
+    const { user } = await renderHome()
+    await user.click(rowBox('h_202602051507_200'))
+    await user.click(compareBox())
+
+    act(() => SnapshotListStore.getState().setPreviousSnapshots([second, third]))
+
+    expect(comparison()).toEqual({ prevSnapshotFilePath: 'h_202602051507_200', snapshotFlag: true })
+    expect(rowBox('h_202602051507_200')).toBeChecked()
+  })
+
+  it('drops the choice and unticks Compare when the chosen snapshot is deleted', async () => {
+    backend()
+    const { user } = await renderHome()
+    await user.click(rowBox('h_202602051507_200'))
+    await user.click(compareBox())
+
+    act(() => SnapshotListStore.getState().setPreviousSnapshots([first, third]))
+
+    expect(comparison()).toEqual({ prevSnapshotFilePath: '', snapshotFlag: false })
+    expect(compareBox()).not.toBeChecked()
+    expect(compareBox()).toBeDisabled()
+  })
+
+  it('lists a failed snapshot listing and keeps the list', async () => {
+    const failure = { user_error_string_desc: 'N/A', library_generated_error_desc: 'denied (os error 13)', err_code: 3 }
+    backend({
+      get_local_snapshot_files: () => {
+        throw failure
+      },
+    })
+    render(<HomePage setWhichField={vi.fn()} />)
+    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual([failure]))
+    expect(screen.getByText('No snapshot files.')).toBeInTheDocument()
+  })
+})
+
+describe('disk scan', () => {
+  it('scans, then saves, then installs the root and opens the explorer', async () => {
+    const fake = backend()
+    const { user, setWhichField } = await renderHome()
+    await user.click(rowBox('R_202501051507_100'))
+    await user.click(compareBox())
+    await chooseDisk(user, 'Home disk')
+    await user.click(screen.getByRole('button', { name: 'Scan' }))
+
+    await waitFor(() => expect(setWhichField).toHaveBeenCalledWith(false))
+    expect(fake.calls.filter(([name]) => name === 'disk_scan' || name === 'write_current_tree')).toEqual([
+      ['disk_scan', { target: '/home/', snapshotFile: 'R_202501051507_100', snapshotFlag: true }],
+      ['write_current_tree', { selectedDisk: '/home/' }],
+    ])
+    expect(ExplorerStore.getState().root).toMatchObject({ id: '42', path: '/home/' })
+    expect(ExplorerStore.getState().currentPath).toBe('home')
+  })
+
+  it('with Save unticked sends only disk_scan', async () => {
+    const fake = backend()
+    const { user, setWhichField } = await renderHome()
+    await user.click(screen.getByText('Save Snapshot'))
+    expect(saveBox()).not.toBeChecked()
+    await user.click(screen.getByRole('button', { name: 'Scan' }))
+    await waitFor(() => expect(setWhichField).toHaveBeenCalledWith(false))
+    expect(fake.names()).not.toContain('write_current_tree')
+  })
+
+  it('before a disk is chosen sends an empty target; a failure is listed and the page stays', async () => {
+    const failure = {
+      user_error_string_desc: 'During scan a single root directory for the disk does not exist',
+      library_generated_error_desc: 'N/A',
+      err_code: 1,
+    }
+    const fake = backend({
+      disk_scan: () => {
+        throw failure
+      },
+    })
+    const { user, setWhichField } = await renderHome()
+    await user.click(screen.getByRole('button', { name: 'Scan' }))
+    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual([failure]))
+    expect(fake.calls.find(([name]) => name === 'disk_scan')![1].target).toBe('')
+    expect(fake.names()).not.toContain('write_current_tree')
+    expect(setWhichField).not.toHaveBeenCalled()
+    expect(screen.getByRole('button', { name: 'Scan' })).toBeEnabled()
+  })
+
+  it('stays home when the save fails', async () => {
+    backend({
+      write_current_tree: () => {
+        throw { user_error_string_desc: 'N/A', library_generated_error_desc: 'disk full', err_code: 2 }
+      },
+    })
+    const { user, setWhichField } = await renderHome()
+    await user.click(screen.getByRole('button', { name: 'Scan' }))
+    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toHaveLength(1))
+    expect(setWhichField).not.toHaveBeenCalled()
+    expect(ExplorerStore.getState().root.id).toBe('root')
+  })
+
+  it('ignores Scan while a scan is running', async () => {
+    const answer = deferred<unknown>()
+    const fake = backend({ disk_scan: () => answer.promise })
+    const { user, setWhichField } = await renderHome()
+    const scanButton = screen.getByRole('button', { name: 'Scan' })
+    await user.click(scanButton)
+    await user.click(scanButton)
+    expect(scanButton).toBeDisabled()
+    answer.resolve(scannedRoot)
+    await waitFor(() => expect(setWhichField).toHaveBeenCalledWith(false))
+    expect(fake.names().filter((name) => name === 'disk_scan')).toHaveLength(1)
+  })
+
+  it('offers "No Disks Found" when the disks cannot be listed, and scans "Unknown"', async () => {
+    const fake = backend({
+      retreive_disks: () => {
+        throw { user_error_string_desc: 'No disks found while retrieving disks', library_generated_error_desc: 'N/A', err_code: 1 }
+      },
+    })
+    const { user } = await renderHome()
+    await chooseDisk(user, 'No Disks Found')
+    await user.click(screen.getByRole('button', { name: 'Scan' }))
+    await waitFor(() => expect(fake.names()).toContain('disk_scan'))
+    expect(fake.calls.find(([name]) => name === 'disk_scan')![1].target).toBe('Unknown')
+    expect(ErrorStore.getState().currentBackendErrors).toHaveLength(1)
+  })
+})
+
+describe('custom path scan', () => {
+  async function openCustomPath() {
+    const home = await renderHome()
+    await home.user.click(screen.getByRole('tab', { name: 'Custom Path' }))
+    return home
+  }
+
+  it('never compares and never saves, even with a snapshot chosen and Compare ticked', async () => {
+    const fake = backend()
+    const { user, setWhichField } = await renderHome()
+    await user.click(rowBox('R_202501051507_100'))
+    await user.click(compareBox())
+    await user.click(screen.getByRole('tab', { name: 'Custom Path' }))
+    expect(compareBox()).toBeDisabled()
+    expect(compareBox()).not.toBeChecked()
+    expect(saveBox()).toBeDisabled()
+    expect(saveBox()).not.toBeChecked()
+
+    await user.type(screen.getByPlaceholderText('Enter custom path...'), '/srv/data')
+    await user.click(screen.getByRole('button', { name: 'Scan' }))
+
+    await waitFor(() => expect(setWhichField).toHaveBeenCalledWith(false))
+    expect(fake.calls.find(([name]) => name === 'disk_scan')![1]).toEqual({
+      target: '/srv/data',
+      snapshotFile: 'R_202501051507_100',
+      snapshotFlag: false,
+    })
+    expect(fake.names()).not.toContain('write_current_tree')
+    expect(ExplorerStore.getState().root.path).toBe('/srv/data')
+  })
+
+  it.each([
+    ['a chosen folder replaces the text', () => '/srv/picked', '/srv/picked'],
+    ['a cancelled dialog leaves the typed text', () => null, '/typed'],
+  ])('%s', async (_, dialogAnswer, shown) => {
+    const fake = backend({ 'plugin:dialog|open': dialogAnswer })
+    const { user } = await openCustomPath()
+    const input = screen.getByPlaceholderText('Enter custom path...')
+    await user.type(input, '/typed')
+    await user.click(screen.getByRole('button', { name: 'Choose a folder' }))
+    await waitFor(() => expect(input).toHaveValue(shown))
+    expect(fake.calls.find(([name]) => name === 'plugin:dialog|open')![1]).toEqual({ directory: true, multiple: false })
+  })
+
+  it('lists a failed folder dialog', async () => {
+    backend()
+    const { user } = await openCustomPath()
+    await user.click(screen.getByRole('button', { name: 'Choose a folder' }))
+    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual(['Command plugin:dialog|open not found']))
+    expect(console.error).toHaveBeenCalledWith('Failed to open directory dialog', 'Command plugin:dialog|open not found')
+  })
+})
+
+describe('scan progress', () => {
+  it('shows the last payload once above 0 and unsubscribes when its card goes', async () => {
+    backend()
+    const unlisten = vi.fn()
+    let deliver: (payload: number) => void = () => {}
+    vi.mocked(listen).mockImplementation((event, handler) => {
+      expect(event).toBe('progress')
+      deliver = handler as (payload: number) => void
+      return unlisten
+    })
+    const { user } = await renderHome()
+    expect(screen.queryByRole('status', { name: 'Loading' })).not.toBeInTheDocument()
+
+    act(() => deliver(10000))
+    act(() => deliver(20000))
+    expect(screen.getByRole('status', { name: 'Loading' })).toBeInTheDocument()
+    expect(screen.getByText('20000')).toBeInTheDocument()
+
+    await user.click(screen.getByRole('tab', { name: 'Custom Path' }))
+    expect(unlisten).toHaveBeenCalledTimes(1)
+    expect(screen.queryByText('20000')).not.toBeInTheDocument()
+  })
+})

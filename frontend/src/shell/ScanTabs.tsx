@@ -1,0 +1,22 @@
+import { Tabs, TabsContent, TabsList, TabsTrigger } from '../components/ui/tabs'
+import { CustomPathCard } from './CustomPathCard'
+import { DiskScanCard } from './DiskScanCard'
+import type { SetWhichField } from './page-switch'
+
+/** Only the active tab's card exists: switching tabs rebuilds a card from scratch. */
+export function ScanTabs({ setWhichField }: { setWhichField: SetWhichField }) {
+  return (
+    <Tabs defaultValue="fulldisk" className="items-center">
+      <TabsList className="grid w-[400px] grid-cols-2">
+        <TabsTrigger value="fulldisk">Full Disk</TabsTrigger>
+        <TabsTrigger value="custompath">Custom Path</TabsTrigger>
+      </TabsList>
+      <TabsContent value="fulldisk">
+        <DiskScanCard setWhichField={setWhichField} />
+      </TabsContent>
+      <TabsContent value="custompath">
+        <CustomPathCard setWhichField={setWhichField} />
+      </TabsContent>
+    </Tabs>
+  )
+}

@@ -1,0 +1,16 @@
+import type { SnapshotFileInfo } from '../bridge/wire'
+
+/** The snapshot's file name without ".db": how the backend finds it. */
+export function snapshotStem(info: SnapshotFileInfo): string {
+  return `${info.drive_letter}_${info.date_sort_key}_${info.size}`
+}
+
+/**
+ * The stem to compare with: the selected snapshot while it is still listed, else empty text.
+ * The choice is kept by stem, not by row position, so deleting another snapshot never
+ * switches the comparison to a different one.
+ */
+export function comparisonChoice(selectedStem: string | null, snapshots: SnapshotFileInfo[]): string {
+  if (selectedStem === null) return ''
+  return snapshots.some((info) => snapshotStem(info) === selectedStem) ? selectedStem : ''
+}
