@@ -1,14 +1,22 @@
-// Placeholder until this command's work lands: it answers a clear error.
 #include "core/disk_list.h"
+
+#include "core/size_text.h"
+#include "core/utf8.h"
 
 namespace ovelle {
 
-namespace {
-CommandError not_yet(const char* command) {
-  return CommandError::custom(std::string(command) + " is not available yet in this build");
+Result<std::vector<DiskInfo>> retreive_disks(System& system) {
+  std::vector<Volume> volumes = system.list_volumes();
+  if (volumes.empty()) return CommandError::general("No disks found while retrieving disks");
+  std::vector<DiskInfo> disks;
+  disks.reserve(volumes.size());
+  for (const Volume& v : volumes) {
+    DiskInfo d;
+    d.name = to_lossy_utf8(v.mount_path);
+    d.desc = d.name + " free " + size_text(v.free_bytes) + " total " + size_text(v.total_bytes);
+    disks.push_back(std::move(d));
+  }
+  return disks;
 }
-}  // namespace
-
-Result<std::vector<DiskInfo>> retreive_disks(System&) { return not_yet("retreive_disks"); }
 
 }  // namespace ovelle

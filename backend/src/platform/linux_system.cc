@@ -1,5 +1,12 @@
-#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/linux_directory.h"
+#include "platform/linux_mountinfo.h"
 #include "platform/system.h"
 
 namespace ovelle {
@@ -14,6 +21,28 @@ std::optional<std::filesystem::path> absolute_env(const char* name) {
   return std::filesystem::path(value);
 }
 
+std::string read_text(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// The disk of one mount point, or nothing when it cannot be scanned or sized. A bind mount of
+/// a single file (containers do this) is no disk.
+std::optional<Volume> volume_at(const std::string& mount_point) {
+  struct stat st;
+  if (stat(mount_point.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  struct statvfs vfs;
+  if (statvfs(mount_point.c_str(), &vfs) != 0) return std::nullopt;
+  Volume v;
+  v.mount_path = mount_point.ends_with('/') ? mount_point : mount_point + "/";
+  v.total_bytes = static_cast<uint64_t>(vfs.f_blocks) * vfs.f_frsize;
+  v.free_bytes = static_cast<uint64_t>(vfs.f_bfree) * vfs.f_frsize;
+  if (v.total_bytes == 0) return std::nullopt;
+  return v;
+}
+
 class LinuxSystem : public System {
  public:
   std::optional<std::filesystem::path> app_data_folder() override {
@@ -22,7 +51,22 @@ class LinuxSystem : public System {
     return std::nullopt;
   }
 
-  std::vector<Volume> list_volumes() override { return {}; }
+  std::vector<Volume> list_volumes() override {
+    std::vector<Volume> volumes;
+    for (const MountEntry& m : parse_mountinfo(read_text("/proc/self/mountinfo"))) {
+      if (!is_local_disk_fs(m.fs_type)) continue;
+      if (std::optional<Volume> v = volume_at(m.mount_point)) volumes.push_back(*v);
+    }
+    return volumes;
+  }
+
+  std::optional<EntryAttributes> read_attributes(const std::string& path) override {
+    return linux_read_attributes(path);
+  }
+
+  bool list_directory(const std::string& path, bool follow_link, DirectoryEntries& out) override {
+    return linux_list_directory(path, follow_link, out);
+  }
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ovelle {
@@ -15,8 +16,44 @@ struct Volume {
   uint64_t free_bytes = 0;  // all free bytes, not only the part left to this user
 };
 
+/// What an entry is, seen without following a link.
+enum class EntryKind : uint8_t { File, Directory, Link };
+
+/// What a scan records about one entry. Times are nanoseconds since 1970-01-01 UTC.
+struct EntryAttributes {
+  EntryKind kind = EntryKind::File;
+  uint64_t size = 0;        // logical length, not allocated space
+  int64_t created_ns = 0;   // birth time where the file system keeps one, else the change time
+  int64_t modified_ns = 0;  // last write
+  uint64_t device = 0;      // the file system that holds the entry
+};
+
+/// The entries of one directory, names packed into one buffer so that a listing of thousands
+/// of entries costs two allocations. Reused from one listing to the next.
+struct DirectoryEntries {
+  struct Entry {
+    uint32_t name_offset = 0;
+    uint32_t name_length = 0;
+    EntryAttributes attributes;
+  };
+  std::vector<Entry> entries;
+  std::string names;
+
+  void clear() {
+    entries.clear();
+    names.clear();
+  }
+  void add(std::string_view name, const EntryAttributes& attributes) {
+    entries.push_back({static_cast<uint32_t>(names.size()), static_cast<uint32_t>(name.size()), attributes});
+    names.append(name);
+  }
+  std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.name_offset, e.name_length); }
+};
+
 /// What the operating system provides beyond the standard library. The logic above it is
-/// tested with a fake; a port to another system replaces one implementation.
+/// tested with a fake; a port to another system replaces one implementation. The directory
+/// calls are made from several threads at once. Their defaults find nothing, so a fake needs
+/// only what its test uses.
 struct System {
   virtual ~System() = default;
 
@@ -26,6 +63,15 @@ struct System {
 
   /// Mounted local disks in mount-table order, one per mount point.
   virtual std::vector<Volume> list_volumes() = 0;
+
+  /// The attributes of `path`, following a link there. Nothing when it cannot be read.
+  virtual std::optional<EntryAttributes> read_attributes(const std::string& path) { return std::nullopt; }
+
+  /// Replaces `out` with every entry of the directory `path` except "." and "..", in the
+  /// system's order, attributes read without following links. Entries that vanish or cannot be
+  /// read meanwhile are left out. A link at `path` itself is followed only with `follow_link`.
+  /// False when the directory cannot be opened or read.
+  virtual bool list_directory(const std::string& path, bool follow_link, DirectoryEntries& out) { return false; }
 };
 
 /// The implementation for the system this program was built for.

@@ -1,0 +1,101 @@
+#include "platform/linux_directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+
+namespace ovelle {
+
+namespace {
+
+// Only what a scan records: asking for less lets network and FUSE file systems answer from
+// what they already hold.
+constexpr unsigned kStatxMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
+
+// DONT_SYNC: cached attributes are good enough and never wait on a remote server.
+// NO_AUTOMOUNT: walking past an automount point must not mount it.
+constexpr int kStatxFlags = AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT;
+
+int64_t to_ns(const struct statx_timestamp& t) {
+  constexpr int64_t kNanos = 1'000'000'000;
+  constexpr int64_t kMaxSeconds = std::numeric_limits<int64_t>::max() / kNanos - 1;
+  if (t.tv_sec > kMaxSeconds) return std::numeric_limits<int64_t>::max();
+  if (t.tv_sec < -kMaxSeconds) return std::numeric_limits<int64_t>::min();
+  return t.tv_sec * kNanos + t.tv_nsec;
+}
+
+EntryAttributes to_attributes(const struct statx& st) {
+  EntryAttributes a;
+  if (S_ISLNK(st.stx_mode))
+    a.kind = EntryKind::Link;
+  else if (S_ISDIR(st.stx_mode))
+    a.kind = EntryKind::Directory;
+  else
+    a.kind = EntryKind::File;
+  a.size = st.stx_size;
+  a.created_ns = to_ns((st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_ctime);
+  a.modified_ns = to_ns(st.stx_mtime);
+  a.device = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+  return a;
+}
+
+bool is_dot_or_dot_dot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::optional<EntryAttributes> linux_read_attributes(const std::string& path) {
+  struct statx st;
+  if (statx(AT_FDCWD, path.c_str(), kStatxFlags, kStatxMask, &st) != 0) return std::nullopt;
+  return to_attributes(st);
+}
+
+bool linux_list_directory(const std::string& path, bool follow_link, DirectoryEntries& out) {
+  out.clear();
+  int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
+  Fd dir(open(path.c_str(), flags));
+  if (dir.get() < 0) return false;
+
+  alignas(struct dirent64) char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = getdents64(dir.get(), buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) return false;
+    for (ssize_t pos = 0; pos < n;) {
+      auto* d = reinterpret_cast<struct dirent64*>(buffer + pos);
+      pos += d->d_reclen;
+      if (is_dot_or_dot_dot(d->d_name)) continue;
+      // A link is never followed or recorded, so its attributes are not needed.
+      if (d->d_type == DT_LNK) {
+        out.add(d->d_name, EntryAttributes{.kind = EntryKind::Link});
+        continue;
+      }
+      struct statx st;
+      if (statx(dir.get(), d->d_name, AT_SYMLINK_NOFOLLOW | kStatxFlags, kStatxMask, &st) != 0) continue;
+      out.add(d->d_name, to_attributes(st));
+    }
+  }
+}
+
+}  // namespace ovelle
