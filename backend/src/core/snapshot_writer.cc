@@ -1,14 +1,74 @@
-// Placeholder until this command's work lands: it answers a clear error.
 #include "core/snapshot_writer.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "core/local_time.h"
+#include "core/snapshot_file.h"
+#include "core/snapshot_stem.h"
 
 namespace ovelle {
 
+namespace fs = std::filesystem;
+
 namespace {
-CommandError not_yet(const char* command) {
-  return CommandError::custom(std::string(command) + " is not available yet in this build");
+
+/// Every entry of the tree as one row, root first, walked with a stack on the heap so that the
+/// depth of a tree is bounded by memory, not by the call stack.
+std::vector<SnapshotRowData> tree_rows(const ScanTree& tree) {
+  std::vector<SnapshotRowData> rows;
+  rows.reserve(tree.dirs.size() + tree.files.size());
+  struct Pending {
+    uint32_t dir;
+    uint64_t parent_id;
+  };
+  std::vector<Pending> stack{{0, 0}};
+  while (!stack.empty()) {
+    Pending p = stack.back();
+    stack.pop_back();
+    const Dir& d = tree.dirs[p.dir];
+    rows.push_back({.id = d.id, .size = d.size, .parent_id = p.parent_id, .sub_folder_count = d.num_subdir,
+                    .sub_file_count = d.num_files, .dir_flag = true});
+    for (const FileNode* f = tree.files_begin(d); f != tree.files_end(d); ++f)
+      rows.push_back({.id = f->id, .size = f->size, .parent_id = d.id});
+    for (uint32_t i = 0; i < d.num_subdir; ++i) stack.push_back({d.first_subdir + i, d.id});
+  }
+  return rows;
 }
+
+/// SQLite keeps rows in the order of their signed id. Inserting in that order appends at the
+/// right edge of the table's B-tree instead of splitting pages all over it, several times faster
+/// for millions of rows. The sort is stable: entries that share an id (files whose paths are not
+/// Unicode) keep walk order, so the same row wins as it would unsorted.
+void sort_as_stored(std::vector<SnapshotRowData>& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const SnapshotRowData& a, const SnapshotRowData& b) {
+    return static_cast<int64_t>(a.id) < static_cast<int64_t>(b.id);
+  });
+}
+
 }  // namespace
 
-Status write_current_tree(ScanState&, const std::string&) { return not_yet("write_current_tree"); }
+Status save_tree(const ScanTree& tree, const fs::path& file) {
+  std::vector<SnapshotRowData> rows = tree_rows(tree);
+  sort_as_stored(rows);
+
+  Result<SnapshotFileWriter> writer = SnapshotFileWriter::open(file);
+  if (!writer) return writer.error();
+  for (const SnapshotRowData& row : rows)
+    if (Status s = writer->insert(row); !s) return s.error();
+  return writer->commit();
+}
+
+Status write_current_tree(ScanState& state, const std::string& selected_disk) {
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  if (!state.current_tree || state.current_tree->empty()) return success();
+  const ScanTree& tree = *state.current_tree;
+
+  std::string stamp = format_stamp(local_now());
+  Result<std::string> letter = snapshot_letter(selected_disk);
+  if (!letter) return letter.error();
+  return save_tree(tree, snapshot_file_path(state.app_data_dir, make_stem(*letter, stamp, tree.root().size)));
+}
 
 }  // namespace ovelle

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/path_id.h"
+#include "core/scan_tree.h"
+
+namespace ovelle::testing {
+
+/// A tree described by hand: a directory with files and subdirectories, sizes given for files.
+struct EntrySpec {
+  std::string name;
+  uint64_t size = 0;  // files only; a directory's size is the sum below it
+  std::vector<EntrySpec> children;
+  bool dir = false;
+};
+
+inline EntrySpec file(std::string name, uint64_t size) { return {std::move(name), size, {}, false}; }
+inline EntrySpec dir(std::string name, std::vector<EntrySpec> children = {}) {
+  return {std::move(name), 0, std::move(children), true};
+}
+
+/// Lays out `root` as a scanner does: children of one directory side by side, ids from full
+/// paths starting at `root_path`.
+inline ScanTree build_tree(const std::string& root_path, const EntrySpec& root) {
+  ScanTree t;
+  struct Todo {
+    const EntrySpec* spec;
+    uint32_t index;
+    std::string path;
+  };
+  t.dirs.push_back({t.add_name(root.name), dir_path_id(root_path)});
+  std::deque<Todo> todo{{&root, 0, root_path}};
+  while (!todo.empty()) {
+    Todo d = todo.front();
+    todo.pop_front();
+    uint32_t first_subdir = t.dirs.size(), first_file = t.files.size(), subdirs = 0, files = 0;
+    for (const EntrySpec& c : d.spec->children) {
+      std::string path = join_path(d.path, c.name);
+      if (c.dir) {
+        t.dirs.push_back({t.add_name(c.name), dir_path_id(path)});
+        todo.push_back({&c, static_cast<uint32_t>(t.dirs.size() - 1), path});
+        ++subdirs;
+      }
+    }
+    for (const EntrySpec& c : d.spec->children) {
+      if (!c.dir) {
+        t.files.push_back({t.add_name(c.name), file_path_id(join_path(d.path, c.name)), c.size});
+        ++files;
+      }
+    }
+    Dir& here = t.dirs[d.index];
+    here.first_subdir = first_subdir;
+    here.num_subdir = subdirs;
+    here.first_file = first_file;
+    here.num_files = files;
+  }
+  // Sizes bottom-up: every subdirectory comes after its parent in `dirs`.
+  for (size_t i = t.dirs.size(); i-- > 0;) {
+    Dir& d = t.dirs[i];
+    d.size = 0;
+    for (const FileNode* f = t.files_begin(d); f != t.files_end(d); ++f) d.size += f->size;
+    for (const Dir* s = t.subdirs_begin(d); s != t.subdirs_end(d); ++s) d.size += s->size;
+  }
+  return t;
+}
+
+}  // namespace ovelle::testing

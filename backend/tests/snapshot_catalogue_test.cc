@@ -1,0 +1,136 @@
+#include "core/snapshot_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "core/snapshot_folder.h"
+#include "test_support.h"
+
+namespace ovelle {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+using testing::write_file;
+
+class Catalogue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state_.app_data_dir = home_.path();
+    fs::create_directories(folder());
+  }
+  fs::path folder() const { return snapshot_folder(home_.path()); }
+  std::set<std::string> names() const {
+    std::set<std::string> out;
+    for (auto& e : fs::directory_iterator(folder())) out.insert(e.path().filename());
+    return out;
+  }
+
+  TempDir home_;
+  ScanState state_;
+};
+
+TEST_F(Catalogue, StoragePathIsTheSnapshotFolder) {
+  EXPECT_EQ(get_snapshot_storage_path(state_), folder().string());
+}
+
+TEST_F(Catalogue, AnEmptyFolderIsAnEmptyList) {
+  Result<std::vector<SnapshotFileInfo>> list = get_local_snapshot_files(state_);
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->empty());
+}
+
+TEST_F(Catalogue, ListsRegularFilesByNameAndSkipsCompanionsAndFolders) {
+  write_file(folder() / "C_202501051507_1234.db");
+  write_file(folder() / "C_202501051507_1234.db-wal");
+  write_file(folder() / "C_202501051507_1234.db-shm");
+  write_file(folder() / "R_202412312359_0.txt");  // another extension: still a snapshot
+  write_file(folder() / "h_202406010000_18446744073709551615.db-journal");
+  fs::create_directories(folder() / "D_202501051507_5");
+  fs::create_symlink(folder() / "C_202501051507_1234.db", folder() / "L_202301020304_9.db");
+
+  Result<std::vector<SnapshotFileInfo>> list = get_local_snapshot_files(state_);
+  ASSERT_TRUE(list) << list.error().text;
+  std::vector<SnapshotFileInfo> got = *list;
+  std::sort(got.begin(), got.end(), [](auto& a, auto& b) { return a.date_sort_key < b.date_sort_key; });
+  ASSERT_EQ(got.size(), 3u);
+  auto expect = [](const SnapshotFileInfo& i, const char* letter, const char* when, uint64_t key, uint64_t size) {
+    EXPECT_EQ(i.drive_letter, letter);
+    EXPECT_EQ(i.date_time, when);
+    EXPECT_EQ(i.date_sort_key, key);
+    EXPECT_EQ(i.size, size);
+  };
+  expect(got[0], "L", "2023-01-02 03:04:00", 202301020304u, 9);  // a link to a file counts as a file
+  expect(got[1], "R", "2024-12-31 23:59:00", 202412312359u, 0);
+  expect(got[2], "C", "2025-01-05 15:07:00", 202501051507u, 1234);
+}
+
+TEST_F(Catalogue, OneUnusableNameFailsTheWholeList) {
+  struct Case {
+    const char* name;
+    ErrorKind kind;
+    const char* text;
+  } cases[] = {
+      {"notes.db", ErrorKind::GeneralLogicalErr, "Invalid formatted snapshot file found in app local storage. Restart App."},
+      {"C_202501051507_12_3.db", ErrorKind::GeneralLogicalErr,
+       "Invalid formatted snapshot file found in app local storage. Restart App."},
+      {"C_2025_1234.db", ErrorKind::DateParseError, "premature end of input"},
+      {"C_202513051507_1234.db", ErrorKind::DateParseError, "input is out of range"},
+      {"C_202501051507_12x4.db", ErrorKind::ParseIntError, "invalid digit found in string"},
+      {"C_202501051507_.db", ErrorKind::ParseIntError, "cannot parse integer from empty string"},
+      {"C_202501051507_99999999999999999999.db", ErrorKind::ParseIntError, "number too large to fit in target type"},
+  };
+  for (const Case& c : cases) {
+    write_file(folder() / "C_202501051507_1234.db");
+    write_file(folder() / c.name);
+    Result<std::vector<SnapshotFileInfo>> list = get_local_snapshot_files(state_);
+    ASSERT_FALSE(list) << c.name;
+    EXPECT_EQ(list.error().kind, c.kind) << c.name;
+    EXPECT_EQ(list.error().text, c.text) << c.name;
+    fs::remove(folder() / c.name);
+  }
+}
+
+TEST_F(Catalogue, AMissingFolderIsAFileSystemError) {
+  fs::remove(folder());
+  Result<std::vector<SnapshotFileInfo>> list = get_local_snapshot_files(state_);
+  ASSERT_FALSE(list);
+  EXPECT_EQ(list.error().kind, ErrorKind::FileSystemError);
+  EXPECT_EQ(list.error().text, "No such file or directory (os error 2)");
+}
+
+TEST_F(Catalogue, DeleteRemovesTheSnapshotAndItsCompanionsOnly) {
+  for (const char* n : {"C_202501051507_1234.db", "C_202501051507_1234.db-wal", "C_202501051507_1234.db-shm",
+                        "C_202501051507_1234.db-journal", "C_202501051507_1234.txt", "C_202501051507_12345.db"})
+    write_file(folder() / n);
+  ASSERT_TRUE(delete_snapshot_file(state_, "C_202501051507_1234"));
+  EXPECT_EQ(names(), (std::set<std::string>{"C_202501051507_1234.txt", "C_202501051507_12345.db"}));
+}
+
+TEST_F(Catalogue, DeletingAMissingSnapshotIsAFileSystemError) {
+  write_file(folder() / "C_202501051507_1234.db-wal");
+  Status s = delete_snapshot_file(state_, "C_202501051507_1234");
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().kind, ErrorKind::FileSystemError);
+  EXPECT_EQ(s.error().text, "No such file or directory (os error 2)");
+}
+
+TEST_F(Catalogue, DeleteRefusesPathLikeStemsAndTouchesNothing) {
+  write_file(home_.path() / "victim.db");
+  write_file(folder() / "victim.db");
+  fs::create_directories(folder() / "sub");
+  write_file(folder() / "sub" / "x.db");
+  for (const char* stem : {"../victim", "..", ".", "sub/x", "sub\\x", "C:victim", "/victim"}) {
+    Status s = delete_snapshot_file(state_, stem);
+    ASSERT_FALSE(s) << stem;
+    EXPECT_EQ(s.error().kind, ErrorKind::GeneralLogicalErr) << stem;
+  }
+  EXPECT_TRUE(fs::exists(home_.path() / "victim.db"));
+  EXPECT_TRUE(fs::exists(folder() / "victim.db"));
+  EXPECT_TRUE(fs::exists(folder() / "sub" / "x.db"));
+}
+
+}  // namespace
+}  // namespace ovelle
