@@ -1,18 +1,22 @@
-// Placeholder until this command's work lands: it answers a clear error.
 #include "core/dir_query.h"
+
+#include "core/dir_listing.h"
 
 namespace ovelle {
 
-namespace {
-CommandError not_yet(const char* command) {
-  return CommandError::custom(std::string(command) + " is not available yet in this build");
-}
-}  // namespace
-
-Result<DirListing> query_new_dir_object(ScanState& state, const std::vector<std::string>&, bool, const std::string&) {
+Result<DirListing> query_new_dir_object(ScanState& state, const std::vector<std::string>& path_list,
+                                        bool snapshot_flag, const std::string& prev_snapshot_stem) {
   std::lock_guard<std::mutex> lock(state.tree_mutex);
   if (!state.current_tree) return CommandError::general("There is no root Dir object in backend memory state");
-  return not_yet("query_new_dir_object");
+  const ScanTree& tree = *state.current_tree;
+  const Dir* dir = &tree.root();
+  for (const std::string& word : path_list) {
+    dir = tree.find_subdir(*dir, word);
+    if (!dir)
+      return CommandError::general("Requested query path has word " + word + " which was not found in that directory");
+  }
+  if (!snapshot_flag) return list_children(tree, *dir);
+  return CommandError::custom("comparison is not available yet in this build");
 }
 
 }  // namespace ovelle

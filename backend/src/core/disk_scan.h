@@ -1,22 +1,27 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <string>
 
+#include "core/progress_counter.h"
 #include "core/result.h"
 #include "core/scan_state.h"
+#include "core/scan_tree.h"
 #include "core/wire_records.h"
+#include "platform/system.h"
 
 namespace ovelle {
 
-/// Called with the running entry count every 10,000 entries; returns false when the event
-/// could not be delivered, which stops the scan.
-using ProgressSink = std::function<bool(uint64_t count)>;
+/// Walks `target` into a new tree with `workers` threads. Fails only when the root cannot be
+/// read as a directory (GeneralLogicalErr) or a progress event was not delivered
+/// (FrameworkError); whatever below the root vanishes or cannot be read is left out.
+Result<std::unique_ptr<ScanTree>> scan_directory(System& system, const std::string& target,
+                                                 const ProgressSink& progress, unsigned workers);
 
 /// Walks `target` into a new tree and installs it; answers the root's view, compared with the
-/// snapshot `snapshot_stem` when `snapshot_flag` is set.
-Result<DirView> disk_scan(ScanState& state, const std::string& target, const std::string& snapshot_stem,
-                          bool snapshot_flag, const ProgressSink& progress);
+/// snapshot `snapshot_stem` when `snapshot_flag` is set. A failed scan keeps the previous tree.
+Result<DirView> disk_scan(ScanState& state, System& system, const std::string& target,
+                          const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress);
 
 }  // namespace ovelle

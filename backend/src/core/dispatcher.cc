@@ -132,7 +132,7 @@ CommandAnswer run(CommandContext& ctx, std::string_view name, ArgReader& in) {
     ProgressSink progress = [&](uint64_t count) {
       return !ctx.emit || ctx.emit("progress", std::to_string(count));
     };
-    return answer(disk_scan(ctx.state, target, snapshot_file, snapshot_flag, progress));
+    return answer(disk_scan(ctx.state, ctx.system, target, snapshot_file, snapshot_flag, progress));
   }
   if (name == "write_current_tree") return answer(write_current_tree(ctx.state, in.text("selectedDisk")));
   if (name == "query_new_dir_object") {

@@ -1,0 +1,23 @@
+#include "core/dir_listing.h"
+
+#include <algorithm>
+
+namespace ovelle {
+
+DirListing list_children(const ScanTree& tree, const Dir& dir) {
+  DirListing out;
+  out.subdirviews.reserve(dir.num_subdir);
+  out.files.reserve(dir.num_files);
+  for (const Dir* d = tree.subdirs_begin(dir); d != tree.subdirs_end(dir); ++d) out.subdirviews.push_back(to_dir_view(tree, *d));
+  for (const FileNode* f = tree.files_begin(dir); f != tree.files_end(dir); ++f) out.files.push_back(to_file_view(tree, *f));
+  sort_largest_first(out);
+  return out;
+}
+
+void sort_largest_first(DirListing& listing) {
+  auto larger = [](const auto& a, const auto& b) { return a.size > b.size; };
+  std::stable_sort(listing.subdirviews.begin(), listing.subdirviews.end(), larger);
+  std::stable_sort(listing.files.begin(), listing.files.end(), larger);
+}
+
+}  // namespace ovelle

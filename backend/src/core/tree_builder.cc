@@ -1,0 +1,178 @@
+#include "core/tree_builder.h"
+
+#include "core/path_id.h"
+#include "core/utf8.h"
+
+namespace ovelle {
+
+namespace {
+
+// A token names a directory record by the part that holds it and its place there.
+constexpr unsigned kLocalBits = 40;
+DirToken make_token(unsigned worker, size_t local) { return (static_cast<DirToken>(worker) << kLocalBits) | local; }
+unsigned token_worker(DirToken t) { return static_cast<unsigned>(t >> kLocalBits); }
+size_t token_local(DirToken t) { return t & ((DirToken(1) << kLocalBits) - 1); }
+
+std::string lossy_name(std::string_view name) {
+  return is_valid_utf8(name) ? std::string(name) : to_lossy_utf8(name);
+}
+
+/// Removes the directories marked in `unlisted` and every trace of them in their parents'
+/// counts. Compacting in place keeps each parent's remaining children contiguous, because only
+/// removed records lay between them.
+void drop_unlisted(std::vector<Dir>& dirs, const std::vector<uint8_t>& unlisted) {
+  std::vector<uint32_t> kept_before(dirs.size() + 1, 0);
+  for (size_t g = 0; g < dirs.size(); ++g) kept_before[g + 1] = kept_before[g] + (unlisted[g] ? 0 : 1);
+  for (size_t g = 0; g < dirs.size(); ++g) {
+    if (unlisted[g]) continue;
+    Dir d = dirs[g];
+    uint32_t first = kept_before[d.first_subdir];
+    d.num_subdir = kept_before[d.first_subdir + d.num_subdir] - first;
+    d.first_subdir = first;
+    dirs[kept_before[g]] = d;
+  }
+  dirs.resize(kept_before.back());
+}
+
+/// Directory sizes so far hold their own files; add every subdirectory, deepest first.
+void sum_sizes(std::vector<Dir>& dirs) {
+  std::vector<uint32_t> parents_first{0};
+  parents_first.reserve(dirs.size());
+  for (size_t i = 0; i < parents_first.size(); ++i) {
+    const Dir& d = dirs[parents_first[i]];
+    for (uint32_t s = d.first_subdir; s < d.first_subdir + d.num_subdir; ++s) parents_first.push_back(s);
+  }
+  for (size_t i = parents_first.size(); i-- > 0;) {
+    Dir& d = dirs[parents_first[i]];
+    for (uint32_t s = d.first_subdir; s < d.first_subdir + d.num_subdir; ++s) d.size += dirs[s].size;
+  }
+}
+
+}  // namespace
+
+std::string scan_root_name(std::string_view root_path) {
+  std::string_view last;
+  for (size_t i = 0; i < root_path.size();) {
+    size_t end = root_path.find('/', i);
+    if (end == std::string_view::npos) end = root_path.size();
+    std::string_view component = root_path.substr(i, end - i);
+    if (!component.empty() && component != ".") last = component;
+    i = end + 1;
+  }
+  if (last.empty() || last == "..") return to_lossy_utf8(root_path);
+  return lossy_name(last);
+}
+
+TreeBuilder::TreeBuilder(std::string root_path, unsigned workers)
+    : root_path_(std::move(root_path)), parts_(std::max(workers, 1u)) {}
+
+DirToken TreeBuilder::root(const EntryAttributes& attributes) {
+  Part& p = parts_[0];
+  Dir d;
+  d.name = p.names.add(scan_root_name(root_path_));
+  d.id = dir_path_id(root_path_);
+  d.created = attributes.created_ns;
+  d.modified = attributes.modified_ns;
+  p.dirs.push_back(d);
+  return make_token(0, 0);
+}
+
+void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path, const DirectoryEntries& entries,
+                         std::span<const uint8_t> entered, std::vector<DirToken>& entered_tokens) {
+  Part& p = parts_[worker];
+  Listing l{.dir = dir};
+  l.first_subdir = static_cast<uint32_t>(p.dirs.size());
+  l.first_file = static_cast<uint32_t>(p.files.size());
+
+  p.path.assign(path);
+  if (!p.path.empty() && p.path.back() != '/') p.path.push_back('/');
+  const size_t parent_length = p.path.size();
+
+  for (size_t i = 0; i < entries.entries.size(); ++i) {
+    const DirectoryEntries::Entry& e = entries.entries[i];
+    const EntryAttributes& a = e.attributes;
+    if (a.kind == EntryKind::Link) continue;  // counted by the walk, never recorded
+    std::string_view name = entries.name(e);
+    p.path.resize(parent_length);
+    p.path.append(name);
+    if (a.kind == EntryKind::Directory) {
+      Dir d;
+      d.name = p.names.add(lossy_name(name));
+      d.id = dir_path_id(p.path);
+      d.created = a.created_ns;
+      d.modified = a.modified_ns;
+      if (entered[i]) entered_tokens.push_back(make_token(worker, p.dirs.size()));
+      p.dirs.push_back(d);
+      ++l.num_subdir;
+    } else {
+      FileNode f;
+      f.name = p.names.add(lossy_name(name));
+      f.id = file_path_id(p.path);
+      f.size = a.size;
+      f.created = a.created_ns;
+      f.modified = a.modified_ns;
+      p.files.push_back(f);
+      l.files_size += a.size;
+      ++l.num_files;
+    }
+  }
+  p.listings.push_back(l);
+}
+
+void TreeBuilder::unlisted(unsigned worker, DirToken dir) {
+  parts_[worker].listings.push_back(Listing{.dir = dir, .unlisted = true});
+}
+
+std::unique_ptr<ScanTree> TreeBuilder::finish() {
+  auto tree = std::make_unique<ScanTree>();
+  std::vector<size_t> dirs_base, files_base, names_base;
+  size_t dirs_total = 0, files_total = 0, names_total = 0;
+  for (Part& p : parts_) {
+    dirs_base.push_back(dirs_total);
+    files_base.push_back(files_total);
+    names_base.push_back(names_total);
+    dirs_total += p.dirs.size();
+    files_total += p.files.size();
+    names_total += p.names.size();
+  }
+
+  tree->dirs.reserve(dirs_total);
+  tree->files.reserve(files_total);
+  tree->names.reserve(names_total);
+  for (size_t w = 0; w < parts_.size(); ++w) {
+    parts_[w].dirs.drain([&](Dir d) {
+      d.name.offset += names_base[w];
+      tree->dirs.push_back(d);
+    });
+    parts_[w].files.drain([&](FileNode f) {
+      f.name.offset += names_base[w];
+      tree->files.push_back(f);
+    });
+    parts_[w].names.drain_into(tree->names);
+  }
+
+  std::vector<uint8_t> unlisted;
+  for (size_t w = 0; w < parts_.size(); ++w) {
+    for (const Listing& l : parts_[w].listings) {
+      size_t g = dirs_base[token_worker(l.dir)] + token_local(l.dir);
+      if (l.unlisted) {
+        if (unlisted.empty()) unlisted.resize(dirs_total, 0);
+        unlisted[g] = 1;
+        continue;
+      }
+      Dir& d = tree->dirs[g];
+      d.first_subdir = static_cast<uint32_t>(dirs_base[w] + l.first_subdir);
+      d.num_subdir = l.num_subdir;
+      d.first_file = static_cast<uint32_t>(files_base[w] + l.first_file);
+      d.num_files = l.num_files;
+      d.size = l.files_size;
+    }
+    std::vector<Listing>().swap(parts_[w].listings);
+  }
+  if (!unlisted.empty()) drop_unlisted(tree->dirs, unlisted);
+  sum_sizes(tree->dirs);
+  parts_.clear();
+  return tree;
+}
+
+}  // namespace ovelle

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/chunked_array.h"
+#include "core/disk_walk.h"
+#include "core/scan_tree.h"
+
+namespace ovelle {
+
+/// The name a scan root is shown with: its last path component, or the whole text when it
+/// has none ("/", "..").
+std::string scan_root_name(std::string_view root_path);
+
+/// The walk sink that builds a ScanTree. Each worker fills its own part; a directory's
+/// children are stored where its listing was made, so they are contiguous. finish() joins the
+/// parts, leaves out what could not be listed and sums sizes bottom-up.
+class TreeBuilder : public WalkSink {
+ public:
+  TreeBuilder(std::string root_path, unsigned workers);
+
+  DirToken root(const EntryAttributes& attributes) override;
+  void listed(unsigned worker, DirToken dir, const std::string& path, const DirectoryEntries& entries,
+              std::span<const uint8_t> entered, std::vector<DirToken>& entered_tokens) override;
+  void unlisted(unsigned worker, DirToken dir) override;
+
+  /// The whole tree, once the walk has ended. The builder is empty afterwards.
+  std::unique_ptr<ScanTree> finish();
+
+ private:
+  /// What one listing found, in the lister's part; applied to its directory by finish().
+  struct Listing {
+    DirToken dir;
+    uint32_t first_subdir = 0;
+    uint32_t num_subdir = 0;
+    uint32_t first_file = 0;
+    uint32_t num_files = 0;
+    uint64_t files_size = 0;
+    bool unlisted = false;
+  };
+
+  struct Part {
+    ChunkedArray<Dir> dirs;
+    ChunkedArray<FileNode> files;
+    NameArena names;
+    std::vector<Listing> listings;
+    std::string path;  // the full path of the entry at hand
+  };
+
+  std::string root_path_;
+  std::vector<Part> parts_;  // one per worker
+};
+
+}  // namespace ovelle

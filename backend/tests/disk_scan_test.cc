@@ -1,0 +1,331 @@
+#include "core/disk_scan.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "core/path_id.h"
+#include "core/tree_builder.h"
+#include "fake_system.h"
+#include "test_support.h"
+
+namespace ovelle {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeSystem;
+using testing::TempDir;
+using testing::write_file;
+
+const char* const kNoRoot = "During scan a single root directory for the disk does not exist";
+
+std::unique_ptr<ScanTree> scan(System& system, const std::string& target, unsigned workers = 2,
+                               std::vector<uint64_t>* events = nullptr) {
+  ProgressSink sink = [&](uint64_t n) {
+    if (events) events->push_back(n);
+    return true;
+  };
+  Result<std::unique_ptr<ScanTree>> tree = scan_directory(system, target, sink, workers);
+  EXPECT_TRUE(tree) << tree.error().text;
+  return tree ? std::move(*tree) : nullptr;
+}
+
+const Dir& subdir(const ScanTree& t, const Dir& d, std::string_view name) {
+  const Dir* s = t.find_subdir(d, name);
+  EXPECT_TRUE(s) << name;
+  static const Dir kNone;
+  return s ? *s : kNone;
+}
+
+const FileNode* find_file(const ScanTree& t, const Dir& d, std::string_view name) {
+  for (const FileNode* f = t.files_begin(d); f != t.files_end(d); ++f)
+    if (t.name(*f) == name) return f;
+  return nullptr;
+}
+
+/// The whole tree as text, children by name: equal texts are equal trees whatever the layout.
+std::string dump(const ScanTree& t, const Dir& d, const std::string& indent = "") {
+  std::string out = indent + std::string(t.name(d)) + " " + std::to_string(d.size) + " " + std::to_string(d.num_subdir) +
+                    "/" + std::to_string(d.num_files) + " " + std::to_string(d.id) + "\n";
+  std::vector<std::string> files;
+  for (const FileNode* f = t.files_begin(d); f != t.files_end(d); ++f)
+    files.push_back(indent + "  " + std::string(t.name(*f)) + " " + std::to_string(f->size) + " " + std::to_string(f->id) + "\n");
+  std::sort(files.begin(), files.end());
+  for (const std::string& f : files) out += f;
+  std::vector<std::pair<std::string_view, const Dir*>> subs;
+  for (const Dir* s = t.subdirs_begin(d); s != t.subdirs_end(d); ++s) subs.emplace_back(t.name(*s), s);
+  std::sort(subs.begin(), subs.end());
+  for (auto& [name, s] : subs) out += dump(t, *s, indent + "  ");
+  return out;
+}
+
+TEST(DiskScan, RecordsSizesCountsIdsAndNamesOfARealFolder) {
+  TempDir tmp;
+  const std::string root = (tmp / "fx").string();
+  write_file(root + "/a/x.txt", "hello");
+  write_file(root + "/a/b/deep.bin", std::string(1000, 'x'));
+  write_file(root + "/y", "abc");
+  write_file(root + "/zero");
+  write_file(root + "/.hidden", "12");
+  fs::create_directories(root + "/empty");
+  fs::create_symlink(root + "/a", root + "/link_to_dir");
+  fs::create_symlink("/nonexistent", root + "/dangling");
+
+  std::unique_ptr<ScanTree> t = scan(host_system(), root);
+  ASSERT_TRUE(t);
+  const Dir& r = t->root();
+  EXPECT_EQ(t->name(r), "fx");
+  EXPECT_EQ(r.id, path_id(root));
+  EXPECT_EQ(r.size, 5u + 1000 + 3 + 0 + 2);  // links add nothing
+  EXPECT_EQ(r.num_subdir, 2u);
+  EXPECT_EQ(r.num_files, 3u);
+
+  const Dir& a = subdir(*t, r, "a");
+  EXPECT_EQ(a.id, path_id(root + "/a"));
+  EXPECT_EQ(a.size, 1005u);
+  EXPECT_EQ(a.num_subdir, 1u);
+  EXPECT_EQ(a.num_files, 1u);
+  const Dir& b = subdir(*t, a, "b");
+  EXPECT_EQ(b.size, 1000u);
+  ASSERT_TRUE(find_file(*t, b, "deep.bin"));
+  EXPECT_EQ(find_file(*t, b, "deep.bin")->id, path_id(root + "/a/b/deep.bin"));
+
+  const Dir& empty = subdir(*t, r, "empty");
+  EXPECT_EQ(empty.size, 0u);
+  EXPECT_EQ(empty.num_files + empty.num_subdir, 0u);
+
+  const FileNode* zero = find_file(*t, r, "zero");
+  ASSERT_TRUE(zero);
+  EXPECT_EQ(zero->size, 0u);
+  EXPECT_TRUE(find_file(*t, r, ".hidden"));
+  EXPECT_FALSE(find_file(*t, r, "link_to_dir"));
+  EXPECT_FALSE(find_file(*t, r, "dangling"));
+  EXPECT_FALSE(t->find_subdir(r, "link_to_dir"));
+
+  // Times are the file's own: modified is the last write.
+  struct stat st;
+  ASSERT_EQ(stat((root + "/y").c_str(), &st), 0);
+  EXPECT_EQ(find_file(*t, r, "y")->modified, int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec);
+}
+
+TEST(DiskScan, ChildIdsJoinTheRootTextAsGiven) {
+  TempDir tmp;
+  write_file(tmp / "r/f", "1");
+  const std::string with_slash = (tmp / "r").string() + "/";
+  std::unique_ptr<ScanTree> t = scan(host_system(), with_slash);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->name(t->root()), "r");
+  EXPECT_EQ(t->root().id, path_id(with_slash));
+  EXPECT_EQ(find_file(*t, t->root(), "f")->id, path_id(with_slash + "f"));
+}
+
+TEST(DiskScan, NamesThatAreNotUnicodeBecomeLossyAndFilesShareTheFallbackId) {
+  TempDir tmp;
+  const std::string root = (tmp / "r").string();
+  write_file(root + "/bad\xff/inner", "1");
+  write_file(root + "/f\xfe", "22");
+  std::unique_ptr<ScanTree> t = scan(host_system(), root);
+  ASSERT_TRUE(t);
+  const Dir& bad = subdir(*t, t->root(), "bad\xEF\xBF\xBD");
+  EXPECT_EQ(bad.id, path_id(root + "/bad\xEF\xBF\xBD"));
+  EXPECT_EQ(find_file(*t, bad, "inner")->id, kInvalidPathFileId);
+  const FileNode* f = find_file(*t, t->root(), "f\xEF\xBF\xBD");
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->id, kInvalidPathFileId);
+}
+
+TEST(DiskScan, ARootThatLinksToADirectoryIsFollowed) {
+  TempDir tmp;
+  write_file(tmp / "real/f", "1234");
+  fs::create_symlink(tmp / "real", tmp / "alias");
+  const std::string alias = (tmp / "alias").string();
+  std::unique_ptr<ScanTree> t = scan(host_system(), alias);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->name(t->root()), "alias");
+  EXPECT_EQ(t->root().size, 4u);
+  EXPECT_EQ(find_file(*t, t->root(), "f")->id, path_id(alias + "/f"));
+}
+
+TEST(DiskScan, OnlyARootThatCannotBeReadAsADirectoryFails) {
+  TempDir tmp;
+  write_file(tmp / "file", "x");
+  fs::create_symlink(tmp / "file", tmp / "link_to_file");
+  fs::create_symlink(tmp / "gone", tmp / "dangling");
+  FakeSystem fake;
+  fake.dir("/denied");
+  fake.deny("/denied");
+  struct Case {
+    System& system;
+    std::string target;
+  } cases[] = {
+      {host_system(), (tmp / "missing").string()}, {host_system(), (tmp / "file").string()},
+      {host_system(), (tmp / "link_to_file").string()}, {host_system(), (tmp / "dangling").string()},
+      {host_system(), ""}, {fake, "/denied"},
+  };
+  for (const Case& c : cases) {
+    Result<std::unique_ptr<ScanTree>> r = scan_directory(c.system, c.target, nullptr, 2);
+    ASSERT_FALSE(r) << c.target;
+    EXPECT_EQ(r.error().kind, ErrorKind::GeneralLogicalErr);
+    EXPECT_EQ(r.error().text, kNoRoot);
+  }
+}
+
+TEST(DiskScan, UnreadableSubfoldersAreLeftOutOfTheirParents) {
+  FakeSystem fake;
+  fake.dir("/r");
+  fake.dir("/r/ok");
+  fake.file("/r/ok/f", 7);
+  fake.dir("/r/denied");
+  fake.file("/r/denied/secret", 1000);
+  fake.dir("/r/mid");
+  fake.dir("/r/mid/vanished");
+  fake.dir("/r/mid/stays");
+  fake.file("/r/mid/stays/g", 5);
+  fake.file("/r/top", 3);
+  fake.deny("/r/denied");
+  fake.deny("/r/mid/vanished");
+
+  for (unsigned workers : {1u, 3u}) {
+    std::unique_ptr<ScanTree> t = scan(fake, "/r", workers);
+    ASSERT_TRUE(t);
+    const Dir& r = t->root();
+    EXPECT_EQ(r.size, 7u + 5 + 3);
+    EXPECT_EQ(r.num_subdir, 2u);
+    EXPECT_FALSE(t->find_subdir(r, "denied"));
+    const Dir& mid = subdir(*t, r, "mid");
+    EXPECT_EQ(mid.num_subdir, 1u);
+    EXPECT_EQ(mid.size, 5u);
+    EXPECT_EQ(subdir(*t, mid, "stays").size, 5u);
+    // Nothing of the left-out folders remains anywhere in the arrays.
+    EXPECT_EQ(t->dirs.size(), 4u);
+    for (const Dir& d : t->dirs) EXPECT_NE(t->name(d), "denied");
+  }
+}
+
+TEST(DiskScan, DirectoriesOnAnotherDeviceAreRecordedEmptyAndNotEntered) {
+  FakeSystem fake;
+  fake.dir("/r");
+  fake.dir("/r/mnt", 2);
+  fake.file("/r/mnt/big", 1 << 30);
+  fake.file("/r/f", 10);
+  std::unique_ptr<ScanTree> t = scan(fake, "/r");
+  ASSERT_TRUE(t);
+  const Dir& mnt = subdir(*t, t->root(), "mnt");
+  EXPECT_EQ(mnt.size, 0u);
+  EXPECT_EQ(mnt.num_files + mnt.num_subdir, 0u);
+  EXPECT_EQ(t->root().size, 10u);
+  std::vector<std::string> listed = fake.listed();
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "/r/mnt"), 0);
+}
+
+TEST(DiskScan, EveryWorkerCountBuildsTheSameTree) {
+  FakeSystem fake;
+  fake.dir("/r");
+  std::function<void(const std::string&, int)> grow = [&](const std::string& d, int depth) {
+    for (int i = 0; i < 4; ++i) fake.file(d + "/f" + std::to_string(i), depth * 100 + i);
+    fake.link(d + "/l", "/r");
+    if (depth == 0) return;
+    for (int i = 0; i < 3; ++i) {
+      fake.dir(d + "/d" + std::to_string(i));
+      grow(d + "/d" + std::to_string(i), depth - 1);
+    }
+  };
+  grow("/r", 5);
+  std::unique_ptr<ScanTree> one = scan(fake, "/r", 1);
+  ASSERT_TRUE(one);
+  for (unsigned workers : {2u, 4u, 8u}) {
+    std::unique_ptr<ScanTree> many = scan(fake, "/r", workers);
+    ASSERT_TRUE(many);
+    EXPECT_EQ(dump(*many, many->root()), dump(*one, one->root())) << workers;
+  }
+}
+
+TEST(DiskScan, ProgressIsSentEveryTenThousandEntriesCountingLinksAndTheRoot) {
+  struct Case {
+    int folders;
+    int files_per_folder;
+    int links;
+    std::vector<uint64_t> events;
+  } cases[] = {
+      {0, 0, 0, {}},                     // an empty folder: the root alone
+      {0, 25000, 0, {10000, 20000}},     // 25,001 entries
+      {0, 9998, 0, {}},                  // 9,998 files and the root
+      {0, 9998, 1, {10000}},             // a link counts too
+      {99, 100, 0, {10000}},             // 99 folders + 9,900 files + the root = 10,000
+      {250, 99, 50, {10000, 20000}},     // spread over folders, listed by several threads
+  };
+  for (const Case& c : cases) {
+    FakeSystem fake;
+    fake.dir("/r");
+    for (int i = 0; i < c.files_per_folder && c.folders == 0; ++i) fake.file("/r/f" + std::to_string(i), 1);
+    for (int d = 0; d < c.folders; ++d) {
+      std::string dir = "/r/d" + std::to_string(d);
+      fake.dir(dir);
+      for (int i = 0; i < c.files_per_folder; ++i) fake.file(dir + "/f" + std::to_string(i), 1);
+    }
+    for (int l = 0; l < c.links; ++l) fake.link("/r/l" + std::to_string(l), "/r");
+    for (unsigned workers : {1u, 4u}) {
+      std::vector<uint64_t> events;
+      ASSERT_TRUE(scan(fake, "/r", workers, &events));
+      EXPECT_EQ(events, c.events) << c.folders << " folders, " << workers << " workers";
+    }
+  }
+}
+
+TEST(DiskScan, AnUndeliveredProgressEventStopsTheScanAndKeepsThePreviousTree) {
+  FakeSystem fake;
+  fake.dir("/small");
+  fake.file("/small/f", 1);
+  fake.dir("/big");
+  for (int d = 0; d < 30; ++d) {
+    fake.dir("/big/d" + std::to_string(d));
+    for (int i = 0; i < 1000; ++i) fake.file("/big/d" + std::to_string(d) + "/f" + std::to_string(i), 1);
+  }
+  ScanState state;
+  ASSERT_TRUE(disk_scan(state, fake, "/small", "", false, nullptr));
+
+  int sent = 0;
+  ProgressSink refuse_second = [&](uint64_t) { return ++sent < 2; };
+  Result<DirView> r = disk_scan(state, fake, "/big", "", false, refuse_second);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, ErrorKind::FrameworkError);
+  EXPECT_EQ(sent, 2);
+  EXPECT_LT(fake.listed().size(), 32u);  // it stopped before listing everything
+  EXPECT_EQ(state.current_tree->name(state.current_tree->root()), "small");
+
+  Result<DirView> missing = disk_scan(state, fake, "/missing", "", false, nullptr);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(state.current_tree->name(state.current_tree->root()), "small");
+}
+
+TEST(DiskScan, AnswersTheRootViewWithoutDiffAndInstallsTheTree) {
+  FakeSystem fake;
+  fake.dir("/r", 1, 5'000'000'000);
+  fake.file("/r/f", 42);
+  ScanState state;
+  Result<DirView> r = disk_scan(state, fake, "/r", "ignored", false, nullptr);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(to_json(*r),
+            R"({"meta":{"size":42,"num_files":1,"num_subdir":0,"created":{"secs_since_epoch":5,"nanos_since_epoch":0},)"
+            R"("modified":{"secs_since_epoch":5,"nanos_since_epoch":0}},"name":"r","id":")" +
+                std::to_string(path_id("/r")) + R"("})");
+  ASSERT_TRUE(state.current_tree);
+  EXPECT_EQ(state.current_tree->root().size, 42u);
+}
+
+TEST(ScanRootName, LastComponentOrTheWholeText) {
+  struct Case {
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"/", "/"},         {"/home/", "home"}, {"/data/photos/2020", "2020"}, {"relative", "relative"},
+      {"a/b/.", "b"},     {".", "."},         {"..", ".."},                  {"/a/..", "/a/.."},
+      {"//srv//x//", "x"}, {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scan_root_name(c.path), c.name) << c.path;
+}
+
+}  // namespace
+}  // namespace ovelle
