@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "core/disk_scan.h"
 #include "core/path_id.h"
+#include "core/snapshot_file.h"
+#include "core/snapshot_folder.h"
+#include "core/snapshot_writer.h"
 #include "fake_system.h"
 #include "test_support.h"
 
 namespace ovelle {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::FakeSystem;
+using testing::TempDir;
 
 std::vector<std::string> names(const DirListing& l) {
   std::vector<std::string> out;
@@ -84,6 +91,197 @@ TEST(DirQueryWithoutTree, FailsWithTheNoRootMessage) {
   Result<DirListing> l = query_new_dir_object(state, {}, false, "");
   ASSERT_FALSE(l);
   EXPECT_EQ(l.error().text, "There is no root Dir object in backend memory state");
+}
+
+/// The fixture tree of the tests above, saved as a snapshot, then changed on disk and scanned
+/// again: compared with the snapshot, the query shows what changed.
+class Comparison : public ::testing::Test {
+ protected:
+  static constexpr const char* kStem = "R_202501051507_1861";
+
+  void SetUp() override {
+    state_.app_data_dir = data_.path();
+    fs::create_directories(snapshot_folder(data_.path()));
+    build(before_, false);
+    ASSERT_TRUE(disk_scan(state_, before_, "/r", "", false, nullptr));
+    ASSERT_TRUE(save_tree(*state_.current_tree, snapshot()));
+  }
+
+  /// Without `changed`: the saved tree. With it: "docs" deleted, "gone" deleted, "new" added.
+  static void build(FakeSystem& fake, bool changed) {
+    fake.dir("/r");
+    fake.file("/r/small", 50);
+    fake.file("/r/first150", 150);
+    fake.file("/r/big", 1000);
+    fake.file("/r/second150", 150);
+    if (!changed) fake.file("/r/gone", 100);
+    if (changed) fake.file("/r/new", 20);
+    if (!changed) {
+      fake.dir("/r/docs");
+      fake.file("/r/docs/a", 10);
+      fake.dir("/r/docs/leaf");
+      fake.file("/r/docs/leaf/x", 1);
+    }
+    fake.dir("/r/empty");
+    fake.dir("/r/media");
+    fake.file("/r/media/m", 400);
+  }
+
+  fs::path snapshot() const { return snapshot_file_path(data_.path(), kStem); }
+
+  Result<DirListing> compare(std::vector<std::string> path, const std::string& stem = kStem) {
+    return query_new_dir_object(state_, path, true, stem);
+  }
+
+  TempDir data_;
+  FakeSystem before_;
+  ScanState state_;
+};
+
+std::vector<std::string> diffs(const DirListing& l) {
+  std::vector<std::string> out;
+  for (const DirView& d : l.subdirviews)
+    out.push_back(d.name + "=" + std::to_string(d.size) + (d.diff->new_dir_flag ? " new" : "") +
+                  (d.diff->deleted_dir_flag ? " deleted" : "") + " was " + std::to_string(d.diff->previous_size) + " " +
+                  std::to_string(d.diff->prev_num_subdir) + "/" + std::to_string(d.diff->prev_num_files));
+  for (const FileView& f : l.files)
+    out.push_back(f.name + "=" + std::to_string(f.size) + (f.diff->new_file_flag ? " new" : "") +
+                  (f.diff->deleted_file_flag ? " deleted" : "") + " was " + std::to_string(f.diff->previous_size));
+  return out;
+}
+
+TEST_F(Comparison, AnUnchangedTreeIsAllFoundWithEqualPreviousValues) {
+  Result<DirListing> root = compare({});
+  ASSERT_TRUE(root) << root.error().text;
+  EXPECT_EQ(diffs(*root), (std::vector<std::string>{
+                              "media=400 was 400 0/1", "docs=11 was 11 1/1", "empty=0 was 0 0/0", "big=1000 was 1000",
+                              "first150=150 was 150", "second150=150 was 150", "gone=100 was 100", "small=50 was 50"}));
+  Result<DirListing> leaf = compare({"docs", "leaf"});
+  ASSERT_TRUE(leaf) << leaf.error().text;
+  EXPECT_EQ(diffs(*leaf), (std::vector<std::string>{"x=1 was 1"}));
+}
+
+TEST_F(Comparison, DeletedEntriesAreListedOnceAndPlacedByTheirStoredSize) {
+  FakeSystem after;
+  build(after, true);
+  ASSERT_TRUE(disk_scan(state_, after, "/r", "", false, nullptr));
+  Result<DirListing> root = compare({});
+  ASSERT_TRUE(root) << root.error().text;
+  EXPECT_EQ(diffs(*root), (std::vector<std::string>{"media=400 was 400 0/1", "[deleted folder]=11 deleted was 0 0/0",
+                                                    "empty=0 was 0 0/0", "big=1000 was 1000", "first150=150 was 150",
+                                                    "second150=150 was 150", "[deleted file]=100 deleted was 0",
+                                                    "small=50 was 50", "new=20 new was 0"}));
+  const DirView& deleted = root->subdirviews[1];
+  EXPECT_EQ(deleted.num_subdir, 1u);  // its stored counts
+  EXPECT_EQ(deleted.num_files, 1u);
+  EXPECT_EQ(deleted.id, std::to_string(static_cast<int64_t>(path_id("/r/docs"))));
+  EXPECT_EQ(deleted.created, 0);  // written as the epoch
+  EXPECT_EQ(deleted.modified, 0);
+}
+
+TEST_F(Comparison, WhatTheSnapshotDoesNotHoldIsNew) {
+  FakeSystem other;
+  other.dir("/elsewhere");
+  other.dir("/elsewhere/docs");
+  other.file("/elsewhere/docs/a", 10);
+  ASSERT_TRUE(disk_scan(state_, other, "/elsewhere", "", false, nullptr));
+  for (const std::vector<std::string>& path : {std::vector<std::string>{}, std::vector<std::string>{"docs"}}) {
+    Result<DirListing> l = compare(path);
+    ASSERT_TRUE(l) << l.error().text;
+    for (const std::string& d : diffs(*l)) EXPECT_NE(d.find(" new was 0"), std::string::npos) << d;
+  }
+}
+
+TEST_F(Comparison, DeletedIdsAreWrittenAsStoredSigned) {
+  Result<SnapshotFileWriter> w = SnapshotFileWriter::open(snapshot());
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->insert({.id = 0x8000000000000001ull, .size = 7, .parent_id = path_id("/r/empty")}));
+  ASSERT_TRUE(w->commit());
+  Result<DirListing> l = compare({"empty"});
+  ASSERT_TRUE(l) << l.error().text;
+  ASSERT_EQ(l->files.size(), 1u);
+  EXPECT_EQ(l->files[0].name, "[deleted file]");
+  EXPECT_EQ(l->files[0].id, "-9223372036854775807");
+}
+
+TEST_F(Comparison, AMissingSnapshotFailsWithoutCreatingOneAndUnsafeStemsAreRefused) {
+  Result<DirListing> missing = compare({}, "R_202001010000_5");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, ErrorKind::SqliteError);
+  EXPECT_FALSE(fs::exists(snapshot_file_path(data_.path(), "R_202001010000_5")));
+
+  for (const char* stem : {"../R_202501051507_1861", "a/b", "C:x", ".", "..", "x\\y"}) {
+    Result<DirListing> l = compare({}, stem);
+    ASSERT_FALSE(l) << stem;
+    EXPECT_EQ(l.error().kind, ErrorKind::GeneralLogicalErr) << stem;
+  }
+  EXPECT_TRUE(query_new_dir_object(state_, {}, false, "../anything"));  // no comparison: the stem is not read
+}
+
+TEST_F(Comparison, TheRootComparedByTheScanCarriesItsStoredValuesOrZeros) {
+  struct Case {
+    std::string stem;
+    uint64_t previous_size;
+  } cases[] = {{kStem, 1861}, {"R_202001010000_5", 0}, {"../" + std::string(kStem), 0}};
+  for (const Case& c : cases) {
+    Result<DirView> root = disk_scan(state_, before_, "/r", c.stem, true, nullptr);
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(root->diff) << c.stem;
+    EXPECT_FALSE(root->diff->new_dir_flag);
+    EXPECT_FALSE(root->diff->deleted_dir_flag);
+    EXPECT_EQ(root->diff->previous_size, c.previous_size) << c.stem;
+    EXPECT_EQ(root->diff->prev_num_subdir, c.previous_size ? 3u : 0u);
+    EXPECT_EQ(root->diff->prev_num_files, c.previous_size ? 5u : 0u);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(snapshot_folder(data_.path())), fs::directory_iterator()), 1);
+}
+
+TEST_F(Comparison, TheCacheAnswersLikeTheFileAndSeesEveryNewWrite) {
+  SnapshotChildrenCache cache;
+  for (const Dir& d : state_.current_tree->dirs) {
+    Result<std::vector<SnapshotRow>> cached = cache.children(snapshot(), d.id);
+    Result<std::vector<SnapshotRow>> direct = read_snapshot_children(snapshot(), d.id);
+    ASSERT_TRUE(cached && direct);
+    ASSERT_EQ(cached->size(), direct->size());
+    for (size_t i = 0; i < cached->size(); ++i) {
+      EXPECT_EQ((*cached)[i].id, (*direct)[i].id);
+      EXPECT_EQ((*cached)[i].size, (*direct)[i].size);
+    }
+  }
+
+  // A save into the same file: the next query reads the new values.
+  ASSERT_TRUE(compare({}));
+  Result<SnapshotFileWriter> w = SnapshotFileWriter::open(snapshot());
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(w->insert({.id = path_id("/r/big"), .size = 2000, .parent_id = path_id("/r")}));
+  ASSERT_TRUE(w->commit());
+  Result<DirListing> after_save = compare({});
+  ASSERT_TRUE(after_save);
+  EXPECT_EQ(after_save->files[0].diff->previous_size, 2000u);
+
+  // A write that stays in the write-ahead log, the writer still connected.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(snapshot().c_str(), &db), SQLITE_OK);
+  std::string insert = "INSERT INTO snapshot VALUES (77, 5, 0, 0, 0, " + std::to_string(static_cast<int64_t>(path_id("/r/empty"))) + ")";
+  ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  Result<DirListing> in_log = compare({"empty"});
+  sqlite3_close(db);
+  ASSERT_TRUE(in_log);
+  ASSERT_EQ(in_log->files.size(), 1u);
+  EXPECT_EQ(in_log->files[0].id, "77");
+}
+
+TEST_F(Comparison, AFileThatCannotBeHeldWholeGivesTheErrorsOfAPlainRead) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(snapshot().c_str(), &db), SQLITE_OK);
+  std::string bad = "INSERT INTO snapshot VALUES (78, 'text', 0, 0, 0, " + std::to_string(static_cast<int64_t>(path_id("/r/empty"))) + ")";
+  ASSERT_EQ(sqlite3_exec(db, bad.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  Result<DirListing> broken = compare({"empty"});
+  ASSERT_FALSE(broken);
+  EXPECT_EQ(broken.error().kind, ErrorKind::SqliteError);
+  EXPECT_EQ(broken.error().text, read_snapshot_children(snapshot(), path_id("/r/empty")).error().text);
+  EXPECT_TRUE(compare({"media"}));  // rows of other parents still read
 }
 
 }  // namespace

@@ -1,9 +1,109 @@
 #include "core/dir_compare.h"
 
+#include <algorithm>
+
+#include "core/dir_listing.h"
 #include "core/snapshot_file.h"
 #include "core/snapshot_stem.h"
 
 namespace ovelle {
+
+namespace {
+
+/// The previous rows of one directory, each claimed at most once by an entry of the tree.
+class PreviousChildren {
+ public:
+  explicit PreviousChildren(std::vector<SnapshotRow> rows) : rows_(std::move(rows)), claimed_(rows_.size(), false) {
+    by_id_.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) by_id_.emplace_back(rows_[i].id, i);
+    std::sort(by_id_.begin(), by_id_.end());
+  }
+
+  /// The unclaimed row stored under `id`, now claimed; nullptr when there is none.
+  const SnapshotRow* claim(uint64_t id) {
+    const int64_t stored = static_cast<int64_t>(id);
+    auto it = std::lower_bound(by_id_.begin(), by_id_.end(), std::make_pair(stored, size_t{0}));
+    for (; it != by_id_.end() && it->first == stored; ++it) {
+      if (claimed_[it->second]) continue;
+      claimed_[it->second] = true;
+      return &rows_[it->second];
+    }
+    return nullptr;
+  }
+
+  /// Calls `fn` for every row no entry claimed, in the snapshot's order.
+  template <class F>
+  void for_each_unclaimed(F&& fn) const {
+    for (size_t i = 0; i < rows_.size(); ++i)
+      if (!claimed_[i]) fn(rows_[i]);
+  }
+
+ private:
+  std::vector<SnapshotRow> rows_;
+  std::vector<bool> claimed_;
+  std::vector<std::pair<int64_t, size_t>> by_id_;
+};
+
+uint64_t as_count(int64_t stored) { return static_cast<uint64_t>(stored); }
+
+DirView deleted_dir(const SnapshotRow& row) {
+  DirView v;
+  v.name = "[deleted folder]";
+  v.id = std::to_string(row.id);  // signed: the id as the snapshot stores it
+  v.size = as_count(row.size);
+  v.num_files = as_count(row.sub_file_count);
+  v.num_subdir = as_count(row.sub_folder_count);
+  v.diff = DirDiff{.deleted_dir_flag = true};
+  return v;
+}
+
+FileView deleted_file(const SnapshotRow& row) {
+  FileView v;
+  v.name = "[deleted file]";
+  v.id = std::to_string(row.id);
+  v.size = as_count(row.size);
+  v.diff = FileDiff{.deleted_file_flag = true};
+  return v;
+}
+
+}  // namespace
+
+Result<DirListing> compare_children(const std::filesystem::path& app_data_dir, const ScanTree& tree, const Dir& dir,
+                                    const std::string& stem, SnapshotChildrenCache& cache) {
+  if (!is_safe_stem(stem))
+    return CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder");
+  Result<std::vector<SnapshotRow>> rows = cache.children(snapshot_file_path(app_data_dir, stem), dir.id);
+  if (!rows) return rows.error();
+  PreviousChildren previous(std::move(*rows));
+
+  DirListing out;
+  out.files.reserve(dir.num_files);
+  out.subdirviews.reserve(dir.num_subdir);
+  // The stored kind is not looked at: an entry that turned from file to folder is still found.
+  for (const FileNode* f = tree.files_begin(dir); f != tree.files_end(dir); ++f) {
+    FileView v = to_file_view(tree, *f);
+    const SnapshotRow* row = previous.claim(f->id);
+    v.diff = row ? FileDiff{.previous_size = as_count(row->size)} : FileDiff{.new_file_flag = true};
+    out.files.push_back(std::move(v));
+  }
+  for (const Dir* d = tree.subdirs_begin(dir); d != tree.subdirs_end(dir); ++d) {
+    DirView v = to_dir_view(tree, *d);
+    const SnapshotRow* row = previous.claim(d->id);
+    v.diff = row ? DirDiff{.previous_size = as_count(row->size),
+                           .prev_num_files = as_count(row->sub_file_count),
+                           .prev_num_subdir = as_count(row->sub_folder_count)}
+                 : DirDiff{.new_dir_flag = true};
+    out.subdirviews.push_back(std::move(v));
+  }
+  previous.for_each_unclaimed([&](const SnapshotRow& row) {
+    if (row.dir_flag)
+      out.subdirviews.push_back(deleted_dir(row));
+    else
+      out.files.push_back(deleted_file(row));
+  });
+  sort_largest_first(out);
+  return out;
+}
 
 DirView compare_root(const std::filesystem::path& app_data_dir, const ScanTree& tree, const Dir& root,
                      const std::string& stem) {
@@ -12,9 +112,9 @@ DirView compare_root(const std::filesystem::path& app_data_dir, const ScanTree& 
     if (Result<SnapshotRow> row = read_snapshot_row(snapshot_file_path(app_data_dir, stem), root.id)) previous = *row;
   DirView v = to_dir_view(tree, root);
   v.diff = DirDiff{
-      .previous_size = static_cast<uint64_t>(previous.size),
-      .prev_num_files = static_cast<uint64_t>(previous.sub_file_count),
-      .prev_num_subdir = static_cast<uint64_t>(previous.sub_folder_count),
+      .previous_size = as_count(previous.size),
+      .prev_num_files = as_count(previous.sub_file_count),
+      .prev_num_subdir = as_count(previous.sub_folder_count),
   };
   return v;
 }

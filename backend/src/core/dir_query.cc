@@ -1,5 +1,6 @@
 #include "core/dir_query.h"
 
+#include "core/dir_compare.h"
 #include "core/dir_listing.h"
 
 namespace ovelle {
@@ -16,7 +17,7 @@ Result<DirListing> query_new_dir_object(ScanState& state, const std::vector<std:
       return CommandError::general("Requested query path has word " + word + " which was not found in that directory");
   }
   if (!snapshot_flag) return list_children(tree, *dir);
-  return CommandError::custom("comparison is not available yet in this build");
+  return compare_children(state.app_data_dir, tree, *dir, prev_snapshot_stem, state.snapshot_children);
 }
 
 }  // namespace ovelle

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/scan_tree.h"
+#include "core/snapshot_children_cache.h"
 
 namespace ovelle {
 
@@ -14,6 +15,7 @@ struct ScanState {
   std::filesystem::path app_data_dir;
   std::mutex tree_mutex;
   std::unique_ptr<const ScanTree> current_tree;  // guarded by tree_mutex; empty until a scan
+  SnapshotChildrenCache snapshot_children;       // the snapshot that directory queries compare with
 
   /// Installs a new tree. The old one is freed after the lock is released: freeing millions of
   /// entries must not hold up queries.

@@ -1,0 +1,97 @@
+#include "core/snapshot_children_cache.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace ovelle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Without the create flag: reading a snapshot that does not exist must not leave one behind.
+constexpr int kReadFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+
+class Connection {
+ public:
+  ~Connection() {
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+  }
+  sqlite3* db = nullptr;
+  sqlite3_stmt* stmt = nullptr;
+};
+
+}  // namespace
+
+std::optional<SnapshotChildrenCache::Version> SnapshotChildrenCache::version_of(const fs::path& file) {
+  std::error_code ec;
+  Version v;
+  v.file = file;
+  v.size = fs::file_size(file, ec);
+  if (ec) return std::nullopt;
+  v.written = fs::last_write_time(file, ec);
+  if (ec) return std::nullopt;
+  fs::path log = file;
+  log += "-wal";
+  v.log_size = fs::file_size(log, ec);
+  v.has_log = !ec;
+  if (v.has_log) v.log_written = fs::last_write_time(log, ec);
+  return v;
+}
+
+std::unique_ptr<const SnapshotChildrenCache::Table> SnapshotChildrenCache::load(const fs::path& file) {
+  Connection c;
+  if (sqlite3_open_v2(file.c_str(), &c.db, kReadFlags, nullptr) != SQLITE_OK) return nullptr;
+  // The same columns by position as a lookup by parent reads them.
+  if (sqlite3_prepare_v2(c.db, "SELECT * FROM snapshot", -1, &c.stmt, nullptr) != SQLITE_OK) return nullptr;
+  const int columns = sqlite3_column_count(c.stmt);
+  int parent_column = -1;
+  for (int i = 0; i < columns; ++i)
+    if (sqlite3_stricmp(sqlite3_column_name(c.stmt, i), "parent_id") == 0) parent_column = i;
+  if (columns < 5 || parent_column < 0) return nullptr;
+
+  auto table = std::make_unique<Table>();
+  int rc;
+  while ((rc = sqlite3_step(c.stmt)) == SQLITE_ROW) {
+    // A parent that is not an integer never equals the integer a lookup binds.
+    if (sqlite3_column_type(c.stmt, parent_column) != SQLITE_INTEGER) continue;
+    int64_t v[5];
+    for (int i = 0; i < 5; ++i) {
+      // A lookup of this row's parent fails on it; leave that error to the uncached read.
+      if (sqlite3_column_type(c.stmt, i) != SQLITE_INTEGER) return nullptr;
+      v[i] = sqlite3_column_int64(c.stmt, i);
+    }
+    if (table->rows.size() == std::numeric_limits<uint32_t>::max()) return nullptr;
+    table->by_parent.emplace_back(sqlite3_column_int64(c.stmt, parent_column), static_cast<uint32_t>(table->rows.size()));
+    table->rows.push_back(SnapshotRow{v[0], v[1], v[2] != 0, v[3], v[4]});
+  }
+  if (rc != SQLITE_DONE) return nullptr;
+  // Positions break ties, so each parent's rows stay in the file's order.
+  std::sort(table->by_parent.begin(), table->by_parent.end());
+  return table;
+}
+
+Result<std::vector<SnapshotRow>> SnapshotChildrenCache::children(const fs::path& file, uint64_t parent_id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // Taken before reading, so a write that lands while the table is read shows next time.
+  std::optional<Version> now = version_of(file);
+  if (!now) return read_snapshot_children(file, parent_id);  // its error; no file is created
+  if (now != version_) {
+    table_.reset();  // before loading: never two tables of a million rows at once
+    table_ = load(file);
+    version_ = now;
+  }
+  // A file that cannot be held whole is read the slow way, with the errors that way gives.
+  if (!table_) return read_snapshot_children(file, parent_id);
+  const int64_t stored = static_cast<int64_t>(parent_id);
+  auto first = std::lower_bound(table_->by_parent.begin(), table_->by_parent.end(), std::make_pair(stored, uint32_t{0}));
+  std::vector<SnapshotRow> rows;
+  for (auto it = first; it != table_->by_parent.end() && it->first == stored; ++it) rows.push_back(table_->rows[it->second]);
+  return rows;
+}
+
+}  // namespace ovelle

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "core/result.h"
+#include "core/snapshot_file.h"
+
+namespace ovelle {
+
+/// The rows of one snapshot grouped by parent, read once and kept while the file is unchanged.
+/// A snapshot has no index on parent_id, so every lookup by parent costs a scan of the whole
+/// table; a snapshot is only written when saved, so the rows can be read once and every later
+/// directory query answered from memory. One snapshot is kept: the one compared with now.
+class SnapshotChildrenCache {
+ public:
+  /// Exactly what read_snapshot_children(file, parent_id) answers, rows in the file's order.
+  /// The file is read again once it or its write-ahead log changed in size or time of last
+  /// write. A file that cannot be cached whole (missing, no such table, a value that is not an
+  /// integer) is read as read_snapshot_children reads it, with its errors.
+  Result<std::vector<SnapshotRow>> children(const std::filesystem::path& file, uint64_t parent_id);
+
+ private:
+  /// What tells one state of a snapshot file from another.
+  struct Version {
+    std::filesystem::path file;
+    uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    bool has_log = false;
+    uintmax_t log_size = 0;
+    std::filesystem::file_time_type log_written;
+    bool operator==(const Version&) const = default;
+  };
+
+  /// Every row, and for each parent the positions of its rows.
+  struct Table {
+    std::vector<SnapshotRow> rows;               // in the file's order
+    std::vector<std::pair<int64_t, uint32_t>> by_parent;  // (parent, position), sorted
+  };
+
+  static std::optional<Version> version_of(const std::filesystem::path& file);
+  static std::unique_ptr<const Table> load(const std::filesystem::path& file);
+
+  std::mutex mutex_;
+  std::optional<Version> version_;      // guarded by mutex_
+  std::unique_ptr<const Table> table_;  // guarded by mutex_; empty when version_ cannot be held
+};
+
+}  // namespace ovelle
