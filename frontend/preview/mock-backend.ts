@@ -1,5 +1,6 @@
 import type { IncomingMessage, ServerResponse } from 'node:http'
 import type { Connect, Plugin } from 'vite'
+import { directoryListing, sizeHistory } from './mock-explorer'
 
 // Canned backend answers, to look at the page without the real backend.
 
@@ -22,6 +23,14 @@ const scannedRoot = {
   id: '1234567890123456789',
 }
 
+const comparedRoot = {
+  ...scannedRoot,
+  meta: {
+    ...scannedRoot.meta,
+    diff: { new_dir_flag: false, deleted_dir_flag: false, previous_size: 46170898432, prev_num_files: 4, prev_num_subdir: 11 },
+  },
+}
+
 const eventStreams = new Set<ServerResponse>()
 
 function sendEvent(name: string, payload: unknown) {
@@ -30,7 +39,7 @@ function sendEvent(name: string, payload: unknown) {
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms))
 
-async function answer(name: string): Promise<unknown> {
+async function answer(name: string, args: Record<string, unknown>): Promise<unknown> {
   switch (name) {
     case 'plugin:path|sep':
       return { ok: '/' }
@@ -50,7 +59,11 @@ async function answer(name: string): Promise<unknown> {
         sendEvent('progress', count)
         await pause(300)
       }
-      return { ok: scannedRoot }
+      return { ok: args.snapshotFlag ? comparedRoot : scannedRoot }
+    case 'query_new_dir_object':
+      return { ok: directoryListing(args) }
+    case 'get_path_historical_data':
+      return { ok: sizeHistory(args) }
     default:
       return { rejected: `Command ${name} not found` }
   }
@@ -66,10 +79,14 @@ const handle: Connect.NextHandleFunction = (request: IncomingMessage, response: 
   }
   if (!url.startsWith('/ipc/') || request.method !== 'POST') return next()
   const name = decodeURIComponent(url.slice('/ipc/'.length))
-  answer(name).then((outcome) => {
-    response.writeHead(200, { 'Content-Type': 'application/json' })
-    response.end(JSON.stringify(outcome))
-  })
+  let body = ''
+  request.on('data', (chunk) => (body += chunk))
+  request.on('end', () =>
+    answer(name, body ? JSON.parse(body) : {}).then((outcome) => {
+      response.writeHead(200, { 'Content-Type': 'application/json' })
+      response.end(JSON.stringify(outcome))
+    }),
+  )
 }
 
 export function mockBackend(): Plugin {

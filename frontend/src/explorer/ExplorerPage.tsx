@@ -2,24 +2,30 @@ import { useEffect } from 'react'
 import { Card } from '../components/ui/card'
 import type { SetWhichField } from '../shell/page-switch'
 import { TopBar } from '../shell/TopBar'
-import { ExplorerStore } from './explorer-store'
-import { formatSize } from './format'
+import { DetailsPanel } from './DetailsPanel'
+import { EntryTable } from './EntryTable'
+import { HistoryChart } from './HistoryChart'
 import { resetHistoryCache } from './history-store'
 
-/** The scanned root until the entry table takes this page over. */
 export function ExplorerPage({ setWhichField }: { setWhichField: SetWhichField }) {
-  const root = ExplorerStore((state) => state.root)
-
+  // Histories are fetched at most once per visit; the next visit asks again.
   useEffect(() => resetHistoryCache, [])
 
   return (
-    <div className="flex h-screen flex-col bg-stone-800">
+    <div className="flex h-screen flex-col overflow-hidden bg-stone-800">
       <TopBar onHomeClick={() => setWhichField(true)} />
-      <main className="flex flex-1 p-1">
-        <Card className="flex-1 gap-2 p-3 font-mono text-sm">
-          <div>{root.name}</div>
-          <div>{formatSize(root.size)}</div>
+      <main className="mx-1 mb-1 mt-0.5 flex min-h-0 flex-1 gap-1">
+        <Card className="min-w-0 flex-[3] gap-0 overflow-hidden p-1">
+          <EntryTable />
         </Card>
+        <div className="flex min-w-[200px] flex-1 flex-col gap-1">
+          <Card className="min-h-[200px] min-w-[150px] flex-1 basis-0 gap-0 overflow-y-auto p-3">
+            <DetailsPanel />
+          </Card>
+          <Card className="flex-1 basis-0 gap-0 overflow-auto p-2">
+            <HistoryChart />
+          </Card>
+        </div>
       </main>
     </div>
   )

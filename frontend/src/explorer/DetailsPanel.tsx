@@ -1,0 +1,64 @@
+import { File, Folder, FolderTree, HardDrive } from 'lucide-react'
+import { Badge } from '../components/ui/badge'
+import { countFigures, sizeFigures } from './entry-figures'
+import { DetailTile } from './DetailTile'
+import { EntryDates } from './EntryDates'
+import { ExplorerStore } from './explorer-store'
+import { formatSize } from './format'
+import { PathBox } from './PathBox'
+
+const orDash = (value: number | undefined, write: (value: number) => string) =>
+  value === undefined ? '-' : write(value)
+
+const sizeValue = 'text-xs font-bold'
+const countValue = 'text-xs font-medium'
+const countChangeValue = 'text-sm font-medium'
+
+/** The entry clicked last: its kind, sizes and counts against the earlier snapshot, dates and path. */
+export function DetailsPanel() {
+  const entry = ExplorerStore((state) => state.currentEntryData)
+  const sizes = sizeFigures(entry)
+  const counts = countFigures(entry)
+  const difference = (now: number, before: number | undefined) => orDash(before, (was) => String(now - was))
+
+  return (
+    <section aria-label="Details" className="flex shrink-0 grow flex-col gap-3 p-2">
+      <div className="flex flex-col items-center text-center">
+        <h2 className="break-all text-base font-bold">{entry.name}</h2>
+        <div className="mt-3 flex items-center gap-2">
+          {entry.directory ? (
+            <Folder aria-hidden className="size-4 text-muted-foreground" />
+          ) : (
+            <File aria-hidden className="size-4 text-muted-foreground" />
+          )}
+          <Badge variant="secondary">{entry.directory ? 'Directory' : 'File'}</Badge>
+        </div>
+      </div>
+
+      <div className="grid grid-cols-[repeat(3,minmax(120px,1fr))] gap-2">
+        <DetailTile lead icon={HardDrive} label="Size" value={formatSize(sizes.size)} valueClassName={sizeValue} />
+        <DetailTile icon={HardDrive} label="Previous Size" value={orDash(sizes.previous, formatSize)} valueClassName={sizeValue} />
+        <DetailTile icon={HardDrive} label="Size Change" value={orDash(sizes.change, formatSize)} valueClassName={sizeValue} />
+        <DetailTile lead icon={FolderTree} label="Subdirs" value={String(counts.subdirs)} valueClassName={countValue} />
+        <DetailTile icon={FolderTree} label="Prev Subdirs" value={orDash(counts.previousSubdirs, String)} valueClassName={countValue} />
+        <DetailTile
+          icon={FolderTree}
+          label="Subdir Change"
+          value={difference(counts.subdirs, counts.previousSubdirs)}
+          valueClassName={countChangeValue}
+        />
+        <DetailTile lead icon={Folder} label="Files" value={String(counts.files)} valueClassName={countValue} />
+        <DetailTile icon={Folder} label="Prev Files" value={orDash(counts.previousFiles, String)} valueClassName={countValue} />
+        <DetailTile
+          icon={Folder}
+          label="Files Change"
+          value={difference(counts.files, counts.previousFiles)}
+          valueClassName={countChangeValue}
+        />
+      </div>
+
+      <EntryDates created={entry.created} modified={entry.modified} />
+      <PathBox path={entry.path} />
+    </section>
+  )
+}

@@ -1,0 +1,96 @@
+import { File, Folder, FolderOpen } from 'lucide-react'
+import type { CSSProperties } from 'react'
+import { cn } from '../components/ui/class-names'
+import { sizeFigures } from './entry-figures'
+import { formatSize } from './format'
+import type { VisibleRow } from './visible-rows'
+
+export const ROW_HEIGHT = 20
+const INDENT_PER_LEVEL = 20
+
+/** The entry's share of its parent in percent, kept within the bar. */
+export function shareOfParent(row: VisibleRow): number {
+  const parentSize = row.parent?.size ?? 0
+  if (!row.parent || parentSize === 0) return 100
+  return Math.min(100, Math.max(0, (row.entry.size / parentSize) * 100))
+}
+
+function changeColour(change: number | undefined): string {
+  if (change === undefined || change === 0) return 'text-gray-500'
+  return change < 0 ? 'text-green-400' : 'text-red-400'
+}
+
+function StatusDot({ isNew, deleted }: { isNew: boolean; deleted: boolean }) {
+  const label = isNew ? 'new' : deleted ? 'deleted' : undefined
+  return (
+    <span
+      role={label && 'img'}
+      aria-label={label}
+      className={cn('size-2 shrink-0 rounded-full', isNew ? 'bg-green-500' : deleted ? 'bg-red-500' : 'invisible')}
+    />
+  )
+}
+
+const figureCell = 'w-24 shrink-0 truncate px-2 text-right font-mono text-xs tabular-nums'
+
+interface EntryRowProps {
+  row: VisibleRow
+  selected: boolean
+  domId: string
+  style: CSSProperties
+  onClick: (row: VisibleRow) => void
+  onHover: (row: VisibleRow) => void
+}
+
+export function EntryRow({ row, selected, domId, style, onClick, onHover }: EntryRowProps) {
+  const { entry, level, open } = row
+  const diff = entry.diff
+  const deleted = diff?.deleted_flag ?? false
+  const isNew = diff?.new_flag ?? false
+  const figures = sizeFigures(entry)
+  const share = shareOfParent(row)
+  const Icon = entry.children === undefined ? File : open ? FolderOpen : Folder
+
+  return (
+    <div
+      id={domId}
+      role="row"
+      aria-level={level + 1}
+      aria-expanded={entry.children === undefined ? undefined : open}
+      aria-selected={selected}
+      aria-label={entry.name}
+      style={style}
+      className={cn('flex cursor-pointer', selected && 'bg-gray-700', 'hover:bg-gray-600')}
+      onClick={() => onClick(row)}
+      onMouseEnter={() => onHover(row)}
+    >
+      <div className="shrink-0" style={{ width: level * INDENT_PER_LEVEL }} />
+      <div
+        className={cn(
+          'flex min-w-0 flex-1 items-center border-b border-gray-600/50',
+          deleted ? 'bg-red-950/30' : isNew && 'bg-green-950/30',
+        )}
+      >
+        <div role="gridcell" className="flex min-w-0 flex-1 items-center gap-2 pl-1">
+          <Icon aria-hidden className={cn('size-4 shrink-0', entry.children === undefined ? 'text-sky-400' : 'text-amber-400')} />
+          <span className={cn('truncate font-mono text-xs', deleted ? 'text-red-500' : 'text-gray-200')}>{entry.name}</span>
+        </div>
+        <div role="gridcell" className={cn(figureCell, 'text-gray-100')}>
+          {formatSize(figures.size)}
+        </div>
+        <div role="gridcell" className={cn(figureCell, 'text-gray-500')}>
+          {figures.previous === undefined ? '-' : formatSize(figures.previous)}
+        </div>
+        <div role="gridcell" className={cn(figureCell, changeColour(figures.change))}>
+          {figures.change === undefined ? '-' : formatSize(figures.change)}
+        </div>
+        <div role="gridcell" className="flex w-[104px] shrink-0 items-center gap-2 px-2">
+          <div className="h-2 flex-1 overflow-hidden rounded-full bg-muted">
+            <div className="h-full bg-yellow-200" style={{ width: `${share}%` }} />
+          </div>
+          <StatusDot isNew={isNew} deleted={deleted} />
+        </div>
+      </div>
+    </div>
+  )
+}

@@ -1,0 +1,59 @@
+import { render, screen } from '@testing-library/react'
+import userEvent from '@testing-library/user-event'
+import { afterAll, beforeAll, beforeEach, expect, it, vi } from 'vitest'
+import { fakeBackend } from '../test/fake-backend'
+import { giveElementsHeight } from '../test/layout'
+import { resetStores } from '../test/stores'
+import { dirView, fileView } from '../test/wire-records'
+import { ExplorerPage } from './ExplorerPage'
+import { ExplorerStore } from './explorer-store'
+import { HistoryStore } from './history-store'
+import { SettingsStore } from './settings-store'
+
+vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
+
+let restoreLayout: () => void
+beforeAll(() => {
+  restoreLayout = giveElementsHeight(400)
+})
+afterAll(() => restoreLayout())
+
+beforeEach(() => {
+  resetStores()
+  ExplorerStore.getState().initDirData(dirView('srv', 10), '/srv')
+})
+
+function backend() {
+  return fakeBackend({
+    query_new_dir_object: () => ({ subdirviews: [], files: [fileView('a.txt', 10)] }),
+    get_path_historical_data: () => [['2025-01-05', 10]],
+  })
+}
+
+it('goes back to the home page from its top bar', async () => {
+  backend()
+  const setWhichField = vi.fn()
+  render(<ExplorerPage setWhichField={setWhichField} />)
+  await userEvent.setup().click(screen.getByRole('button', { name: 'Back to home' }))
+  expect(setWhichField).toHaveBeenCalledWith(true)
+})
+
+it('fetches a history once per visit: a click on a row already fetched asks again only after the page closed', async () => {
+  const { calls } = backend()
+  SettingsStore.getState().setShowHistory(true)
+  const user = userEvent.setup()
+  const historyCalls = () => calls.filter(([name]) => name === 'get_path_historical_data').length
+
+  const { unmount } = render(<ExplorerPage setWhichField={vi.fn()} />)
+  await user.click(screen.getByRole('row', { name: 'srv' }))
+  await user.click(await screen.findByRole('row', { name: 'a.txt' }))
+  await user.click(screen.getByRole('row', { name: 'a.txt' }))
+  expect(historyCalls()).toBe(2)
+  unmount()
+
+  render(<ExplorerPage setWhichField={vi.fn()} />)
+  expect(screen.getAllByRole('row', { name: /./ }).filter((row) => row.hasAttribute('aria-level'))).toHaveLength(1)
+  await user.click(screen.getByRole('row', { name: 'srv' }))
+  expect(historyCalls()).toBe(3)
+  expect(HistoryStore.getState().activeHistoryPath).toBe('/srv')
+})

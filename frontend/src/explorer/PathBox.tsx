@@ -1,0 +1,22 @@
+import { Button } from '../components/ui/button'
+import { copyText } from './clipboard'
+import { revealInFileManager } from './reveal'
+
+export function PathBox({ path }: { path: string }) {
+  return (
+    <div className="relative mt-auto min-h-9 rounded-md bg-muted py-2 pl-2 pr-28">
+      <p className="break-all font-mono text-xs">{path}</p>
+      <Button
+        variant="outline"
+        size="sm"
+        className="absolute bottom-1 right-[52px] h-6 px-2 text-xs"
+        onClick={() => copyText(path).catch((error) => console.warn('copy failed', error))}
+      >
+        Copy
+      </Button>
+      <Button variant="destructive" size="sm" className="absolute bottom-1 right-1 h-6 px-2 text-xs" onClick={() => revealInFileManager(path)}>
+        Reveal
+      </Button>
+    </div>
+  )
+}
