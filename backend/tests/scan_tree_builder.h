@@ -10,24 +10,24 @@
 namespace ovelle::testing {
 
 /// A tree described by hand: a directory with files and subdirectories, sizes given for files.
-struct EntrySpec {
+struct EntryShape {
   std::string name;
   uint64_t size = 0;  // files only; a directory's size is the sum below it
-  std::vector<EntrySpec> children;
+  std::vector<EntryShape> children;
   bool dir = false;
 };
 
-inline EntrySpec file(std::string name, uint64_t size) { return {std::move(name), size, {}, false}; }
-inline EntrySpec dir(std::string name, std::vector<EntrySpec> children = {}) {
+inline EntryShape file(std::string name, uint64_t size) { return {std::move(name), size, {}, false}; }
+inline EntryShape dir(std::string name, std::vector<EntryShape> children = {}) {
   return {std::move(name), 0, std::move(children), true};
 }
 
 /// Lays out `root` as a scanner does: children of one directory side by side, ids from full
 /// paths starting at `root_path`.
-inline ScanTree build_tree(const std::string& root_path, const EntrySpec& root) {
+inline ScanTree build_tree(const std::string& root_path, const EntryShape& root) {
   ScanTree t;
   struct Todo {
-    const EntrySpec* spec;
+    const EntryShape* shape;
     uint32_t index;
     std::string path;
   };
@@ -37,7 +37,7 @@ inline ScanTree build_tree(const std::string& root_path, const EntrySpec& root) 
     Todo d = todo.front();
     todo.pop_front();
     uint32_t first_subdir = t.dirs.size(), first_file = t.files.size(), subdirs = 0, files = 0;
-    for (const EntrySpec& c : d.spec->children) {
+    for (const EntryShape& c : d.shape->children) {
       std::string path = join_path(d.path, c.name);
       if (c.dir) {
         t.dirs.push_back({t.add_name(c.name), dir_path_id(path)});
@@ -45,7 +45,7 @@ inline ScanTree build_tree(const std::string& root_path, const EntrySpec& root) 
         ++subdirs;
       }
     }
-    for (const EntrySpec& c : d.spec->children) {
+    for (const EntryShape& c : d.shape->children) {
       if (!c.dir) {
         t.files.push_back({t.add_name(c.name), file_path_id(join_path(d.path, c.name)), c.size});
         ++files;
