@@ -1,19 +1,21 @@
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "core/scan_state.h"
 #include "core/startup.h"
 #include "platform/system.h"
 #include "shell/invoke_cli.h"
+#include "shell/serve_door.h"
 
 namespace {
 
 void usage() {
   std::cerr << "usage: ovelle                     open the window (or serve when there is no display)\n"
-               "       ovelle --serve [--port N]  serve the page on 127.0.0.1\n"
+               "       ovelle --serve [--port N]  serve the page on 127.0.0.1 (port " << ovelle::kDefaultServePort
+            << " unless given; 0 picks a free one)\n"
                "       ovelle invoke NAME [JSON]  run one command\n"
                "       ovelle invoke -            run commands read one per line from standard input\n";
 }
@@ -29,6 +31,20 @@ bool start_headless(ovelle::ScanState& state, ovelle::System& system) {
   }
   state.app_data_dir = *report.app_data_dir;
   return true;
+}
+
+std::optional<int> parse_port(const char* text) {
+  char* end = nullptr;
+  long port = std::strtol(text, &end, 10);
+  if (!*text || *end || port < 0 || port > 65535) return std::nullopt;
+  return static_cast<int>(port);
+}
+
+/// `--serve [--port N]` or nothing after it; the port, or nothing when the words do not fit.
+std::optional<int> serve_port(int argc, char** argv) {
+  if (argc == 2) return ovelle::kDefaultServePort;
+  if (argc == 4 && std::strcmp(argv[2], "--port") == 0) return parse_port(argv[3]);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -49,7 +65,15 @@ int main(int argc, char** argv) {
     usage();
     return 0;
   }
-  std::cerr << "the window and the local server are not available yet in this build\n";
-  usage();
-  return 2;
+  std::optional<int> port = ovelle::kDefaultServePort;
+  if (argc >= 2) {
+    port = std::strcmp(argv[1], "--serve") == 0 ? serve_port(argc, argv) : std::nullopt;
+    if (!port) {
+      usage();
+      return 2;
+    }
+  }
+  ovelle::ScanState state;
+  if (!start_headless(state, system)) return 1;
+  return ovelle::serve_door(state, system, *port);
 }

@@ -1,0 +1,27 @@
+#include "shell/serve_door.h"
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+#include "shell/web_server.h"
+
+namespace ovelle {
+
+int serve_door(ScanState& state, System& system, int port) {
+  // A reader that goes away mid-answer must not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  WebServer server(state, system, embedded_page_file);
+  if (!server.bind(port)) {
+    std::cerr << "ovelle: cannot listen on 127.0.0.1:" << port << " (is it in use? --port 0 picks a free port)\n";
+    return 1;
+  }
+  std::printf("%s\n", server.url().c_str());
+  std::fflush(stdout);
+  std::cerr << "ovelle serves the page on 127.0.0.1 only; open the address above (it carries this run's access "
+               "token). From another machine, forward the port through SSH first (see the README).\n";
+  server.serve();
+  return 0;
+}
+
+}  // namespace ovelle

@@ -1,0 +1,105 @@
+#include "shell/server_access.h"
+
+#include <sys/random.h>
+
+#include <array>
+#include <cctype>
+#include <cstdint>
+
+namespace ovelle {
+
+namespace {
+
+std::string lowercase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool is_port(std::string_view s) {
+  if (s.empty() || s.size() > 5) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+bool is_loopback_ipv4(std::string_view s) {
+  int parts = 0;
+  size_t start = 0;
+  std::string_view first;
+  while (start <= s.size()) {
+    size_t dot = s.find('.', start);
+    std::string_view part = s.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    if (part.empty() || part.size() > 3) return false;
+    int value = 0;
+    for (char c : part) {
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+      value = value * 10 + (c - '0');
+    }
+    if (value > 255) return false;
+    if (parts == 0) first = part;
+    ++parts;
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return parts == 4 && first == "127";
+}
+
+}  // namespace
+
+std::string new_access_token() {
+  std::array<uint8_t, 32> bytes{};
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (n > 0) filled += static_cast<size_t>(n);
+  }
+  static const char* hex = "0123456789abcdef";
+  std::string token;
+  for (uint8_t b : bytes) {
+    token += hex[b >> 4];
+    token += hex[b & 15];
+  }
+  return token;
+}
+
+bool is_loopback_host(std::string_view host_header) {
+  std::string host = lowercase(host_header);
+  std::string_view name = host;
+  if (name.starts_with("[")) {
+    size_t close = name.find(']');
+    if (close == std::string_view::npos) return false;
+    std::string_view rest = name.substr(close + 1);
+    if (!rest.empty() && !(rest[0] == ':' && is_port(rest.substr(1)))) return false;
+    return name.substr(1, close - 1) == "::1";
+  }
+  size_t colon = name.find(':');
+  if (colon != std::string_view::npos) {
+    if (!is_port(name.substr(colon + 1))) return false;
+    name = name.substr(0, colon);
+  }
+  return name == "localhost" || is_loopback_ipv4(name);
+}
+
+bool same_token(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+std::string cookie_value(std::string_view cookie_header, std::string_view name) {
+  size_t pos = 0;
+  while (pos < cookie_header.size()) {
+    size_t end = cookie_header.find(';', pos);
+    std::string_view pair = cookie_header.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
+    size_t eq = pair.find('=');
+    if (eq != std::string_view::npos && pair.substr(0, eq) == name) return std::string(pair.substr(eq + 1));
+    if (end == std::string_view::npos) break;
+    pos = end + 1;
+  }
+  return "";
+}
+
+}  // namespace ovelle

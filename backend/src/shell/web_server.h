@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/scan_state.h"
+#include "platform/system.h"
+#include "shell/bridge.h"
+#include "shell/embedded_page.h"
+
+namespace ovelle {
+
+/// The local web server: the page and the commands over HTTP on 127.0.0.1, events as
+/// Server-Sent Events on GET /events. Every request needs this run's token (query, cookie or
+/// X-Ovelle-Token header) and a loopback Host header; anything else gets 403.
+class WebServer {
+ public:
+  WebServer(ScanState& state, System& system, PageSource page, CommandSet commands = {});
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  /// Listens on 127.0.0.1:`port`, or a free port for 0. False when the port cannot be had.
+  bool bind(int port);
+  int port() const;
+  const std::string& token() const;
+  /// The address to open: http://127.0.0.1:PORT/?token=TOKEN
+  std::string url() const;
+
+  /// Answers requests until stop(); call after bind().
+  void serve();
+  /// Ends serve() and every event stream; safe from any thread.
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ovelle
