@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cstring>
 #include <future>
 
 #include "shell/server_access.h"
@@ -20,6 +21,8 @@ constexpr std::chrono::seconds kKeepAlive{15};
 // The exact content type keeps the HTTP library from compressing answers: on the loopback
 // interface compressing tens of megabytes costs far more than sending them.
 constexpr const char* kJsonType = "application/json; charset=utf-8";
+
+constexpr const char* kStreamOpen = ": open\n\n";
 
 constexpr const char* kFolderPickerRefusal =
     "The folder picker is only available in the desktop window. Type the folder's path instead.";
@@ -93,7 +96,9 @@ struct WebServer::Impl {
     res.set_header("Cache-Control", "no-store");
     res.set_chunked_content_provider(
         "text/event-stream",
-        [stream](size_t, httplib::DataSink& sink) {
+        [stream](size_t offset, httplib::DataSink& sink) {
+          // A first line at once tells the reader that the stream is open.
+          if (offset == 0) return sink.write(kStreamOpen, std::strlen(kStreamOpen));
           std::optional<std::string> text = stream->next(kKeepAlive);
           if (!text) {
             sink.done();

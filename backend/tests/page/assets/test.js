@@ -1,0 +1,33 @@
+// Drives the bridge the way the real page does, through whichever door served it, and reports
+// what it saw with the test command `report`.
+const inWindow = !!window.webkit?.messageHandlers?.ovelle
+
+async function call(cmd, args = {}) {
+  if (inWindow) return window.webkit.messageHandlers.ovelle.postMessage({ cmd, args })
+  const response = await fetch(`/ipc/${encodeURIComponent(cmd)}`, { method: 'POST', body: JSON.stringify(args) })
+  return response.json()
+}
+
+const seen = []
+function onEvent(name, payload) {
+  if (name === 'progress') seen.push(payload)
+  document.getElementById('events').textContent = `progress: ${seen.join(', ')}`
+}
+
+async function main() {
+  if (inWindow) {
+    window.__ovelleEvent = onEvent
+  } else {
+    const stream = new EventSource('/events')
+    stream.addEventListener('progress', (m) => onEvent('progress', JSON.parse(m.data)))
+    await new Promise((resolve) => stream.addEventListener('open', resolve, { once: true }))
+  }
+  const listener = await call('plugin:event|listen', { event: 'progress' })
+  const greeting = await call('greet', { name: 'Chromium' })
+  document.getElementById('answer').textContent = greeting.ok
+  const scan = await call('emit_progress', {})
+  while (seen.length < 3) await new Promise((resolve) => setTimeout(resolve, 20))
+  await call('report', { listener, greeting, scan, progress: seen, answerShown: document.getElementById('answer').textContent })
+}
+
+main().catch((e) => call('report', { failure: String(e) }))

@@ -1,0 +1,197 @@
+#include "shell/web_server.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+
+#include "test_commands.h"
+#include "test_support.h"
+
+namespace ovelle {
+namespace {
+
+struct NoVolumes : System {
+  std::optional<std::filesystem::path> app_data_folder() override { return std::nullopt; }
+  std::vector<Volume> list_volumes() override { return {}; }
+};
+
+class WebServerTest : public ::testing::Test {
+ protected:
+  WebServerTest() {
+    state_.app_data_dir = data_.path();
+    EXPECT_TRUE(server_.bind(0));
+    serving_ = std::thread([this] { server_.serve(); });
+  }
+  ~WebServerTest() override {
+    commands_.release();
+    server_.stop();
+    serving_.join();
+  }
+
+  httplib::Client client() {
+    httplib::Client c("127.0.0.1", server_.port());
+    c.set_read_timeout(60);
+    return c;
+  }
+
+  httplib::Headers with_token() { return {{"X-Ovelle-Token", server_.token()}}; }
+
+  httplib::Result post(const std::string& path, const std::string& body, httplib::Headers headers) {
+    return client().Post(path.c_str(), headers, body, "application/json");
+  }
+
+  testing::TempDir data_;
+  ScanState state_;
+  NoVolumes system_;
+  testing::TestCommands commands_;
+  WebServer server_{state_, system_, testing::test_page(), commands_.set()};
+  std::thread serving_;
+};
+
+TEST_F(WebServerTest, RefusedRequestsChangeNothing) {
+  const std::string body = R"({"n":1})";
+  const std::string port = std::to_string(server_.port());
+  struct Case {
+    const char* why;
+    httplib::Headers headers;
+    std::string query;
+  };
+  const std::vector<Case> refused = {
+      {"no token", {}, ""},
+      {"wrong token", {{"X-Ovelle-Token", std::string(64, 'a')}}, ""},
+      {"empty token", {{"X-Ovelle-Token", ""}}, "?token="},
+      {"token prefix", {}, "?token=" + server_.token().substr(0, 10)},
+      {"wrong cookie", {{"Cookie", "ovelle_token=" + std::string(64, '0')}}, ""},
+      {"token, foreign host", {{"X-Ovelle-Token", server_.token()}, {"Host", "attacker.example:" + port}}, ""},
+      {"token, rebound name", {{"X-Ovelle-Token", server_.token()}, {"Host", "127.0.0.1.attacker.example"}}, ""},
+      {"token, no host name", {{"X-Ovelle-Token", server_.token()}, {"Host", ""}}, ""},
+      {"query token, foreign host", {{"Host", "attacker.example"}}, "?token=" + server_.token()},
+  };
+  for (const Case& c : refused) {
+    httplib::Result r = post("/ipc/record" + c.query, body, c.headers);
+    ASSERT_TRUE(r) << c.why;
+    EXPECT_EQ(r->status, 403) << c.why;
+    EXPECT_TRUE(commands_.recorded().empty()) << c.why;
+    httplib::Result page = client().Get(("/" + c.query).c_str(), c.headers);
+    ASSERT_TRUE(page) << c.why;
+    EXPECT_EQ(page->status, 403) << c.why;
+  }
+
+  httplib::Result allowed = post("/ipc/record", body, with_token());
+  ASSERT_TRUE(allowed);
+  EXPECT_EQ(allowed->status, 200);
+  EXPECT_EQ(allowed->body, R"({"ok":null})");
+  EXPECT_EQ(commands_.recorded(), std::vector<int>{1});
+}
+
+TEST_F(WebServerTest, LoopbackNamesAreAllHosts) {
+  const std::string port = std::to_string(server_.port());
+  for (const std::string& host : std::vector<std::string>{"127.0.0.1:" + port, "localhost:" + port, "LOCALHOST", "[::1]:" + port, "127.0.0.2:8080"}) {
+    httplib::Result r = client().Get("/", {{"X-Ovelle-Token", server_.token()}, {"Host", host}});
+    ASSERT_TRUE(r) << host;
+    EXPECT_EQ(r->status, 200) << host;
+  }
+}
+
+TEST_F(WebServerTest, TokenFromTheAddressBecomesACookie) {
+  httplib::Result first = client().Get(("/?token=" + server_.token()).c_str());
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->status, 200);
+  std::string cookie = first->get_header_value("Set-Cookie");
+  EXPECT_EQ(cookie, "ovelle_token=" + server_.token() + "; HttpOnly; SameSite=Strict; Path=/");
+
+  httplib::Result script = client().Get("/assets/test.js", {{"Cookie", "theme=dark; " + cookie.substr(0, cookie.find(';'))}});
+  ASSERT_TRUE(script);
+  EXPECT_EQ(script->status, 200);
+  EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+}
+
+TEST_F(WebServerTest, PageFiles) {
+  httplib::Result index = client().Get("/", with_token());
+  ASSERT_TRUE(index);
+  EXPECT_EQ(index->status, 200);
+  EXPECT_EQ(index->get_header_value("Content-Type"), "text/html; charset=utf-8");
+  EXPECT_NE(index->body.find("Bridge test page"), std::string::npos);
+
+  httplib::Result css = client().Get("/assets/test.css", with_token());
+  ASSERT_TRUE(css);
+  EXPECT_EQ(css->get_header_value("Content-Type"), "text/css; charset=utf-8");
+
+  httplib::Result missing = client().Get("/assets/missing.js", with_token());
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+}
+
+TEST_F(WebServerTest, CallsAnswerTheWrappedOutcome) {
+  struct Case {
+    std::string path;
+    std::string body;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"/ipc/greet", R"({"name":"Ann"})", R"({"ok":"Hello, Ann! Ovelle's backend is listening."})"},
+      {"/ipc/greet", "", R"({"rejected":"command greet missing required key name"})"},
+      {"/ipc/greet", "{not json", R"({"rejected":"the arguments are not valid JSON"})"},
+      {"/ipc/query_new_dir_object", R"({"pathList":[],"snapshotFlag":false,"prevSnapshotFilePath":""})",
+       R"({"err":{"user_error_string_desc":"There is no root Dir object in backend memory state","library_generated_error_desc":"N/A","err_code":1}})"},
+      {"/ipc/plugin%3Apath%7Csep", "{}", R"({"ok":"/"})"},
+      {"/ipc/plugin:path|sep", "{}", R"({"ok":"/"})"},
+      {"/ipc/plugin%3Adialog%7Copen", R"({"directory":true,"multiple":false})",
+       R"({"rejected":"The folder picker is only available in the desktop window. Type the folder's path instead."})"},
+      {"/ipc/nope", "{}", R"({"rejected":"Command nope not found"})"},
+  };
+  for (const Case& c : cases) {
+    httplib::Result r = post(c.path, c.body, with_token());
+    ASSERT_TRUE(r) << c.path;
+    EXPECT_EQ(r->status, 200) << c.path;
+    EXPECT_EQ(r->body, c.answer) << c.path << " " << c.body;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  }
+}
+
+TEST_F(WebServerTest, LongCommandDoesNotHoldUpOtherCalls) {
+  std::thread held([this] {
+    httplib::Result r = post("/ipc/hold", "{}", with_token());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, R"({"ok":"released"})");
+  });
+  ASSERT_TRUE(commands_.wait_for_holders(1));
+  httplib::Result greet = post("/ipc/greet", R"({"name":"Bo"})", with_token());
+  ASSERT_TRUE(greet);
+  EXPECT_EQ(greet->body, R"({"ok":"Hello, Bo! Ovelle's backend is listening."})");
+  commands_.release();
+  held.join();
+}
+
+TEST_F(WebServerTest, EventsStreamToEveryReader) {
+  struct Reader {
+    std::mutex mutex;
+    std::condition_variable grew;
+    std::string text;
+  };
+  auto read_events = [this](Reader& reader) {
+    client().Get("/events", with_token(), [&](const char* data, size_t n) {
+      std::lock_guard<std::mutex> lock(reader.mutex);
+      reader.text.append(data, n);
+      reader.grew.notify_all();
+      return reader.text.find("data: 30000") == std::string::npos;
+    });
+  };
+  Reader a, b;
+  std::thread ta([&] { read_events(a); });
+  std::thread tb([&] { read_events(b); });
+  for (Reader* r : {&a, &b}) {
+    std::unique_lock<std::mutex> lock(r->mutex);
+    r->grew.wait_for(lock, std::chrono::minutes(1), [&] { return !r->text.empty(); });
+  }
+  EXPECT_EQ(post("/ipc/emit_progress", "{}", with_token())->body, R"({"ok":null})");
+  ta.join();
+  tb.join();
+  const std::string expected = ": open\n\nevent: progress\ndata: 10000\n\nevent: progress\ndata: 20000\n\nevent: progress\ndata: 30000\n\n";
+  EXPECT_EQ(a.text, expected);
+  EXPECT_EQ(b.text, expected);
+}
+
+}  // namespace
+}  // namespace ovelle
