@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "shell/invoke_cli.h"
 #include "shell/serve_door.h"
+#include "shell/window_door.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
     usage();
     return 0;
   }
+  ovelle::ScanState state;
+  if (argc == 1 && ovelle::open_display(argc, argv)) return ovelle::window_door(state, system);
   std::optional<int> port = ovelle::kDefaultServePort;
   if (argc >= 2) {
     port = std::strcmp(argv[1], "--serve") == 0 ? serve_port(argc, argv) : std::nullopt;
@@ -73,7 +76,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  ovelle::ScanState state;
   if (!start_headless(state, system)) return 1;
   return ovelle::serve_door(state, system, *port);
 }
