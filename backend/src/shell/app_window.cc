@@ -41,6 +41,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+  g_printerr("ovelle: the page did not load (%s): %s\n", uri, error->message);
+  return FALSE;
+}
+
 }  // namespace
 
 AppWindow::AppWindow(ScanState& state, System& system, WindowOptions options) {
@@ -66,6 +71,7 @@ AppWindow::AppWindow(ScanState& state, System& system, WindowOptions options) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   bridge_->send_events_to(view_);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));

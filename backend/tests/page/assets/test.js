@@ -30,4 +30,5 @@ async function main() {
   await call('report', { listener, greeting, scan, progress: seen, answerShown: document.getElementById('answer').textContent })
 }
 
-main().catch((e) => call('report', { failure: String(e) }))
+// In the window the tests drive the page themselves.
+if (!inWindow) main().catch((e) => call('report', { failure: String(e) }))

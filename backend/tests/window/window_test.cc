@@ -1,0 +1,239 @@
+// The window door in this process, on the display the test runs under (Xvfb in ctest).
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "../test_commands.h"
+#include "../test_support.h"
+#include "shell/app_window.h"
+#include "shell/page_scheme.h"
+
+namespace ovelle {
+namespace {
+
+struct NoVolumes : System {
+  std::optional<std::filesystem::path> app_data_folder() override { return std::nullopt; }
+  std::vector<Volume> list_volumes() override { return {}; }
+};
+
+/// Iterates the GTK loop until `done` holds; false when a minute passed without it.
+template <class Done>
+bool pump_until(Done done) {
+  gint64 give_up = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+  while (!done()) {
+    if (g_get_monotonic_time() > give_up) return false;
+    g_main_context_iteration(nullptr, FALSE);
+    if (!g_main_context_pending(nullptr)) g_usleep(1000);
+  }
+  return true;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() {
+    state_.app_data_dir = data_.path();
+    WindowOptions options;
+    options.page = testing::test_page();
+    options.commands = commands_.set();
+    options.web_data_dir = data_.path() / "webview";
+    window_ = std::make_unique<AppWindow>(state_, system_, std::move(options));
+    window_->open();
+    loaded_ = pump_until([&] { return !webkit_web_view_is_loading(window_->view()); });
+  }
+  ~WindowTest() override {
+    commands_.release();
+    window_.reset();
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  }
+
+  /// Runs `body` as the body of an async function in the page; its awaited value as JSON.
+  nlohmann::json run_js(const std::string& body) {
+    struct Outcome {
+      bool done = false;
+      std::string json;
+      std::string error;
+    } outcome;
+    webkit_web_view_call_async_javascript_function(
+        window_->view(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          auto* o = static_cast<Outcome*>(data);
+          GError* error = nullptr;
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+          if (value) {
+            gchar* json = jsc_value_to_json(value, 0);
+            o->json = json ? json : "null";
+            g_free(json);
+            g_object_unref(value);
+          } else {
+            o->error = error->message;
+            g_error_free(error);
+          }
+          o->done = true;
+        },
+        &outcome);
+    EXPECT_TRUE(pump_until([&] { return outcome.done; })) << body;
+    EXPECT_EQ(outcome.error, "") << body;
+    return outcome.json.empty() ? nlohmann::json() : nlohmann::json::parse(outcome.json);
+  }
+
+  /// The colour at the middle of what the view shows, as drawn by the web process.
+  std::array<int, 3> middle_pixel() {
+    struct Shot {
+      bool done = false;
+      std::array<int, 3> rgb{-1, -1, -1};
+    } shot;
+    webkit_web_view_get_snapshot(
+        window_->view(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+          auto* s = static_cast<Shot*>(data);
+          cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+          if (surface) {
+            cairo_surface_flush(surface);
+            int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+            const unsigned char* row = cairo_image_surface_get_data(surface) + (h / 2) * cairo_image_surface_get_stride(surface);
+            uint32_t px = reinterpret_cast<const uint32_t*>(row)[w / 2];
+            s->rgb = {static_cast<int>((px >> 16) & 255), static_cast<int>((px >> 8) & 255), static_cast<int>(px & 255)};
+            cairo_surface_destroy(surface);
+          }
+          s->done = true;
+        },
+        &shot);
+    EXPECT_TRUE(pump_until([&] { return shot.done; }));
+    return shot.rgb;
+  }
+
+  testing::TempDir data_;
+  ScanState state_;
+  NoVolumes system_;
+  testing::TestCommands commands_;
+  std::unique_ptr<AppWindow> window_;
+  bool loaded_ = false;
+};
+
+constexpr const char* kCall = "const call = (cmd, args = {}) => window.webkit.messageHandlers.ovelle.postMessage({cmd, args});\n";
+
+TEST_F(WindowTest, ShowsThePageFromItsOwnOriginWithContentTypes) {
+  ASSERT_TRUE(loaded_);
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(window_->view())), kPageAddress);
+  EXPECT_EQ(std::string(gtk_window_get_title(window_->window())), "ovelle");
+  EXPECT_EQ(run_js("return document.querySelector('h1').textContent"), "Bridge test page");
+  EXPECT_EQ(run_js(R"(
+    const types = {}
+    for (const path of ['/', '/index.html', '/assets/test.js', '/assets/test.css', '/assets/missing.png']) {
+      const r = await fetch(path)
+      types[path] = `${r.status} ${r.headers.get('content-type')}`
+    }
+    return types)"),
+            nlohmann::json::parse(R"({"/":"200 text/html; charset=utf-8","/index.html":"200 text/html; charset=utf-8",
+              "/assets/test.js":"200 text/javascript; charset=utf-8","/assets/test.css":"200 text/css; charset=utf-8",
+              "/assets/missing.png":"404 text/plain; charset=utf-8"})"));
+  // The page keeps its theme in local storage; it must be there for this origin.
+  EXPECT_EQ(run_js("localStorage.setItem('theme', 'dark'); return localStorage.getItem('theme')"), "dark");
+}
+
+TEST_F(WindowTest, CallsResolveWithTheWrappedOutcome) {
+  ASSERT_TRUE(loaded_);
+  EXPECT_EQ(run_js(std::string(kCall) + R"(
+    return [
+      await call('greet', {name: 'Ann'}),
+      await call('greet'),
+      await call('nope'),
+      await call('query_new_dir_object', {pathList: [], snapshotFlag: false, prevSnapshotFilePath: ''}),
+      await call('plugin:path|sep'),
+      typeof await call('plugin:event|listen', {event: 'progress'}).then((a) => a.ok),
+      await call('plugin:fs|read_file', {path: '/etc/passwd'}).then((a) => Object.keys(a)),
+      await window.webkit.messageHandlers.ovelle.postMessage('not a call'),
+    ])"),
+            nlohmann::json::parse(R"([
+      {"ok": "Hello, Ann! Ovelle's backend is listening."},
+      {"rejected": "command greet missing required key name"},
+      {"rejected": "Command nope not found"},
+      {"err": {"user_error_string_desc": "There is no root Dir object in backend memory state",
+               "library_generated_error_desc": "N/A", "err_code": 1}},
+      {"ok": "/"},
+      "number",
+      ["rejected"],
+      {"rejected": "expected {\"cmd\": NAME, \"args\": {...}}"}
+    ])"));
+}
+
+TEST_F(WindowTest, CallsByFetchToTheOwnOrigin) {
+  ASSERT_TRUE(loaded_);
+  EXPECT_EQ(run_js(R"(
+    const post = async (name, args) =>
+      (await fetch('/ipc/' + encodeURIComponent(name), {method: 'POST', body: JSON.stringify(args)})).json()
+    return [await post('greet', {name: 'Bo'}), await post('plugin:path|sep', {}), await post('greet', {})])"),
+            nlohmann::json::parse(R"([{"ok": "Hello, Bo! Ovelle's backend is listening."}, {"ok": "/"},
+              {"rejected": "command greet missing required key name"}])"));
+}
+
+TEST_F(WindowTest, EventsReachThePageOnceEach) {
+  ASSERT_TRUE(loaded_);
+  EXPECT_EQ(run_js(std::string(kCall) + R"(
+    const seen = []
+    window.__ovelleEvent = (name, payload) => seen.push([name, payload])
+    await call('plugin:event|listen', {event: 'progress'})
+    await call('plugin:event|listen', {event: 'progress'})
+    const answer = await call('emit_progress')
+    while (seen.length < 3) await new Promise((r) => setTimeout(r, 10))
+    return {answer, seen})"),
+            nlohmann::json::parse(R"({"answer": {"ok": null},
+              "seen": [["progress", 10000], ["progress", 20000], ["progress", 30000]]})"));
+}
+
+TEST_F(WindowTest, LongCommandLeavesThePageDrawingAndAnswering) {
+  ASSERT_TRUE(loaded_);
+  run_js(std::string(kCall) + "window.held = call('hold'); return null");
+  ASSERT_TRUE(commands_.wait_for_holders(1));
+  EXPECT_EQ(run_js(std::string(kCall) + R"(
+    const answer = await call('greet', {name: 'Cy'})
+    document.body.style.background = 'rgb(10, 200, 30)'
+    document.body.innerHTML = ''
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))
+    return answer)"),
+            nlohmann::json::parse(R"({"ok": "Hello, Cy! Ovelle's backend is listening."})"));
+  EXPECT_EQ(middle_pixel(), (std::array<int, 3>{10, 200, 30}));
+  commands_.release();
+  EXPECT_EQ(run_js("return await window.held"), nlohmann::json::parse(R"({"ok": "released"})"));
+}
+
+TEST_F(WindowTest, LargeAnswersArriveWhole) {
+  ASSERT_TRUE(loaded_);
+  EXPECT_EQ(run_js(std::string(kCall) + R"(
+    const viaFetch = await (await fetch('/ipc/big', {method: 'POST', body: '{"count": 50000}'})).json()
+    const viaHandler = await call('big', {count: 3000})
+    return [viaFetch.ok.length, viaFetch.ok[49999].name, viaHandler.ok.length, viaHandler.ok[0].meta.size])"),
+            nlohmann::json::parse(R"([50000, "file-49999.dat", 3000, 123456789])"));
+}
+
+TEST_F(WindowTest, ThePageCannotLeaveItsOrigin) {
+  ASSERT_TRUE(loaded_);
+  run_js(R"(
+    window.open('https://example.com/', '_blank')
+    location.href = 'file:///etc/passwd'
+    return null)");
+  run_js("return await new Promise((r) => setTimeout(() => r(null), 300))");
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(window_->view())), kPageAddress);
+  EXPECT_EQ(run_js("return document.querySelector('h1').textContent"), "Bridge test page");
+}
+
+TEST_F(WindowTest, ZoomKeysDoNothing) {
+  ASSERT_TRUE(loaded_);
+  for (guint key : {GDK_KEY_plus, GDK_KEY_equal, GDK_KEY_minus, GDK_KEY_0, GDK_KEY_KP_Add})
+    gtk_test_widget_send_key(GTK_WIDGET(window_->view()), key, GDK_CONTROL_MASK);
+  pump_until([] { return !g_main_context_pending(nullptr); });
+  EXPECT_EQ(webkit_web_view_get_zoom_level(window_->view()), 1.0);
+}
+
+}  // namespace
+}  // namespace ovelle
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "no display: run these tests under xvfb-run\n");
+    return 1;
+  }
+  return RUN_ALL_TESTS();
+}
