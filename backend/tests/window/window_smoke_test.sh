@@ -2,50 +2,32 @@
 # Starts the built program on a virtual display with a window manager, as a user would, and
 # checks from a screenshot of the screen that its window is maximised and shows the page.
 # Usage: window_smoke_test.sh PATH/TO/ovelle   (leaves window_smoke.png in the current folder)
-set -euo pipefail
 ovelle=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "window smoke test: $*" >&2; [ -f "$work/ovelle.log" ] && cat "$work/ovelle.log" >&2; exit 1; }
-
-# Xvfb picks a free display and writes its number to the descriptor it is given.
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-read -r -t 30 -u "$display_fd" number || fail "Xvfb did not start"
-export DISPLAY=":$number"
-openbox >/dev/null 2>&1 &
-pids+=($!)
+source "$(dirname "$0")/x_session.sh"
 
 XDG_DATA_HOME="$work/data" HOME="$work" "$ovelle" >"$work/ovelle.log" 2>&1 &
 pids+=($!)
 
-# The program's window is the one with the role "main" (GTK also maps a hidden leader window).
-window=""
-for _ in $(seq 600); do
-  for id in $(xdotool search --name '^ovelle$' 2>/dev/null); do
-    role=$(xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null || true)
-    if [[ $role == *'"main"'* ]]; then window=$id; fi
-  done
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+# GTK also maps a hidden leader window with the same title; the program's window has the role "main".
+window=$(find_window ovelle main)
 [ -n "$window" ] || fail "no window titled \"ovelle\" appeared"
 
-state=$(xprop -id "$window" _NET_WM_STATE)
+# The window manager maximises the window a moment after it is mapped.
+for _ in $(seq 300); do
+  state=$(xprop -id "$window" _NET_WM_STATE)
+  geometry=$(xwininfo -id "$window")
+  X=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
+  Y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
+  WIDTH=$(awk '/Width:/ {print $NF}' <<<"$geometry")
+  HEIGHT=$(awk '/Height:/ {print $NF}' <<<"$geometry")
+  if [[ $state == *_NET_WM_STATE_MAXIMIZED_VERT* && $state == *_NET_WM_STATE_MAXIMIZED_HORZ* ]] &&
+    ((WIDTH == 1280 && HEIGHT > 700)); then
+    break
+  fi
+  sleep 0.1
+done
 [[ $state == *_NET_WM_STATE_MAXIMIZED_VERT* && $state == *_NET_WM_STATE_MAXIMIZED_HORZ* ]] ||
   fail "the window is not maximised: $state"
-geometry=$(xwininfo -id "$window")
-X=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$geometry")
-Y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$geometry")
-WIDTH=$(awk '/Width:/ {print $NF}' <<<"$geometry")
-HEIGHT=$(awk '/Height:/ {print $NF}' <<<"$geometry")
 ((WIDTH == 1280 && HEIGHT > 700)) || fail "the maximised window is ${WIDTH}x${HEIGHT} on a 1280x800 screen"
 
 # The page drew once a fair share of the window's pixels differs from its most common colour

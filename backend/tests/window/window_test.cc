@@ -218,6 +218,63 @@ TEST_F(WindowTest, ThePageCannotLeaveItsOrigin) {
   EXPECT_EQ(run_js("return document.querySelector('h1').textContent"), "Bridge test page");
 }
 
+TEST_F(WindowTest, FolderPickerAnswersTheChosenFolderOrNull) {
+  ASSERT_TRUE(loaded_);
+  const std::filesystem::path folder = data_.path() / "picked folder";
+  std::filesystem::create_directories(folder);
+  for (bool accept : {true, false}) {
+    run_js(std::string(kCall) +
+           "window.picked = call('plugin:dialog|open', {directory: true, multiple: false, title: 'Pick one'}); return null");
+    GtkWidget* dialog = nullptr;
+    ASSERT_TRUE(pump_until([&] {
+      GList* windows = gtk_window_list_toplevels();
+      for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) dialog = GTK_WIDGET(w->data);
+      g_list_free(windows);
+      return dialog != nullptr;
+    }));
+    EXPECT_EQ(std::string(gtk_window_get_title(GTK_WINDOW(dialog))), "Pick one");
+    EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(dialog)), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
+    if (accept) {
+      gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), folder.c_str());
+      pump_until([] { return !g_main_context_pending(nullptr); });
+    }
+    gtk_dialog_response(GTK_DIALOG(dialog), accept ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL);
+    nlohmann::json expected = {{"ok", accept ? nlohmann::json(folder.string()) : nlohmann::json()}};
+    EXPECT_EQ(run_js("return await window.picked"), expected);
+  }
+}
+
+TEST_F(WindowTest, LinkOpenerTakesOnlyNewWindowClicksToOpenableAddresses) {
+  ASSERT_TRUE(loaded_);
+  // Addresses without a handler here, so that nothing is really opened.
+  EXPECT_EQ(run_js(R"(
+    const click = (href, target, init) => {
+      const link = document.createElement('a')
+      link.href = href
+      if (target) link.target = target
+      link.textContent = 'link'
+      document.body.append(link)
+      const event = new MouseEvent('click', {bubbles: true, cancelable: true, button: 0, ...init})
+      link.dispatchEvent(event)
+      link.remove()
+      return event.defaultPrevented
+    }
+    return [
+      click('tel:+15550100', '_blank', {}),
+      click('mailto:nobody@ovelle.invalid', '', {ctrlKey: true}),
+      click('tel:+15550100', '', {shiftKey: true}),
+      click('tel:+15550100', '', {}),
+      click('tel:+15550100', '_blank', {metaKey: true}),
+      click('tel:+15550100', '_blank', {altKey: true}),
+      click('tel:+15550100', '_blank', {button: 1}),
+      click('ftp://ovelle.invalid/', '_blank', {}),
+      click('ovelle://app/index.html', '_blank', {}),
+    ])"),
+            nlohmann::json::parse("[true, true, true, false, false, false, false, false, false]"));
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(window_->view())), kPageAddress);
+}
+
 TEST_F(WindowTest, ZoomKeysDoNothing) {
   ASSERT_TRUE(loaded_);
   for (guint key : {GDK_KEY_plus, GDK_KEY_equal, GDK_KEY_minus, GDK_KEY_0, GDK_KEY_KP_Add})
@@ -231,6 +288,8 @@ TEST_F(WindowTest, ZoomKeysDoNothing) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The file chooser stores its settings; here they need not outlive the run.
+  g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "no display: run these tests under xvfb-run\n");
     return 1;
