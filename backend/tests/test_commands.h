@@ -2,6 +2,7 @@
 
 // Commands for testing the doors: they stand in for the real ones where a test needs a
 // command that waits, emits events or records what the page sent.
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>

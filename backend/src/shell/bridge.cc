@@ -44,8 +44,11 @@ void Bridge::call(std::string name, nlohmann::json args, Reply reply) {
   if (name == "plugin:dialog|open") {
     std::string problem;
     std::optional<FolderPickerRequest> request = read_picker_request(args, problem);
-    if (!request) return reply({CommandAnswer::Outcome::Rejected, problem});
-    return pick_folder_(*request, std::move(reply));
+    if (request)
+      pick_folder_(*request, std::move(reply));
+    else
+      reply({CommandAnswer::Outcome::Rejected, problem});
+    return;
   }
   if (is_platform_request(name)) {
     // Revealing and opening wait on other programs, so they run on the pool like long commands.

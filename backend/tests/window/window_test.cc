@@ -162,7 +162,8 @@ TEST_F(WindowTest, CallsByFetchToTheOwnOrigin) {
   ASSERT_TRUE(loaded_);
   EXPECT_EQ(run_js(R"(
     const post = async (name, args) =>
-      (await fetch('/ipc/' + encodeURIComponent(name), {method: 'POST', body: JSON.stringify(args)})).json()
+      (await fetch('/ipc/' + encodeURIComponent(name),
+                   {method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(args)})).json()
     return [await post('greet', {name: 'Bo'}), await post('plugin:path|sep', {}), await post('greet', {})])"),
             nlohmann::json::parse(R"([{"ok": "Hello, Bo! Ovelle's backend is listening."}, {"ok": "/"},
               {"rejected": "command greet missing required key name"}])"));
