@@ -2,7 +2,7 @@ import { useId } from 'react'
 import { Area, AreaChart, Tooltip, XAxis, YAxis, type TooltipContentProps, type TooltipValueType } from 'recharts'
 import { Card } from '../components/ui/card'
 import { formatSize } from './format'
-import { historyTicks, monthDayLabel, sampleDateLabel } from './history-labels'
+import { historyDomain, historyTicks, monthDayLabel, sampleDateLabel } from './history-axis'
 import { HistoryStore, type HistoryPoint } from './history-store'
 import { SettingsStore } from './settings-store'
 
@@ -44,7 +44,7 @@ function SizeHistory({ points }: { points: HistoryPoint[] }) {
         dataKey="timestamp"
         type="number"
         scale="time"
-        domain={['dataMin', 'dataMax']}
+        domain={historyDomain(points)}
         ticks={historyTicks(points)}
         interval={0}
         tickFormatter={monthDayLabel}
@@ -61,6 +61,8 @@ function SizeHistory({ points }: { points: HistoryPoint[] }) {
         stroke={sizeSeries.color}
         fill={`url(#${gradientId})`}
         fillOpacity={1}
+        // The newest sample holds until the axis ends, where a step has no width: its dot shows it.
+        dot={{ r: 2, fill: sizeSeries.color }}
       />
     </AreaChart>
   )

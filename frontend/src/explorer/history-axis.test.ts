@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest'
-import { historyTicks, monthDayLabel, sampleDateLabel } from './history-labels'
+import { historyDomain, historyTicks, monthDayLabel, sampleDateLabel } from './history-axis'
 
 const day = (year: number, month: number, date: number) => Date.UTC(year, month - 1, date)
 const point = (timestamp: number) => ({ timestamp, sizeBytes: 1 })
@@ -12,6 +12,15 @@ describe('historyTicks', () => {
     ['two samples of one day: one tick', [day(2025, 1, 5), day(2025, 1, 5)], [day(2025, 1, 5)]],
   ])('%s', (_, timestamps, ticks) => {
     expect(historyTicks(timestamps.map(point))).toEqual(ticks)
+  })
+})
+
+describe('historyDomain', () => {
+  it.each([
+    ['spans the oldest to the newest sample', [day(2025, 1, 5), day(2025, 2, 1), day(2025, 3, 9)], [day(2025, 1, 5), day(2025, 3, 9)]],
+    ['widens a single day to the days around it', [day(2025, 1, 5), day(2025, 1, 5)], [day(2025, 1, 4), day(2025, 1, 6)]],
+  ])('%s', (_, timestamps, domain) => {
+    expect(historyDomain(timestamps.map(point))).toEqual(domain)
   })
 })
 
