@@ -11,6 +11,8 @@ let browser: Browser
 let page: Page
 let fixture: string
 const queries: unknown[] = []
+/** The dates of the last history answer for each path. */
+const historyDates = new Map<string, string[]>()
 
 /** Files of the given lengths below root; folders are made on the way. */
 function writeFiles(root: string, files: Record<string, number>) {
@@ -46,6 +48,12 @@ beforeAll(async () => {
   })
   page.on('request', (request) => {
     if (request.url().includes('/ipc/query_new_dir_object')) queries.push(JSON.parse(request.postData() ?? '{}').pathList)
+  })
+  page.on('response', async (response) => {
+    if (!response.url().includes('/ipc/get_path_historical_data')) return
+    const { absolutePath } = JSON.parse(response.request().postData() ?? '{}')
+    const pairs: [string, number][] = (await response.json()).ok
+    historyDates.set(absolutePath, pairs.map(([date]) => date))
   })
   await page.goto(server.url)
 })
@@ -174,10 +182,11 @@ describe('the explorer of a scan compared with the saved snapshot', () => {
     await row(rootName).click()
     await page.locator('.recharts-area-dot').nth(1).waitFor()
     await expect(page.locator('.recharts-area-dot').count()).resolves.toBe(2)
-    const today = new Date()
-    // Both snapshots were saved today: one day, one tick.
-    await expect(page.locator('.recharts-xAxis .recharts-cartesian-axis-tick-value').allTextContents()).resolves.toEqual([
-      `${today.getMonth() + 1}/${today.getDate()}`,
-    ])
+    const dates = historyDates.get(`${fixture}/`)!
+    expect(dates).toHaveLength(2)
+    // Labels for the first and the last sample only: one when both were saved on the same day.
+    const monthDay = (date: string) => date.split('-').slice(1).map(Number).join('/')
+    const labels = [...new Set(dates)].map(monthDay)
+    await expect(page.locator('.recharts-xAxis-tick-labels text').allTextContents()).resolves.toEqual(labels)
   })
 })

@@ -66,7 +66,7 @@ export function EntryTable() {
         className="flex h-full min-w-[600px] flex-col outline-none focus-visible:ring-1 focus-visible:ring-ring"
       >
         <EntryTableHeader />
-        <div ref={scrollRef} className={`min-h-0 flex-1 overflow-y-auto overflow-x-hidden [scrollbar-gutter:stable] ${scrollBars}`}>
+        <div ref={scrollRef} role="rowgroup" className={`min-h-0 flex-1 overflow-y-auto overflow-x-hidden [scrollbar-gutter:stable] ${scrollBars}`}>
           <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
             {virtualizer.getVirtualItems().map((item) => {
               const row = rows[item.index]
