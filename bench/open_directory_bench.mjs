@@ -107,13 +107,13 @@ try {
     )
 
     // Scroll through the whole list and count the row elements the page holds on the way.
-    const tree = page.locator('[role="treegrid"] [role="rowgroup"]')
+    const list = page.locator('[role="treegrid"] [role="rowgroup"]')
     for (const fraction of [0, 0.25, 0.5, 0.75, 1]) {
-      await tree.evaluate((element, at) => (element.scrollTop = at * element.scrollHeight), fraction)
+      await list.evaluate((element, at) => (element.scrollTop = at * element.scrollHeight), fraction)
       await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))))
       rowElements = Math.max(rowElements, await page.locator('[role="row"][aria-level]').count())
     }
-    await tree.evaluate((element) => (element.scrollTop = 0))
+    await list.evaluate((element) => (element.scrollTop = 0))
   }
 
   const rowsShown = await page.locator('[role="treegrid"] [role="rowgroup"] > div').evaluate((list) => list.offsetHeight / 20)

@@ -17,7 +17,7 @@ const change = (prevsize: number, flags: Partial<EntryChange> = {}): EntryChange
 })
 
 function renderRow(shown: ExplorerEntry) {
-  render(<EntryRow row={{ entry: shown, level: 1, open: false, key: 'x' }} selected={false} domId="r" style={{}} onClick={vi.fn()} onHover={vi.fn()} />)
+  render(<EntryRow row={{ entry: shown, level: 1, open: false }} selected={false} domId="r" style={{}} onClick={vi.fn()} onHover={vi.fn()} />)
   const [, size, prev, changeCell] = screen.getAllByRole('gridcell')
   return { size, prev, change: changeCell }
 }
@@ -60,7 +60,6 @@ describe('shareOfParent', () => {
     parent: parentSize === undefined ? undefined : entry(parentSize, undefined, true),
     level: parentSize === undefined ? 0 : 1,
     open: false,
-    key: 'x',
   })
 
   it.each([

@@ -38,7 +38,7 @@ interface EntryRowProps {
   selected: boolean
   domId: string
   style: CSSProperties
-  onClick: (row: VisibleRow) => void
+  onClick: () => void
   onHover: (row: VisibleRow) => void
 }
 
@@ -61,7 +61,7 @@ export function EntryRow({ row, selected, domId, style, onClick, onHover }: Entr
       aria-label={entry.name}
       style={style}
       className={cn('flex cursor-pointer', selected && 'bg-gray-700', 'hover:bg-gray-600')}
-      onClick={() => onClick(row)}
+      onClick={onClick}
       onMouseEnter={() => onHover(row)}
     >
       <div className="shrink-0" style={{ width: level * INDENT_PER_LEVEL }} />

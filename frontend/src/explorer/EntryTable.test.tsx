@@ -155,6 +155,13 @@ describe('opening directories', () => {
     await user.click(row('srv'))
     await screen.findByRole('row', { name: 'caf\uFFFD-2' })
     expect(rowNames()).toEqual(['srv', 'caf\uFFFD-1', 'caf\uFFFD-2'])
+
+    // The keyboard walks through them one by one.
+    await user.click(row('caf\uFFFD-1'))
+    await user.keyboard('{ArrowDown}{Enter}')
+    expect(ExplorerStore.getState().currentEntryData.name).toBe('caf\uFFFD-2')
+    await user.keyboard('{ArrowUp}{ArrowUp}{Enter}')
+    expect(ExplorerStore.getState().currentEntryData.name).toBe('srv')
   })
 })
 

@@ -18,18 +18,19 @@ export function EntryTable() {
   const { rows } = tree
   const scrollRef = useRef<HTMLDivElement>(null)
   const idPrefix = useId()
-  const rowDomId = (key: string) => `${idPrefix}row-${key}`
+  const rowDomId = (index: number) => `${idPrefix}row-${index}`
 
   const virtualizer = useVirtualizer({
     count: rows.length,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => ROW_HEIGHT,
     overscan: OVERSCAN_ROWS,
-    getItemKey: (index) => rows[index].key,
     initialRect: { width: 600, height: 300 },
   })
 
-  const selectedIndex = tree.selectedKey === null ? -1 : rows.findIndex((row) => row.key === tree.selectedKey)
+  const { selectedIndex } = tree
+
+  const drawnIds = new Set<string>()
 
   const onKeyDown = (event: KeyboardEvent) => {
     const visibleRowCount = Math.floor((scrollRef.current?.clientHeight ?? 0) / ROW_HEIGHT)
@@ -39,7 +40,7 @@ export function EntryTable() {
     const row = rows[action.index]
     switch (action.kind) {
       case 'select':
-        tree.setSelectedKey(row.key)
+        tree.select(action.index)
         virtualizer.scrollToIndex(action.index)
         break
       case 'open':
@@ -49,7 +50,7 @@ export function EntryTable() {
         tree.close(row.entry)
         break
       case 'click':
-        tree.click(row)
+        tree.click(action.index)
         break
     }
   }
@@ -61,7 +62,7 @@ export function EntryTable() {
         role="treegrid"
         aria-label="Entries"
         tabIndex={0}
-        aria-activedescendant={selectedIndex >= 0 ? rowDomId(rows[selectedIndex].key) : undefined}
+        aria-activedescendant={selectedIndex >= 0 ? rowDomId(selectedIndex) : undefined}
         onKeyDown={onKeyDown}
         className="flex h-full min-w-[600px] flex-col outline-none focus-visible:ring-1 focus-visible:ring-ring"
       >
@@ -70,15 +71,19 @@ export function EntryTable() {
           <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
             {virtualizer.getVirtualItems().map((item) => {
               const row = rows[item.index]
+              // Ids are unique but for files that share the fallback id: those get their position.
+              const id = row.entry.id
+              const key = drawnIds.has(id) ? `${id}@${item.index}` : id
+              drawnIds.add(id)
               return (
                 <EntryRow
-                  key={item.key}
+                  key={key}
                   row={row}
-                  selected={row.key === tree.selectedKey}
-                  domId={rowDomId(row.key)}
+                  selected={id === tree.selectedId}
+                  domId={rowDomId(item.index)}
                   style={{ position: 'absolute', top: 0, left: 0, width: '100%', height: ROW_HEIGHT, transform: `translateY(${item.start}px)` }}
-                  onClick={tree.click}
-                  onHover={(hovered) => tree.hover(hovered.entry)}
+                  onClick={() => tree.click(item.index)}
+                  onHover={tree.hover}
                 />
               )
             })}

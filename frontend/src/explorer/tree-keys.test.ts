@@ -14,11 +14,11 @@ const entry = (name: string, directory: boolean): ExplorerEntry => ({
 
 // root (open) > docs (open) > a.txt ; root > music (closed) ; root > top.txt
 const rows: VisibleRow[] = [
-  { entry: entry('root', true), level: 0, open: true, key: 'root' },
-  { entry: entry('docs', true), level: 1, open: true, key: 'docs' },
-  { entry: entry('a.txt', false), level: 2, open: false, key: 'a.txt' },
-  { entry: entry('music', true), level: 1, open: false, key: 'music' },
-  { entry: entry('top.txt', false), level: 1, open: false, key: 'top.txt' },
+  { entry: entry('root', true), level: 0, open: true },
+  { entry: entry('docs', true), level: 1, open: true },
+  { entry: entry('a.txt', false), level: 2, open: false },
+  { entry: entry('music', true), level: 1, open: false },
+  { entry: entry('top.txt', false), level: 1, open: false },
 ]
 
 describe('treeKeyAction', () => {

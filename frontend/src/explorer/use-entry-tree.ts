@@ -13,14 +13,34 @@ function withId(ids: ReadonlySet<string>, id: string, present: boolean): Readonl
 }
 
 /**
- * The entry tree's view state (open directories by id, the selected row) and what clicks and
- * keys do to it. It lives as long as the explorer page: every visit starts with all closed.
+ * The selected row: its entry's id, and where it was when selected. Files whose paths are not
+ * valid Unicode share one id; the position tells them apart for the keyboard while it still
+ * holds that id, and the id finds the row again after a sort.
+ */
+interface Selection {
+  id: string
+  index: number
+}
+
+/**
+ * The entry tree's view state (open directories and the selection, both by id) and what clicks
+ * and keys do to it. It lives as long as the explorer page: every visit starts with all closed.
  */
 export function useEntryTree() {
   const root = ExplorerStore((state) => state.root)
   const [openIds, setOpenIds] = useState<ReadonlySet<string>>(() => new Set())
-  const [selectedKey, setSelectedKey] = useState<string | null>(null)
+  const [selection, setSelection] = useState<Selection | null>(null)
   const rows = useMemo(() => visibleRows(root, openIds), [root, openIds])
+
+  let selectedIndex = -1
+  if (selection) {
+    selectedIndex =
+      rows[selection.index]?.entry.id === selection.id
+        ? selection.index
+        : rows.findIndex((row) => row.entry.id === selection.id)
+  }
+
+  const select = useCallback((index: number) => setSelection({ id: rows[index].entry.id, index }), [rows])
 
   /** Opens a directory, loading its children first when it has none yet (never loaded, empty, or failed). */
   const open = useCallback((entry: ExplorerEntry) => {
@@ -35,25 +55,25 @@ export function useEntryTree() {
   const close = useCallback((entry: ExplorerEntry) => setOpenIds((ids) => withId(ids, entry.id, false)), [])
 
   const click = useCallback(
-    (row: VisibleRow) => {
-      const { entry } = row
+    (index: number) => {
+      const { entry, open: isOpen } = rows[index]
       const explorer = ExplorerStore.getState()
       explorer.changeCurrentOverviewNode(entry)
       void HistoryStore.getState().queryDirEntryHistory(explorer.root.path, entry.path)
       if (entry.children !== undefined) {
-        if (row.open) close(entry)
+        if (isOpen) close(entry)
         else open(entry)
       }
-      setSelectedKey(row.key)
+      select(index)
     },
-    [open, close],
+    [rows, open, close, select],
   )
 
-  const hover = useCallback((entry: ExplorerEntry) => {
+  const hover = useCallback((row: VisibleRow) => {
     const explorer = ExplorerStore.getState()
-    explorer.changeCurrentPath(entry.path)
-    explorer.changeCurrentEntryDetails(entry.numsubdir, entry.numsubfiles)
+    explorer.changeCurrentPath(row.entry.path)
+    explorer.changeCurrentEntryDetails(row.entry.numsubdir, row.entry.numsubfiles)
   }, [])
 
-  return { rows, selectedKey, setSelectedKey, open, close, click, hover }
+  return { rows, selectedId: selection?.id ?? null, selectedIndex, select, open, close, click, hover }
 }

@@ -35,13 +35,6 @@ describe('visibleRows', () => {
     expect(visibleRows(file('x'), new Set(['x']))[0].open).toBe(false)
   })
 
-  it('gives files that share one id separate, stable keys', () => {
-    const root = dir('root', [file('shared', 'one'), file('shared', 'two'), file('shared', 'three')])
-    const keys = visibleRows(root, new Set(['root'])).map((row) => row.key)
-    expect(new Set(keys).size).toBe(4)
-    expect(keys).toEqual(visibleRows(root, new Set(['root'])).map((row) => row.key))
-  })
-
   it('walks a very deep chain without overflowing the stack', () => {
     let entry = file('leaf')
     const open = new Set<string>()
