@@ -62,7 +62,7 @@ function SizeHistory({ points }: { points: HistoryPoint[] }) {
         fill={`url(#${gradientId})`}
         fillOpacity={1}
         // The newest sample holds until the axis ends, where a step has no width: its dot shows it.
-        dot={{ r: 2, fill: sizeSeries.color }}
+        dot={{ r: 3, fill: sizeSeries.color, className: 'stroke-muted-foreground' }}
       />
     </AreaChart>
   )
