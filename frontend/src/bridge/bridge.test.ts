@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 
 const commandError = { user_error_string_desc: 'N/A', library_generated_error_desc: 'disk I/O error', err_code: 2 }
 
-// The transport is chosen when the bridge loads, so each test loads it afresh.
+// The event receiver is chosen when the bridge loads, so each test loads it afresh.
 async function loadBridge() {
   vi.resetModules()
   const { invokeCommand } = await import('./invoke')
@@ -73,25 +73,36 @@ describe('over HTTP', () => {
 })
 
 describe('in the desktop window', () => {
-  function windowHandler(answer: (message: { cmd: string; args: object }) => unknown) {
-    const postMessage = vi.fn(async (message: { cmd: string; args: object }) => answer(message))
-    window.webkit = { messageHandlers: { ovelle: { postMessage } as never } }
-    return postMessage
+  // The window serves calls on the page's own origin; only events come through the window itself.
+  function inWindow(answer: (name: string, args: Record<string, unknown>) => unknown) {
+    const postMessage = vi.fn()
+    window.webkit = { messageHandlers: { ovelle: { postMessage } } }
+    const calls: [string, Record<string, unknown>][] = []
+    vi.stubGlobal(
+      'fetch',
+      vi.fn(async (url: string, init: RequestInit) => {
+        const name = decodeURIComponent(url.slice('/ipc/'.length))
+        const args = JSON.parse(init.body as string)
+        calls.push([name, args])
+        return new Response(JSON.stringify(answer(name, args)), { status: 200 })
+      }),
+    )
+    const EventSource = vi.fn()
+    vi.stubGlobal('EventSource', EventSource)
+    return { calls, postMessage, EventSource }
   }
 
-  it('posts {cmd, args} to the message handler and settles its outcome', async () => {
-    const postMessage = windowHandler(({ cmd }) => (cmd === 'retreive_disks' ? { ok: [] } : { err: commandError }))
-    const fetch = vi.fn()
-    vi.stubGlobal('fetch', fetch)
+  it('calls through fetch, not through the message handler', async () => {
+    const { calls, postMessage } = inWindow((name) => (name === 'retreive_disks' ? { ok: [] } : { err: commandError }))
     const { invokeCommand } = await loadBridge()
     await expect(invokeCommand('retreive_disks', {})).resolves.toEqual([])
     await expect(invokeCommand('delete_snapshot_file', { selectedRowFileName: 'x' })).rejects.toEqual(commandError)
-    expect(postMessage).toHaveBeenLastCalledWith({ cmd: 'delete_snapshot_file', args: { selectedRowFileName: 'x' } })
-    expect(fetch).not.toHaveBeenCalled()
+    expect(calls.at(-1)).toEqual(['delete_snapshot_file', { selectedRowFileName: 'x' }])
+    expect(postMessage).not.toHaveBeenCalled()
   })
 
   it('fans each event out to every listener and ends a subscription by its id', async () => {
-    const postMessage = windowHandler(({ cmd }) => (cmd === 'plugin:event|listen' ? { ok: 42 } : { ok: null }))
+    const { calls, EventSource } = inWindow((name) => (name === 'plugin:event|listen' ? { ok: 42 } : { ok: null }))
     const { listen } = await loadBridge()
     const first: unknown[] = []
     const second: unknown[] = []
@@ -105,20 +116,19 @@ describe('in the desktop window', () => {
 
     expect(first).toEqual([10000])
     expect(second).toEqual([10000, 20000])
-    await vi.waitFor(() =>
-      expect(postMessage).toHaveBeenCalledWith({ cmd: 'plugin:event|unlisten', args: { event: 'progress', eventId: 42 } }),
-    )
-    expect(postMessage).toHaveBeenCalledWith({ cmd: 'plugin:event|listen', args: { event: 'progress' } })
+    await vi.waitFor(() => expect(calls).toContainEqual(['plugin:event|unlisten', { event: 'progress', eventId: 42 }]))
+    expect(calls).toContainEqual(['plugin:event|listen', { event: 'progress' }])
+    expect(EventSource).not.toHaveBeenCalled()
   })
 
   it('reports a refused subscription and sends no unlisten for it', async () => {
-    const postMessage = windowHandler(() => ({ rejected: 'not allowed' }))
+    const { calls } = inWindow(() => ({ rejected: 'not allowed' }))
     const { listen } = await loadBridge()
     const failures: unknown[] = []
     const stop = listen('progress', () => {}, (error) => failures.push(error))
     await vi.waitFor(() => expect(failures).toEqual(['not allowed']))
     stop()
     await Promise.resolve()
-    expect(postMessage).toHaveBeenCalledTimes(1)
+    expect(calls.map(([name]) => name)).toEqual(['plugin:event|listen'])
   })
 })

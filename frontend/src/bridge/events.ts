@@ -1,4 +1,4 @@
-import { windowMessageHandler } from './host'
+import { inDesktopWindow } from './host'
 import { invokeCommand } from './invoke'
 
 type Handler = (payload: unknown) => void
@@ -10,7 +10,7 @@ function deliver(event: string, payload: unknown) {
 }
 
 // The window calls this once per event, however many listeners the page has.
-if (windowMessageHandler) window.__ovelleEvent = deliver
+if (inDesktopWindow) window.__ovelleEvent = deliver
 
 let eventStream: EventSource | undefined
 
@@ -32,7 +32,7 @@ export function listen<T>(
   if (!handlers) {
     handlers = new Set()
     handlersByEvent.set(event, handlers)
-    if (!windowMessageHandler) receiveFromServer(event)
+    if (!inDesktopWindow) receiveFromServer(event)
   }
   const ownHandler = handler as Handler
   handlers.add(ownHandler)

@@ -1,16 +1,9 @@
-import type { Outcome } from './wire'
-
-interface WindowMessageHandler {
-  postMessage(message: { cmd: string; args: object }): Promise<Outcome<unknown>>
-}
-
 declare global {
   interface Window {
-    webkit?: { messageHandlers?: { ovelle?: WindowMessageHandler } }
+    webkit?: { messageHandlers?: { ovelle?: unknown } }
     __ovelleEvent?: (event: string, payload: unknown) => void
   }
 }
 
-/** The desktop window's message handler; absent when the page is served over HTTP. */
-export const windowMessageHandler: WindowMessageHandler | undefined =
-  window.webkit?.messageHandlers?.ovelle
+/** True in the desktop window, whose shell hands events to the page by calling a function. */
+export const inDesktopWindow: boolean = window.webkit?.messageHandlers?.ovelle !== undefined
