@@ -4,8 +4,9 @@
 usage: executemany.py ROWS [--ids random|sequential] [--repeat R]
 
 One connection, the same PRAGMA batch and table as a snapshot, one transaction, one
-executemany. Prints the best time of R runs in seconds. Row values are built before the clock
-starts: only the insert and the commit are timed, as in the save.
+executemany. Prints the best wall time and the best processor time (user + system) of R runs,
+in seconds. Row values are built before the clock starts: only opening, inserting, committing
+and closing are timed, as in the save.
 """
 import argparse, os, random, sqlite3, tempfile, time
 
@@ -33,7 +34,7 @@ def rows(n, ids):
 def one_run(data):
     with tempfile.TemporaryDirectory() as d:
         path = os.path.join(d, "R_202501010000_1.db")
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), time.process_time()
         con = sqlite3.connect(path, isolation_level=None)
         con.executescript(PRAGMAS)
         con.execute(TABLE)
@@ -41,7 +42,7 @@ def one_run(data):
         con.executemany(INSERT, data)
         con.execute("COMMIT")
         con.close()
-        return time.perf_counter() - start
+        return time.perf_counter() - start, time.process_time() - start_cpu
 
 
 def main():
@@ -51,7 +52,8 @@ def main():
     ap.add_argument("--repeat", type=int, default=3)
     a = ap.parse_args()
     data = rows(a.rows, a.ids)
-    print(f"{min(one_run(data) for _ in range(a.repeat)):.3f}")
+    runs = [one_run(data) for _ in range(a.repeat)]
+    print(f"{min(w for w, _ in runs):.3f} {min(c for _, c in runs):.3f}")
 
 
 if __name__ == "__main__":

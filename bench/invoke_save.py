@@ -3,8 +3,9 @@
 
 usage: invoke_save.py OVELLE TREE_FOLDER [--repeat R]
 
-Prints the fastest save in seconds and the number of rows in the file it wrote. Exits with 3
-when the program cannot scan yet.
+Prints the best wall time and the best processor time (user + system, all threads of the
+program) of the saves, in seconds, and the number of rows in the file written. Exits with 3 when
+the program cannot scan yet.
 """
 import argparse, json, os, sqlite3, subprocess, sys, tempfile, time
 
@@ -16,6 +17,11 @@ def call(proc, cmd, args):
         answer = json.loads(proc.stdout.readline())
         if "event" not in answer:
             return answer
+
+
+def cpu_seconds(pid):
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def main():
@@ -33,24 +39,25 @@ def main():
             print(f"scan not available: {scanned}", file=sys.stderr)
             sys.exit(3)
         folder = os.path.join(data, "dev.ovelle.app", "tempsnapshot")
-        best = None
+        best = best_cpu = None
         for _ in range(a.repeat):
             for name in os.listdir(folder):
                 os.remove(os.path.join(folder, name))
-            start = time.perf_counter()
+            start, start_cpu = time.perf_counter(), cpu_seconds(proc.pid)
             saved = call(proc, "write_current_tree", {"selectedDisk": a.tree.rstrip("/") + "/"})
-            took = time.perf_counter() - start
+            took, took_cpu = time.perf_counter() - start, cpu_seconds(proc.pid) - start_cpu
             if "ok" not in saved:
                 print(f"save failed: {saved}", file=sys.stderr)
                 sys.exit(1)
             best = took if best is None else min(best, took)
+            best_cpu = took_cpu if best_cpu is None else min(best_cpu, took_cpu)
         proc.stdin.close()
         proc.wait()
         (name,) = [n for n in os.listdir(folder) if n.endswith(".db")]
         con = sqlite3.connect(f"file:{os.path.join(folder, name)}?mode=ro", uri=True)
         rows = con.execute("SELECT count(*) FROM snapshot").fetchone()[0]
         con.close()
-        print(f"{best:.3f} {rows}")
+        print(f"{best:.3f} {best_cpu:.3f} {rows}")
 
 
 if __name__ == "__main__":
