@@ -12,7 +12,7 @@ interface DetailTileProps {
 
 export function DetailTile({ icon: Icon, label, value, lead = false, valueClassName }: DetailTileProps) {
   return (
-    <div role="group" aria-label={label} className={cn('flex flex-col gap-1 rounded-lg p-3', lead ? 'border bg-card shadow-sm' : 'bg-muted/40')}>
+    <div role="group" aria-label={label} className={cn('flex flex-col gap-1 rounded-[8px] p-3', lead ? 'border bg-card shadow-sm' : 'bg-muted/40')}>
       <div className="flex items-start gap-1 text-xs font-bold uppercase text-muted-foreground">
         <Icon aria-hidden className="mt-0.5 size-3 shrink-0" />
         <span>{label}</span>

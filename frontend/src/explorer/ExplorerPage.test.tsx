@@ -26,7 +26,8 @@ beforeEach(() => {
 function backend() {
   return fakeBackend({
     query_new_dir_object: () => ({ subdirviews: [], files: [fileView('a.txt', 10)] }),
-    get_path_historical_data: () => [['2025-01-05', 10]],
+    // An empty history: even an empty answer is kept for the rest of the visit.
+    get_path_historical_data: () => [],
   })
 }
 

@@ -32,13 +32,12 @@ export function useEntryTree() {
   const [selection, setSelection] = useState<Selection | null>(null)
   const rows = useMemo(() => visibleRows(root, openIds), [root, openIds])
 
-  let selectedIndex = -1
-  if (selection) {
-    selectedIndex =
-      rows[selection.index]?.entry.id === selection.id
-        ? selection.index
-        : rows.findIndex((row) => row.entry.id === selection.id)
-  }
+  // Worked out once per change of rows or selection, not on every scroll frame.
+  const selectedIndex = useMemo(() => {
+    if (!selection) return -1
+    if (rows[selection.index]?.entry.id === selection.id) return selection.index
+    return rows.findIndex((row) => row.entry.id === selection.id)
+  }, [rows, selection])
 
   const select = useCallback((index: number) => setSelection({ id: rows[index].entry.id, index }), [rows])
 
