@@ -54,6 +54,16 @@ async function answer(name: string, args: Record<string, unknown>): Promise<unkn
       return { ok: disks }
     case 'get_local_snapshot_files':
       return { ok: snapshots }
+    case 'get_snapshot_storage_path':
+      return { ok: '/home/ann/.local/share/dev.ovelle.app/tempsnapshot' }
+    case 'delete_snapshot_file':
+      return {
+        err: {
+          user_error_string_desc: 'N/A',
+          library_generated_error_desc: 'No such file or directory (os error 2)',
+          err_code: 3,
+        },
+      }
     case 'disk_scan':
       for (let count = 10000; count <= 50000; count += 10000) {
         sendEvent('progress', count)

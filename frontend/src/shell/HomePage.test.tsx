@@ -125,6 +125,31 @@ describe('snapshot choice', () => {
     expect(rowBox('h_202602051507_200')).toBeChecked()
   })
 
+  it('keeps the choice when the settings panel deletes the snapshot listed before it', async () => {
+    let listed = [first, second, third]
+    backend({
+      get_local_snapshot_files: () => listed,
+      get_snapshot_storage_path: () => '/data',
+      delete_snapshot_file: () => {
+        listed = [second, third]
+        return null
+      },
+    })
+    const { user } = await renderHome()
+    await user.click(rowBox('h_202602051507_200'))
+    await user.click(compareBox())
+
+    await user.click(screen.getByRole('button', { name: 'Open settings' }))
+    await user.click(rowBox('R_202501051507_100'))
+    await user.click(screen.getByRole('button', { name: 'Delete Selected' }))
+    await user.click(await screen.findByRole('button', { name: 'Delete' }))
+    await waitFor(() => expect(SnapshotListStore.getState().previousSnapshots).toEqual([second, third]))
+    await user.keyboard('{Escape}')
+
+    await waitFor(() => expect(rowBox('h_202602051507_200')).toBeChecked())
+    expect(comparison()).toEqual({ prevSnapshotFilePath: 'h_202602051507_200', snapshotFlag: true })
+  })
+
   it('drops the choice and unticks Compare when the chosen snapshot is deleted', async () => {
     backend()
     const { user } = await renderHome()
@@ -146,7 +171,8 @@ describe('snapshot choice', () => {
       },
     })
     render(<HomePage setWhichField={vi.fn()} />)
-    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual([failure]))
+    // The settings gear of the top bar asks for the same list, and fails alike.
+    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual([failure, failure]))
     expect(screen.getByText('No snapshot files.')).toBeInTheDocument()
   })
 })

@@ -8,7 +8,7 @@ import { SnapshotListStore } from '../explorer/snapshot-list-store'
 import { AppLogo } from './AppLogo'
 import type { SetWhichField } from './page-switch'
 import { ScanTabs } from './ScanTabs'
-import { comparisonChoice } from './snapshot-stem'
+import { listedStem } from './snapshot-stem'
 import { SnapshotTable } from './SnapshotTable'
 import { TopBar } from './TopBar'
 
@@ -25,7 +25,7 @@ export function HomePage({ setWhichField }: { setWhichField: SetWhichField }) {
   }, [])
 
   useEffect(() => {
-    const stem = comparisonChoice(selection, previousSnapshots)
+    const stem = listedStem(selection, previousSnapshots)
     const explorer = ExplorerStore.getState()
     explorer.setSelectedHistorySnapshotFile(stem)
     if (stem === '') explorer.setSnapshotFlag(false)

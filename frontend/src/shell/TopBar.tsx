@@ -2,6 +2,8 @@ import { ArrowLeft } from 'lucide-react'
 import { Badge } from '../components/ui/badge'
 import { Button } from '../components/ui/button'
 import { ExplorerStore } from '../explorer/explorer-store'
+import { NotificationsPopover } from './NotificationsPopover'
+import { SettingsSheet } from './SettingsSheet'
 
 const countText = (count?: number) => (count ? String(count) : '0')
 
@@ -24,8 +26,10 @@ export function TopBar({ onHomeClick }: { onHomeClick?: () => void }) {
           <span className="truncate">{currentPath}</span>
         </Badge>
       </div>
-      {/* The notifications and settings controls sit in this group, in that order. */}
-      <div className="flex items-center gap-2" />
+      <div className="flex items-center gap-2">
+        <NotificationsPopover />
+        <SettingsSheet />
+      </div>
     </header>
   )
 }

@@ -6,11 +6,10 @@ export function snapshotStem(info: SnapshotFileInfo): string {
 }
 
 /**
- * The stem to compare with: the selected snapshot while it is still listed, else empty text.
- * The choice is kept by stem, not by row position, so deleting another snapshot never
- * switches the comparison to a different one.
+ * The selected stem while its snapshot is still listed, else empty text. Selections are kept
+ * by stem, not by row position, so deleting another snapshot never moves them to a different one.
  */
-export function comparisonChoice(selectedStem: string | null, snapshots: SnapshotFileInfo[]): string {
+export function listedStem(selectedStem: string | null, snapshots: SnapshotFileInfo[]): string {
   if (selectedStem === null) return ''
   return snapshots.some((info) => snapshotStem(info) === selectedStem) ? selectedStem : ''
 }

@@ -1,0 +1,58 @@
+import { Trash2Icon } from 'lucide-react'
+import { invokeCommand } from '../bridge/invoke'
+import type { SnapshotFileInfo } from '../bridge/wire'
+import {
+  AlertDialog,
+  AlertDialogAction,
+  AlertDialogCancel,
+  AlertDialogContent,
+  AlertDialogDescription,
+  AlertDialogFooter,
+  AlertDialogHeader,
+  AlertDialogTitle,
+  AlertDialogTrigger,
+} from '../components/ui/alert-dialog'
+import { Button } from '../components/ui/button'
+import { ErrorStore } from '../explorer/error-store'
+import { SnapshotListStore } from '../explorer/snapshot-list-store'
+
+/**
+ * Deletes one snapshot and lists the snapshots again. A failure of either step is listed and
+ * leaves the selection, so the user sees which snapshot is still there.
+ */
+async function deleteSnapshot(stem: string, onDeleted: () => void) {
+  try {
+    await invokeCommand('delete_snapshot_file', { selectedRowFileName: stem })
+    SnapshotListStore.getState().setPreviousSnapshots(await invokeCommand<SnapshotFileInfo[]>('get_local_snapshot_files'))
+    onDeleted()
+  } catch (error) {
+    ErrorStore.getState().setCurrentBackendError(error)
+  }
+}
+
+/** "Delete Selected" and its confirmation; `stem` is empty while no snapshot is selected. */
+export function DeleteSnapshotDialog({ stem, onDeleted }: { stem: string; onDeleted: () => void }) {
+  return (
+    <AlertDialog>
+      <AlertDialogTrigger asChild>
+        <Button size="sm" disabled={stem === ''}>
+          <Trash2Icon />
+          Delete Selected
+        </Button>
+      </AlertDialogTrigger>
+      <AlertDialogContent>
+        <AlertDialogHeader>
+          <AlertDialogTitle>Delete Snapshot?</AlertDialogTitle>
+          <AlertDialogDescription>This will permanently delete the selected snapshot from your disk.</AlertDialogDescription>
+        </AlertDialogHeader>
+        <AlertDialogFooter>
+          <AlertDialogCancel>Cancel</AlertDialogCancel>
+          {/* The dialog closes at once; the answers arrive after it. */}
+          <AlertDialogAction className="bg-red-600 text-white hover:bg-red-900" onClick={() => deleteSnapshot(stem, onDeleted)}>
+            Delete
+          </AlertDialogAction>
+        </AlertDialogFooter>
+      </AlertDialogContent>
+    </AlertDialog>
+  )
+}

@@ -1,0 +1,70 @@
+import { BellIcon } from 'lucide-react'
+import { useEffect, useState } from 'react'
+import { Button } from '../components/ui/button'
+import { Popover, PopoverContent, PopoverTrigger } from '../components/ui/popover'
+import { ScrollArea } from '../components/ui/scroll-area'
+import { ErrorStore } from '../explorer/error-store'
+import { failureLines } from './failure-lines'
+
+function NotificationItem({ failure }: { failure: unknown }) {
+  const { code, libraryText, userText } = failureLines(failure)
+  return (
+    <div className="min-w-0 rounded-md border border-red-500/30 bg-muted/30 p-3 hover:bg-muted/60">
+      <p className="break-all text-[14px] font-bold text-red-600 dark:text-red-400">Error: {code}</p>
+      {libraryText !== undefined && <p className="break-words text-xs font-medium">{libraryText}</p>}
+      {userText !== undefined && (
+        <p className="line-clamp-2 break-words text-xs italic text-muted-foreground">{userText}</p>
+      )}
+    </div>
+  )
+}
+
+/**
+ * The bell of the top bar: a badge counts the failures that arrived while this control existed
+ * and its list was closed; the list shows every failure of this run of the page.
+ */
+export function NotificationsPopover() {
+  const failures = ErrorStore((state) => state.currentBackendErrors)
+  const [open, setOpen] = useState(false)
+  // Failures from before a page switch rebuilt the top bar count as seen.
+  const [seenCount, setSeenCount] = useState(() => ErrorStore.getState().currentBackendErrors.length)
+
+  useEffect(() => {
+    if (open) setSeenCount(failures.length)
+  }, [open, failures.length])
+
+  const unseenCount = open ? 0 : Math.max(0, failures.length - seenCount)
+
+  const changeOpen = (next: boolean) => {
+    if (next) setSeenCount(failures.length)
+    setOpen(next)
+  }
+
+  return (
+    <Popover open={open} onOpenChange={changeOpen}>
+      <PopoverTrigger asChild>
+        <Button variant="outline" size="icon" className="relative size-7">
+          <BellIcon className="size-4" />
+          <span className="sr-only">Toggle notifications</span>
+          {unseenCount > 0 && (
+            <span
+              className="absolute -right-1 -top-1 flex size-3 items-center justify-center rounded-full bg-destructive text-[10px] leading-none text-white"
+            >
+              {unseenCount}
+            </span>
+          )}
+        </Button>
+      </PopoverTrigger>
+      <PopoverContent className="w-80 p-0">
+        <h2 className="p-2 text-sm font-medium">Notifications</h2>
+        <ScrollArea className="h-[375px]">
+          <div className="flex flex-col gap-1 p-2">
+            {failures.map((failure, position) => (
+              <NotificationItem key={position} failure={failure} />
+            ))}
+          </div>
+        </ScrollArea>
+      </PopoverContent>
+    </Popover>
+  )
+}

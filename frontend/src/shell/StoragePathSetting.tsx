@@ -1,0 +1,41 @@
+import { useEffect, useState } from 'react'
+import { invokeCommand } from '../bridge/invoke'
+import { Button } from '../components/ui/button'
+import { ErrorStore } from '../explorer/error-store'
+import { SettingRow } from './SettingRow'
+
+const copiedForMs = 1333
+
+/** Asks for the snapshot folder each time it is built, that is each time the panel opens. */
+export function StoragePathSetting() {
+  const [storagePath, setStoragePath] = useState<string | null>(null)
+  const [copied, setCopied] = useState(false)
+
+  useEffect(() => {
+    invokeCommand<string>('get_snapshot_storage_path').then(setStoragePath, ErrorStore.getState().setCurrentBackendError)
+  }, [])
+
+  useEffect(() => {
+    if (!copied) return
+    const timer = setTimeout(() => setCopied(false), copiedForMs)
+    return () => clearTimeout(timer)
+  }, [copied])
+
+  const copy = () => {
+    if (storagePath === null) return
+    // A refused clipboard write shows no message; the button confirms the copy all the same.
+    navigator.clipboard?.writeText(storagePath).catch(() => {})
+    setCopied(true)
+  }
+
+  return (
+    <SettingRow
+      title={<span className="text-sm font-medium leading-none">Copy Snapshot Storage Path</span>}
+      description="Copy the path where snapshots are stored to clipboard."
+    >
+      <Button variant="outline" size="sm" disabled={copied} onClick={copy}>
+        {copied ? 'Copied...' : 'Copy'}
+      </Button>
+    </SettingRow>
+  )
+}
