@@ -63,6 +63,22 @@ export async function startServer(): Promise<OvelleServer> {
   }
 }
 
+/** The folder the server keeps its snapshot files in. */
+export function snapshotFolder(server: OvelleServer): string {
+  return path.join(server.dataHome, 'dev.ovelle.app', 'tempsnapshot')
+}
+
+/** Every command the page sends from now on, as [name, arguments], in the order sent. */
+export function recordCommands(page: Page): [string, unknown][] {
+  const sent: [string, unknown][] = []
+  page.on('request', (request) => {
+    const { pathname } = new URL(request.url())
+    if (!pathname.startsWith('/ipc/')) return
+    sent.push([decodeURIComponent(pathname.slice('/ipc/'.length)), JSON.parse(request.postData() ?? '{}')])
+  })
+  return sent
+}
+
 export function launchBrowser(): Promise<Browser> {
   return chromium.launch({
     executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',

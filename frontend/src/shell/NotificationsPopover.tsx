@@ -29,19 +29,15 @@ export function NotificationsPopover() {
   // Failures from before a page switch rebuilt the top bar count as seen.
   const [seenCount, setSeenCount] = useState(() => ErrorStore.getState().currentBackendErrors.length)
 
+  // Whatever arrives while the list is open is seen there.
   useEffect(() => {
     if (open) setSeenCount(failures.length)
   }, [open, failures.length])
 
   const unseenCount = open ? 0 : Math.max(0, failures.length - seenCount)
 
-  const changeOpen = (next: boolean) => {
-    if (next) setSeenCount(failures.length)
-    setOpen(next)
-  }
-
   return (
-    <Popover open={open} onOpenChange={changeOpen}>
+    <Popover open={open} onOpenChange={setOpen}>
       <PopoverTrigger asChild>
         <Button variant="outline" size="icon" className="relative size-7">
           <BellIcon className="size-4" />

@@ -1,0 +1,64 @@
+import { unlinkSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import path from 'node:path'
+import type { Browser } from 'playwright-core'
+import { afterAll, beforeAll, expect, it } from 'vitest'
+import { launchBrowser, newPage, snapshotFolder, startServer, type OvelleServer } from './harness'
+
+let server: OvelleServer
+let browser: Browser
+
+beforeAll(async () => {
+  server = await startServer()
+  browser = await launchBrowser()
+})
+
+afterAll(async () => {
+  await browser?.close()
+  await server?.stop()
+})
+
+it('counts two failed commands on the bell, clears the count on opening and lists both', async () => {
+  const stem = 'R_202501051507_100'
+  const snapshotFile = path.join(snapshotFolder(server), `${stem}.db`)
+  writeFileSync(snapshotFile, '')
+  const page = await newPage(browser)
+  await page.goto(server.url)
+  const bell = page.getByRole('button', { name: /^Toggle notifications/ })
+  const unseenCount = (count: number) => bell.getByText(String(count), { exact: true })
+
+  // First failure: the snapshot disappears behind the page's back before it is deleted.
+  await page.getByRole('checkbox', { name: `Select snapshot ${stem}` }).waitFor()
+  unlinkSync(snapshotFile)
+  await page.getByRole('button', { name: 'Open settings' }).click()
+  const panel = page.getByRole('dialog', { name: 'Settings' })
+  await panel.getByRole('checkbox', { name: `Select snapshot ${stem}` }).click()
+  await panel.getByRole('button', { name: 'Delete Selected' }).click()
+  const confirmation = page.getByRole('alertdialog', { name: 'Delete Snapshot?' })
+  await confirmation.getByRole('button', { name: 'Delete', exact: true }).click()
+  await confirmation.waitFor({ state: 'detached' })
+  await page.keyboard.press('Escape')
+  await panel.waitFor({ state: 'detached' })
+  await unseenCount(1).waitFor()
+
+  // Second failure: a folder that does not exist.
+  await page.getByRole('tab', { name: 'Custom Path' }).click()
+  await page.getByPlaceholder('Enter custom path...').fill(path.join(tmpdir(), 'ovelle-no-such-folder'))
+  await page.getByRole('button', { name: 'Scan' }).click()
+  await unseenCount(2).waitFor()
+
+  await bell.click()
+  await unseenCount(2).waitFor({ state: 'detached' })
+  const list = page.getByRole('dialog').filter({ hasText: 'Notifications' })
+  const items = await list.getByText(/^Error:/).evaluateAll((headings) =>
+    headings.map((heading) => [...heading.parentElement!.children].map((line) => line.textContent)),
+  )
+  expect(items).toEqual([
+    ['Error: 3', 'No such file or directory (os error 2)'],
+    ['Error: 1', 'During scan a single root directory for the disk does not exist'],
+  ])
+
+  await page.keyboard.press('Escape')
+  await list.waitFor({ state: 'detached' })
+  await expect(bell.textContent()).resolves.toBe('Toggle notifications')
+})

@@ -1,0 +1,93 @@
+import { existsSync, readdirSync, writeFileSync } from 'node:fs'
+import path from 'node:path'
+import type { Browser } from 'playwright-core'
+import { afterAll, beforeAll, expect, it } from 'vitest'
+import {
+  launchBrowser,
+  makeFixture,
+  newPage,
+  recordCommands,
+  snapshotFolder,
+  startServer,
+  type Fixture,
+  type OvelleServer,
+} from './harness'
+
+let server: OvelleServer
+let browser: Browser
+
+beforeAll(async () => {
+  server = await startServer()
+  browser = await launchBrowser()
+})
+
+afterAll(async () => {
+  await browser?.close()
+  await server?.stop()
+})
+
+it('deletes the selected snapshot only once the deletion is confirmed', async () => {
+  // The catalogue reads snapshots by their names alone.
+  const kept = 'h_202602051507_200'
+  const deleted = 'R_202501051507_100'
+  for (const stem of [kept, deleted]) writeFileSync(path.join(snapshotFolder(server), `${stem}.db`), '')
+
+  const page = await newPage(browser)
+  const sent = recordCommands(page)
+  await page.goto(server.url)
+  await page.getByRole('button', { name: 'Open settings' }).click()
+  const panel = page.getByRole('dialog', { name: 'Settings' })
+  await panel.getByRole('checkbox', { name: `Select snapshot ${deleted}` }).click()
+
+  const deleteSelected = panel.getByRole('button', { name: 'Delete Selected' })
+  const confirmation = page.getByRole('alertdialog', { name: 'Delete Snapshot?' })
+  const sentBeforeCancel = sent.length
+  await deleteSelected.click()
+  await confirmation.getByRole('button', { name: 'Cancel' }).click()
+  await confirmation.waitFor({ state: 'detached' })
+  expect(existsSync(path.join(snapshotFolder(server), `${deleted}.db`))).toBe(true)
+
+  await deleteSelected.click()
+  await confirmation.getByRole('button', { name: 'Delete', exact: true }).click()
+  await panel.getByRole('checkbox', { name: `Select snapshot ${deleted}` }).waitFor({ state: 'detached' })
+
+  // Everything sent since Cancel: the cancelled confirmation sent nothing at all.
+  expect(sent.slice(sentBeforeCancel)).toEqual([
+    ['delete_snapshot_file', { selectedRowFileName: deleted }],
+    ['get_local_snapshot_files', {}],
+  ])
+  expect(readdirSync(snapshotFolder(server))).toEqual([`${kept}.db`])
+  await expect(deleteSelected.isDisabled()).resolves.toBe(true)
+  await expect(panel.getByRole('checkbox', { name: `Select snapshot ${kept}` }).isChecked()).resolves.toBe(false)
+})
+
+it.skip('switching the History Graph on shows the size history chart on the explorer', async () => {
+  // Waiting for the explorer's entry table and history chart, which are not built yet.
+  const fixture: Fixture = await makeFixture(2, 3, 1000)
+  try {
+    const page = await newPage(browser)
+    await page.route('**/ipc/retreive_disks', (route) =>
+      route.fulfill({ json: { ok: [{ name: `${fixture.path}/`, desc: 'Fixture disk' }] } }),
+    )
+    await page.goto(server.url)
+    await page.getByRole('combobox', { name: 'Disk' }).click()
+    await page.getByRole('option', { name: 'Fixture disk' }).click()
+    await page.getByRole('button', { name: 'Scan' }).click()
+    await page.getByRole('button', { name: 'Back to home' }).waitFor()
+
+    await page.getByText('folder-0', { exact: true }).click()
+    await page.getByText('History graph disabled.').waitFor()
+
+    await page.getByRole('button', { name: 'Open settings' }).click()
+    await page.getByRole('switch', { name: 'History Graph' }).click()
+    await page.keyboard.press('Escape')
+    await page.getByRole('dialog', { name: 'Settings' }).waitFor({ state: 'detached' })
+
+    // The setting applies from the next row click on.
+    await page.getByText('folder-1', { exact: true }).click()
+    await page.locator('.recharts-area').first().waitFor()
+    await expect(page.getByText('History graph disabled.').count()).resolves.toBe(0)
+  } finally {
+    await fixture.remove()
+  }
+})
