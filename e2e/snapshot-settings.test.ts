@@ -61,11 +61,11 @@ it('deletes the selected snapshot only once the deletion is confirmed', async ()
   await expect(panel.getByRole('checkbox', { name: `Select snapshot ${kept}` }).isChecked()).resolves.toBe(false)
 })
 
-it.skip('switching the History Graph on shows the size history chart on the explorer', async () => {
-  // Waiting for the explorer's entry table and history chart, which are not built yet.
+it('switching the History Graph on shows the size history chart on the explorer', async () => {
   const fixture: Fixture = await makeFixture(2, 3, 1000)
   try {
     const page = await newPage(browser)
+    // A real disk is far too large to scan in a test: the disk list offers the fixture folder.
     await page.route('**/ipc/retreive_disks', (route) =>
       route.fulfill({ json: { ok: [{ name: `${fixture.path}/`, desc: 'Fixture disk' }] } }),
     )
@@ -74,19 +74,19 @@ it.skip('switching the History Graph on shows the size history chart on the expl
     await page.getByRole('option', { name: 'Fixture disk' }).click()
     await page.getByRole('button', { name: 'Scan' }).click()
     await page.getByRole('button', { name: 'Back to home' }).waitFor()
-
-    await page.getByText('folder-0', { exact: true }).click()
     await page.getByText('History graph disabled.').waitFor()
 
     await page.getByRole('button', { name: 'Open settings' }).click()
     await page.getByRole('switch', { name: 'History Graph' }).click()
     await page.keyboard.press('Escape')
     await page.getByRole('dialog', { name: 'Settings' }).waitFor({ state: 'detached' })
+    await page.getByText('Select a directory or file to view history.').waitFor()
 
-    // The setting applies from the next row click on.
-    await page.getByText('folder-1', { exact: true }).click()
-    await page.locator('.recharts-area').first().waitFor()
-    await expect(page.getByText('History graph disabled.').count()).resolves.toBe(0)
+    // The scan just saved holds the folder, so its history has one point.
+    await page.locator('[role="row"][aria-level="1"]').click()
+    await page.getByRole('row', { name: 'folder-0' }).click()
+    await page.locator('.recharts-area').waitFor()
+    await expect(page.getByText('Select a directory or file to view history.').count()).resolves.toBe(0)
   } finally {
     await fixture.remove()
   }

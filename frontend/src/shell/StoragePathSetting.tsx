@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react'
 import { invokeCommand } from '../bridge/invoke'
 import { Button } from '../components/ui/button'
+import { copyText } from '../explorer/clipboard'
 import { ErrorStore } from '../explorer/error-store'
 import { SettingRow } from './SettingRow'
 
@@ -24,7 +25,7 @@ export function StoragePathSetting() {
   const copy = () => {
     if (storagePath === null) return
     // A refused clipboard write shows no message; the button confirms the copy all the same.
-    navigator.clipboard?.writeText(storagePath).catch(() => {})
+    copyText(storagePath).catch(() => {})
     setCopied(true)
   }
 
