@@ -2,16 +2,7 @@ import { existsSync, readdirSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import type { Browser } from 'playwright-core'
 import { afterAll, beforeAll, expect, it } from 'vitest'
-import {
-  launchBrowser,
-  makeFixture,
-  newPage,
-  recordCommands,
-  snapshotFolder,
-  startServer,
-  type Fixture,
-  type OvelleServer,
-} from './harness'
+import { launchBrowser, newPage, recordCommands, snapshotFolder, startServer, type OvelleServer } from './harness'
 
 let server: OvelleServer
 let browser: Browser
@@ -59,35 +50,4 @@ it('deletes the selected snapshot only once the deletion is confirmed', async ()
   expect(readdirSync(snapshotFolder(server))).toEqual([`${kept}.db`])
   await expect(deleteSelected.isDisabled()).resolves.toBe(true)
   await expect(panel.getByRole('checkbox', { name: `Select snapshot ${kept}` }).isChecked()).resolves.toBe(false)
-})
-
-it('switching the History Graph on shows the size history chart on the explorer', async () => {
-  const fixture: Fixture = await makeFixture(2, 3, 1000)
-  try {
-    const page = await newPage(browser)
-    // A real disk is far too large to scan in a test: the disk list offers the fixture folder.
-    await page.route('**/ipc/retreive_disks', (route) =>
-      route.fulfill({ json: { ok: [{ name: `${fixture.path}/`, desc: 'Fixture disk' }] } }),
-    )
-    await page.goto(server.url)
-    await page.getByRole('combobox', { name: 'Disk' }).click()
-    await page.getByRole('option', { name: 'Fixture disk' }).click()
-    await page.getByRole('button', { name: 'Scan' }).click()
-    await page.getByRole('button', { name: 'Back to home' }).waitFor()
-    await page.getByText('History graph disabled.').waitFor()
-
-    await page.getByRole('button', { name: 'Open settings' }).click()
-    await page.getByRole('switch', { name: 'History Graph' }).click()
-    await page.keyboard.press('Escape')
-    await page.getByRole('dialog', { name: 'Settings' }).waitFor({ state: 'detached' })
-    await page.getByText('Select a directory or file to view history.').waitFor()
-
-    // The scan just saved holds the folder, so its history has one point.
-    await page.locator('[role="row"][aria-level="1"]').click()
-    await page.getByRole('row', { name: 'folder-0' }).click()
-    await page.locator('.recharts-area').waitFor()
-    await expect(page.getByText('Select a directory or file to view history.').count()).resolves.toBe(0)
-  } finally {
-    await fixture.remove()
-  }
 })

@@ -14,5 +14,7 @@ export default defineConfig({
     environment: 'jsdom',
     setupFiles: ['./src/test/setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
+    // Page tests click through whole views; on a busy two-core machine five seconds is not enough.
+    testTimeout: 30_000,
   },
 })
