@@ -24,6 +24,13 @@ read -r -t 30 -u "$display_fd" number || fail "Xvfb did not start"
 export DISPLAY=":$number"
 openbox >/dev/null 2>&1 &
 pids+=($!)
+# A window mapped before the window manager runs is never maximised: wait until it announces itself.
+for _ in $(seq 300); do
+  wm=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null || true)
+  [[ $wm == *"window id"* ]] && break
+  sleep 0.1
+done
+[[ $wm == *"window id"* ]] || fail "openbox did not start"
 
 # find_window TITLE [ROLE]: waits up to a minute for a mapped window with that exact title
 # (and role); prints its id, or nothing.
