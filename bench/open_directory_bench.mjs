@@ -7,7 +7,7 @@
 // lengths (sparse, so nothing is written). Each round scans the folder afresh from the home
 // page, opens the root, then clicks "flat" and waits for its first row to be painted.
 import { spawn } from 'node:child_process'
-import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, truncateSync } from 'node:fs'
+import { closeSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync, truncateSync } from 'node:fs'
 import { createRequire } from 'node:module'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
@@ -52,6 +52,32 @@ function startServer(dataHome) {
   })
 }
 
+// The machine is shared: processor time spent by the server and by Chromium tells what the
+// click costs whatever else runs beside it. Ticks from /proc, 100 a second.
+function processorMs(serverPid) {
+  const stats = []
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue
+    try {
+      const fields = readFileSync(`/proc/${name}/stat`, 'utf8').replace(/^.*\) /, '').split(' ')
+      stats.push({ pid: Number(name), ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) })
+    } catch {
+      // The process ended while the list was read.
+    }
+  }
+  // Chromium's processes descend from this one, as the server does.
+  const family = new Set([process.pid])
+  for (let grown = true; grown; ) {
+    grown = false
+    for (const stat of stats) if (family.has(stat.ppid) && !family.has(stat.pid)) family.add(stat.pid), (grown = true)
+  }
+  const ms = (pick) => stats.filter(pick).reduce((sum, stat) => sum + stat.ticks, 0) * 10
+  return {
+    server: ms((stat) => stat.pid === serverPid),
+    browser: ms((stat) => family.has(stat.pid) && stat.pid !== serverPid && stat.pid !== process.pid),
+  }
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]
 
 const ownTree = !options.tree
@@ -69,6 +95,7 @@ try {
   await page.goto(url)
   const row = (name) => page.getByRole('row', { name, exact: true })
   const clicks = []
+  const processor = []
   const answers = []
   let rowElements = 0
 
@@ -97,8 +124,11 @@ try {
           requestAnimationFrame(waitForRows)
         }),
     )
+    const before = processorMs(child.pid)
     await row('flat').click()
     clicks.push(await drawn)
+    const after = processorMs(child.pid)
+    processor.push({ server: after.server - before.server, browser: after.browser - before.browser })
     answers.push(
       await page.evaluate(() => {
         const entry = performance.getEntriesByType('resource').filter((e) => e.name.includes('query_new_dir_object')).at(-1)
@@ -119,6 +149,9 @@ try {
   const rowsShown = await page.locator('[role="treegrid"] [role="rowgroup"] > div').evaluate((list) => list.offsetHeight / 20)
   console.log(`directory                     ${fileCount} files (${rowsShown} rows in the list)`)
   console.log(`click to rows drawn, median   ${median(clicks).toFixed(0)} ms  (rounds: ${clicks.map((ms) => ms.toFixed(0)).join(', ')})`)
+  const serverMs = median(processor.map((p) => p.server))
+  const browserMs = median(processor.map((p) => p.browser))
+  console.log(`processor time, median       ovelle ${serverMs} ms + Chromium ${browserMs} ms = ${serverMs + browserMs} ms`)
   console.log(`  of which the answer         ${median(answers.map((a) => a.ms)).toFixed(0)} ms, ${(answers[0].bytes / 1e6).toFixed(1)} MB`)
   console.log(`row elements while scrolling  at most ${rowElements}`)
 } finally {

@@ -40,12 +40,6 @@ beforeAll(async () => {
   await page.route('**/ipc/retreive_disks', (route) =>
     route.fulfill({ json: { ok: [{ name: `${fixture}/`, desc: 'Fixture disk' }] } }),
   )
-  // The settings panel is not there yet: the page starts with the history graph switched on.
-  await page.route('**/assets/*.js', async (route) => {
-    const response = await route.fetch()
-    const script = (await response.text()).replace('ShowHistory:!1', 'ShowHistory:!0')
-    await route.fulfill({ response, body: script })
-  })
   page.on('request', (request) => {
     if (request.url().includes('/ipc/query_new_dir_object')) queries.push(JSON.parse(request.postData() ?? '{}').pathList)
   })
@@ -138,7 +132,14 @@ describe('the explorer of a scanned folder', () => {
     expect(await cells('a.txt')).toEqual(['a.txt', '2.93 KB', '-', '-', ''])
   })
 
-  it('shows the size history of the scanned root after its snapshot was saved', async () => {
+  it('shows the size history of the scanned root once the history graph is switched on', async () => {
+    await page.getByText('History graph disabled.').waitFor()
+    expect(historyDates.size).toBe(0)
+    await page.getByRole('button', { name: 'Open settings' }).click()
+    await page.getByRole('switch', { name: 'History Graph' }).click()
+    await page.keyboard.press('Escape')
+    await page.getByRole('dialog', { name: 'Settings' }).waitFor({ state: 'detached' })
+
     await row(rootName).click()
     await page.locator('.recharts-area-dot').first().waitFor()
     await expect(page.locator('.recharts-area-dot').count()).resolves.toBe(1)
