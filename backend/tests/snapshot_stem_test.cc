@@ -17,8 +17,7 @@ TEST(SnapshotLetter, FirstUsableCharacterOfTheDiskName) {
       {"/mnt/usb/", "m"},
       {"\\\\server\\share", "s"},
       {"/_data/", "d"},                 // "_" would add a fourth part to the name
-      {"/\xc3\xa4rchiv/", "\xc3\xa4"},  // a whole character, not its first byte
-      {"/\xe6\x97\xa5/", "\xe6\x97\xa5"},
+      {"/\xc3\xa4rchiv/", "r"},  // a letter of several bytes would be swept away at the next start
   };
   for (const Case& c : cases) {
     Result<std::string> letter = snapshot_letter(c.disk);
@@ -32,7 +31,7 @@ TEST(SnapshotLetter, NamesThatGiveNoLetterAreRefused) {
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().kind, ErrorKind::GeneralLogicalErr);
   EXPECT_EQ(empty.error().text, "Windows disk name is empty");
-  for (const char* disk : {":", "\\", "/:", "_"}) {
+  for (const char* disk : {":", "\\", "/:", "_", "/\xe6\x97\xa5/"}) {
     Result<std::string> letter = snapshot_letter(disk);
     ASSERT_FALSE(letter) << disk;
     EXPECT_EQ(letter.error().kind, ErrorKind::GeneralLogicalErr);
