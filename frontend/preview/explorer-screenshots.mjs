@@ -37,10 +37,10 @@ await page.screenshot({ path: `${outDir}/explorer-plain.png` })
 
 await page.getByRole('button', { name: 'Back to home' }).click()
 await scan({ compare: true })
-// The settings panel is not there yet: switch the graph on through the store module.
-await page.evaluate(() =>
-  import('/src/explorer/settings-store.ts').then(({ SettingsStore }) => SettingsStore.getState().setShowHistory(true)),
-)
+await page.getByRole('button', { name: 'Open settings' }).click()
+await page.getByRole('switch', { name: 'History Graph' }).click()
+await page.keyboard.press('Escape')
+await page.getByRole('dialog', { name: 'Settings' }).waitFor({ state: 'detached' })
 for (const name of ['srv', 'var', 'log']) {
   await row(name).click()
   await page.waitForTimeout(200)
