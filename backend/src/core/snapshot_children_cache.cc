@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace ovelle {
@@ -55,6 +53,7 @@ std::unique_ptr<const SnapshotChildrenCache::Table> SnapshotChildrenCache::load(
   if (columns < 5 || parent_column < 0) return nullptr;
 
   auto table = std::make_unique<Table>();
+  std::vector<int64_t> parents;  // of each row
   int rc;
   while ((rc = sqlite3_step(c.stmt)) == SQLITE_ROW) {
     // A parent that is not an integer never equals the integer a lookup binds.
@@ -66,12 +65,24 @@ std::unique_ptr<const SnapshotChildrenCache::Table> SnapshotChildrenCache::load(
       v[i] = sqlite3_column_int64(c.stmt, i);
     }
     if (table->rows.size() == std::numeric_limits<uint32_t>::max()) return nullptr;
-    table->by_parent.emplace_back(sqlite3_column_int64(c.stmt, parent_column), static_cast<uint32_t>(table->rows.size()));
+    parents.push_back(sqlite3_column_int64(c.stmt, parent_column));
     table->rows.push_back(SnapshotRow{v[0], v[1], v[2] != 0, v[3], v[4]});
   }
   if (rc != SQLITE_DONE) return nullptr;
-  // Positions break ties, so each parent's rows stay in the file's order.
-  std::sort(table->by_parent.begin(), table->by_parent.end());
+
+  // Grouping by counting is linear; sorting a million rows by parent took several times longer.
+  for (int64_t p : parents) ++table->by_parent[p].count;
+  uint32_t next = 0;
+  for (auto& [parent, span] : table->by_parent) {
+    span.first = next;
+    next += span.count;
+    span.count = 0;
+  }
+  table->positions.resize(parents.size());
+  for (uint32_t i = 0; i < parents.size(); ++i) {
+    Table::Span& span = table->by_parent[parents[i]];
+    table->positions[span.first + span.count++] = i;
+  }
   return table;
 }
 
@@ -87,10 +98,11 @@ Result<std::vector<SnapshotRow>> SnapshotChildrenCache::children(const fs::path&
   }
   // A file that cannot be held whole is read the slow way, with the errors that way gives.
   if (!table_) return read_snapshot_children(file, parent_id);
-  const int64_t stored = static_cast<int64_t>(parent_id);
-  auto first = std::lower_bound(table_->by_parent.begin(), table_->by_parent.end(), std::make_pair(stored, uint32_t{0}));
   std::vector<SnapshotRow> rows;
-  for (auto it = first; it != table_->by_parent.end() && it->first == stored; ++it) rows.push_back(table_->rows[it->second]);
+  auto group = table_->by_parent.find(static_cast<int64_t>(parent_id));
+  if (group == table_->by_parent.end()) return rows;
+  rows.reserve(group->second.count);
+  for (uint32_t i = 0; i < group->second.count; ++i) rows.push_back(table_->rows[table_->positions[group->second.first + i]]);
   return rows;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/result.h"
@@ -36,10 +37,15 @@ class SnapshotChildrenCache {
     bool operator==(const Version&) const = default;
   };
 
-  /// Every row, and for each parent the positions of its rows.
+  /// Every row, and for each parent where its rows' positions are listed.
   struct Table {
-    std::vector<SnapshotRow> rows;               // in the file's order
-    std::vector<std::pair<int64_t, uint32_t>> by_parent;  // (parent, position), sorted
+    struct Span {
+      uint32_t first = 0;
+      uint32_t count = 0;
+    };
+    std::vector<SnapshotRow> rows;                 // in the file's order
+    std::vector<uint32_t> positions;               // grouped by parent, each group in file order
+    std::unordered_map<int64_t, Span> by_parent;   // where each parent's group is in positions
   };
 
   static std::optional<Version> version_of(const std::filesystem::path& file);
