@@ -1,0 +1,77 @@
+// Scanning a large folder into a tree, against the bare walk underneath it.
+//
+//   disk_scan_bench [benchmark flags] TREE_FOLDER
+//
+// BM_ListOnly lists every directory once on one thread (one getdents64 pass per directory, one
+// statx per entry) and keeps nothing: the floor of any scan. BM_ScanDirectory/N is the whole
+// scan with N walking threads, tree built and ready to query. Run with a warm cache.
+#include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/disk_scan.h"
+#include "core/path_id.h"
+#include "platform/system.h"
+
+namespace ovelle {
+namespace {
+
+std::string g_tree_folder;
+
+void BM_ListOnly(benchmark::State& bench) {
+  System& system = host_system();
+  DirectoryEntries listing;
+  for (auto _ : bench) {
+    uint64_t entries = 0;
+    std::vector<std::string> todo{g_tree_folder};
+    while (!todo.empty()) {
+      std::string dir = std::move(todo.back());
+      todo.pop_back();
+      if (!system.list_directory(dir, todo.empty() && entries == 0, listing)) continue;
+      entries += listing.entries.size();
+      for (const DirectoryEntries::Entry& e : listing.entries)
+        if (e.attributes.kind == EntryKind::Directory) todo.push_back(join_path(dir, listing.name(e)));
+    }
+    bench.counters["entries"] = static_cast<double>(entries + 1);
+  }
+}
+
+void BM_ScanDirectory(benchmark::State& bench) {
+  for (auto _ : bench) {
+    Result<std::unique_ptr<ScanTree>> tree =
+        scan_directory(host_system(), g_tree_folder, nullptr, static_cast<unsigned>(bench.range(0)));
+    if (!tree) {
+      bench.SkipWithError(tree.error().text.c_str());
+      break;
+    }
+    bench.counters["entries"] = static_cast<double>((*tree)->dirs.size() + (*tree)->files.size());
+    bench.PauseTiming();
+    tree->reset();
+    bench.ResumeTiming();
+  }
+}
+
+// The machine is shared: each figure is the fastest of a few runs, interleaved per round.
+BENCHMARK(BM_ListOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ScanDirectory)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->DisplayAggregatesOnly(true);
+
+}  // namespace
+}  // namespace ovelle
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc != 2) {
+    std::cerr << "usage: disk_scan_bench [benchmark flags] TREE_FOLDER\n";
+    return 2;
+  }
+  ovelle::g_tree_folder = argv[1];
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
