@@ -147,12 +147,12 @@ try {
   }
 
   const rowsShown = await page.locator('[role="treegrid"] [role="rowgroup"] > div').evaluate((list) => list.offsetHeight / 20)
-  console.log(`directory                     ${fileCount} files (${rowsShown} rows in the list)`)
-  console.log(`click to rows drawn, median   ${median(clicks).toFixed(0)} ms  (rounds: ${clicks.map((ms) => ms.toFixed(0)).join(', ')})`)
   const serverMs = median(processor.map((p) => p.server))
   const browserMs = median(processor.map((p) => p.browser))
+  console.log(`rows in the opened list       ${rowsShown}`)
+  console.log(`click to rows drawn, median   ${median(clicks).toFixed(0)} ms  (rounds: ${clicks.map((ms) => ms.toFixed(0)).join(', ')})`)
+  console.log(`  of which fetching the answer ${median(answers.map((a) => a.ms)).toFixed(0)} ms, ${(answers[0].bytes / 1e6).toFixed(1)} MB`)
   console.log(`processor time, median       ovelle ${serverMs} ms + Chromium ${browserMs} ms = ${serverMs + browserMs} ms`)
-  console.log(`  of which the answer         ${median(answers.map((a) => a.ms)).toFixed(0)} ms, ${(answers[0].bytes / 1e6).toFixed(1)} MB`)
   console.log(`row elements while scrolling  at most ${rowElements}`)
 } finally {
   await browser.close()
