@@ -1,24 +1,9 @@
 import path from 'node:path'
-import type { Browser } from 'playwright-core'
-import { afterAll, beforeAll, expect, it } from 'vitest'
-import { launchBrowser, makeFixture, newPage, startServer, type Fixture, type OvelleServer } from './harness'
+import { expect, it } from 'vitest'
+import { newPage, useSession } from './harness'
 
-let server: OvelleServer
-let browser: Browser
-let fixture: Fixture
-
-beforeAll(async () => {
-  // Large enough that the walk sends several progress events before it answers.
-  fixture = await makeFixture(60, 1000, 1)
-  server = await startServer()
-  browser = await launchBrowser()
-})
-
-afterAll(async () => {
-  await browser?.close()
-  await server?.stop()
-  await fixture?.remove()
-})
+// Large enough that the walk sends several progress events before it answers.
+const session = useSession([60, 1000, 1])
 
 // The badge lives only until the explorer opens, so every value it showed is recorded as it appears.
 function recordProgressBadge() {
@@ -32,21 +17,21 @@ function recordProgressBadge() {
 }
 
 it('scans a folder from the Custom Path card, shows its progress and opens the explorer', async () => {
-  const page = await newPage(browser)
+  const page = await newPage(session.browser)
   await page.addInitScript(recordProgressBadge)
-  await page.goto(server.url)
+  await page.goto(session.server.url)
 
   await page.getByRole('tab', { name: 'Custom Path' }).click()
-  await page.getByPlaceholder('Enter custom path...').fill(fixture.path)
+  await page.getByPlaceholder('Enter custom path...').fill(session.fixture.path)
   await page.getByRole('button', { name: 'Scan' }).click()
 
   await page.getByRole('button', { name: 'Back to home' }).waitFor()
-  await expect(page.getByText(path.basename(fixture.path), { exact: true }).first().isVisible()).resolves.toBe(true)
+  await expect(page.getByText(path.basename(session.fixture.path), { exact: true }).first().isVisible()).resolves.toBe(true)
 
   const shown = (await page.evaluate(() => (window as unknown as { progressShown: string[] }).progressShown)).map(Number)
   expect(shown.length).toBeGreaterThan(0)
   for (const count of shown) {
     expect(count % 10000).toBe(0)
-    expect(count).toBeLessThanOrEqual(fixture.entries + 1)
+    expect(count).toBeLessThanOrEqual(session.fixture.entries + 1)
   }
 })

@@ -1,31 +1,16 @@
-import type { Browser } from 'playwright-core'
-import { afterAll, beforeAll, expect, it } from 'vitest'
-import { launchBrowser, makeFixture, newPage, startServer, type Fixture, type OvelleServer } from './harness'
+import { expect, it } from 'vitest'
+import { newPage, useSession } from './harness'
 
-let server: OvelleServer
-let browser: Browser
-let fixture: Fixture
-
-beforeAll(async () => {
-  fixture = await makeFixture(3, 4, 1000)
-  server = await startServer()
-  browser = await launchBrowser()
-})
-
-afterAll(async () => {
-  await browser?.close()
-  await server?.stop()
-  await fixture?.remove()
-})
+const session = useSession([3, 4, 1000])
 
 it('saves a disk scan and lists the new snapshot when the home page opens again', async () => {
-  const page = await newPage(browser)
+  const page = await newPage(session.browser)
   // A real disk of this machine is far too large to scan in a test: the disk list offers the
   // fixture folder instead; scanning and saving it are the backend's own.
   await page.route('**/ipc/retreive_disks', (route) =>
-    route.fulfill({ json: { ok: [{ name: `${fixture.path}/`, desc: 'Fixture disk' }] } }),
+    route.fulfill({ json: { ok: [{ name: `${session.fixture.path}/`, desc: 'Fixture disk' }] } }),
   )
-  await page.goto(server.url)
+  await page.goto(session.server.url)
   await page.getByText('No snapshot files.').waitFor()
 
   await page.getByRole('combobox', { name: 'Disk' }).click()
@@ -34,7 +19,7 @@ it('saves a disk scan and lists the new snapshot when the home page opens again'
   await page.getByRole('button', { name: 'Scan' }).click()
 
   await page.getByRole('button', { name: 'Back to home' }).click()
-  const savedRow = page.getByRole('checkbox', { name: new RegExp(`^Select snapshot [^_]_\\d{12}_${fixture.totalSize}$`) })
+  const savedRow = page.getByRole('checkbox', { name: new RegExp(`^Select snapshot [^_]_\\d{12}_${session.fixture.totalSize}$`) })
   await savedRow.waitFor()
   await expect(savedRow.count()).resolves.toBe(1)
   await expect(page.getByText('No snapshot files.').count()).resolves.toBe(0)

@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { createInterface } from 'node:readline'
 import { chromium, type Browser, type Page } from 'playwright-core'
+import { afterAll, beforeAll } from 'vitest'
 
 const repoRoot = path.resolve(import.meta.dirname, '..')
 
@@ -125,4 +126,29 @@ export async function makeFixture(folders: number, filesPerFolder: number, fileS
     totalSize: folders * filesPerFolder * fileSize,
     remove: () => rm(root, { recursive: true, force: true }),
   }
+}
+
+export interface Session {
+  server: OvelleServer
+  browser: Browser
+  fixture: Fixture
+}
+
+/**
+ * Starts a server and a browser before a file's tests and stops them after; with a shape
+ * (folders, files per folder, file size) also makes a fixture folder and removes it after.
+ */
+export function useSession(fixtureShape?: [number, number, number]): Session {
+  const session = {} as Session
+  beforeAll(async () => {
+    if (fixtureShape) session.fixture = await makeFixture(...fixtureShape)
+    session.server = await startServer()
+    session.browser = await launchBrowser()
+  })
+  afterAll(async () => {
+    await session.browser?.close()
+    await session.server?.stop()
+    await session.fixture?.remove()
+  })
+  return session
 }

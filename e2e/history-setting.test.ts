@@ -1,30 +1,15 @@
-import type { Browser } from 'playwright-core'
-import { afterAll, beforeAll, expect, it } from 'vitest'
-import { launchBrowser, makeFixture, newPage, startServer, type Fixture, type OvelleServer } from './harness'
+import { expect, it } from 'vitest'
+import { newPage, useSession } from './harness'
 
-let server: OvelleServer
-let browser: Browser
-let fixture: Fixture
-
-beforeAll(async () => {
-  fixture = await makeFixture(2, 3, 1000)
-  server = await startServer()
-  browser = await launchBrowser()
-})
-
-afterAll(async () => {
-  await browser?.close()
-  await server?.stop()
-  await fixture?.remove()
-})
+const session = useSession([2, 3, 1000])
 
 it('switching the History Graph on shows the size history chart on the explorer', async () => {
-  const page = await newPage(browser)
+  const page = await newPage(session.browser)
   // A real disk is far too large to scan in a test: the disk list offers the fixture folder.
   await page.route('**/ipc/retreive_disks', (route) =>
-    route.fulfill({ json: { ok: [{ name: `${fixture.path}/`, desc: 'Fixture disk' }] } }),
+    route.fulfill({ json: { ok: [{ name: `${session.fixture.path}/`, desc: 'Fixture disk' }] } }),
   )
-  await page.goto(server.url)
+  await page.goto(session.server.url)
   await page.getByRole('combobox', { name: 'Disk' }).click()
   await page.getByRole('option', { name: 'Fixture disk' }).click()
   await page.getByRole('button', { name: 'Scan' }).click()

@@ -1,29 +1,17 @@
 import { unlinkSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
-import type { Browser } from 'playwright-core'
-import { afterAll, beforeAll, expect, it } from 'vitest'
-import { launchBrowser, newPage, snapshotFolder, startServer, type OvelleServer } from './harness'
+import { expect, it } from 'vitest'
+import { newPage, snapshotFolder, useSession } from './harness'
 
-let server: OvelleServer
-let browser: Browser
-
-beforeAll(async () => {
-  server = await startServer()
-  browser = await launchBrowser()
-})
-
-afterAll(async () => {
-  await browser?.close()
-  await server?.stop()
-})
+const session = useSession()
 
 it('counts two failed commands on the bell, clears the count on opening and lists both', async () => {
   const stem = 'R_202501051507_100'
-  const snapshotFile = path.join(snapshotFolder(server), `${stem}.db`)
+  const snapshotFile = path.join(snapshotFolder(session.server), `${stem}.db`)
   writeFileSync(snapshotFile, '')
-  const page = await newPage(browser)
-  await page.goto(server.url)
+  const page = await newPage(session.browser)
+  await page.goto(session.server.url)
   const bell = page.getByRole('button', { name: /^Toggle notifications/ })
   const unseenCount = (count: number) => bell.getByText(String(count), { exact: true })
 

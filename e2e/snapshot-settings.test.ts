@@ -1,31 +1,19 @@
 import { existsSync, readdirSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
-import type { Browser } from 'playwright-core'
-import { afterAll, beforeAll, expect, it } from 'vitest'
-import { launchBrowser, newPage, recordCommands, snapshotFolder, startServer, type OvelleServer } from './harness'
+import { expect, it } from 'vitest'
+import { newPage, recordCommands, snapshotFolder, useSession } from './harness'
 
-let server: OvelleServer
-let browser: Browser
-
-beforeAll(async () => {
-  server = await startServer()
-  browser = await launchBrowser()
-})
-
-afterAll(async () => {
-  await browser?.close()
-  await server?.stop()
-})
+const session = useSession()
 
 it('deletes the selected snapshot only once the deletion is confirmed', async () => {
   // The catalogue reads snapshots by their names alone.
   const kept = 'h_202602051507_200'
   const deleted = 'R_202501051507_100'
-  for (const stem of [kept, deleted]) writeFileSync(path.join(snapshotFolder(server), `${stem}.db`), '')
+  for (const stem of [kept, deleted]) writeFileSync(path.join(snapshotFolder(session.server), `${stem}.db`), '')
 
-  const page = await newPage(browser)
+  const page = await newPage(session.browser)
   const sent = recordCommands(page)
-  await page.goto(server.url)
+  await page.goto(session.server.url)
   await page.getByRole('button', { name: 'Open settings' }).click()
   const panel = page.getByRole('dialog', { name: 'Settings' })
   await panel.getByRole('checkbox', { name: `Select snapshot ${deleted}` }).click()
@@ -36,7 +24,7 @@ it('deletes the selected snapshot only once the deletion is confirmed', async ()
   await deleteSelected.click()
   await confirmation.getByRole('button', { name: 'Cancel' }).click()
   await confirmation.waitFor({ state: 'detached' })
-  expect(existsSync(path.join(snapshotFolder(server), `${deleted}.db`))).toBe(true)
+  expect(existsSync(path.join(snapshotFolder(session.server), `${deleted}.db`))).toBe(true)
 
   await deleteSelected.click()
   await confirmation.getByRole('button', { name: 'Delete', exact: true }).click()
@@ -47,7 +35,7 @@ it('deletes the selected snapshot only once the deletion is confirmed', async ()
     ['delete_snapshot_file', { selectedRowFileName: deleted }],
     ['get_local_snapshot_files', {}],
   ])
-  expect(readdirSync(snapshotFolder(server))).toEqual([`${kept}.db`])
+  expect(readdirSync(snapshotFolder(session.server))).toEqual([`${kept}.db`])
   await expect(deleteSelected.isDisabled()).resolves.toBe(true)
   await expect(panel.getByRole('checkbox', { name: `Select snapshot ${kept}` }).isChecked()).resolves.toBe(false)
 })
