@@ -1,16 +1,16 @@
 import { StrictMode } from 'react'
 import { createRoot } from 'react-dom/client'
-import { invokeCommand } from './bridge/invoke'
-import { ErrorStore } from './explorer/error-store'
-import { setPathSeparator } from './explorer/path'
-import { AppRoot } from './shell/AppRoot'
+import { pathSeparator } from './bridge/commands'
+import { ErrorStore } from './stores/error-store'
+import { setPathSeparator } from './model/path'
+import { AppRoot } from './frame/AppRoot'
 import './index.css'
 
 async function start() {
   try {
-    setPathSeparator(await invokeCommand<string>('plugin:path|sep'))
+    setPathSeparator(await pathSeparator())
   } catch (error) {
-    ErrorStore.getState().setCurrentBackendError(error)
+    ErrorStore.getState().appendError(error)
   }
   createRoot(document.getElementById('root')!).render(
     <StrictMode>

@@ -4,9 +4,9 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { invokeCommand } from '../bridge/invoke'
 import { resetStores } from '../test/stores'
 import { DetailsPanel } from './DetailsPanel'
-import type { EntryChange, ExplorerEntry } from './entry'
-import { ErrorStore } from './error-store'
-import { ExplorerStore } from './explorer-store'
+import type { EntryChange, ExplorerEntry } from '../model/entry'
+import { ErrorStore } from '../stores/error-store'
+import { ExplorerStore } from '../stores/explorer-store'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
 
@@ -37,7 +37,7 @@ const tileValue = (label: string) => within(screen.getByRole('group', { name: la
 const tiles = () => tileLabels.map(tileValue)
 
 function show(entry: ExplorerEntry) {
-  ExplorerStore.getState().changeCurrentOverviewNode(entry)
+  ExplorerStore.getState().selectEntry(entry)
   render(<DetailsPanel />)
 }
 
@@ -80,7 +80,7 @@ describe('DetailsPanel heading and dates', () => {
   })
 
   it('shows "N/A" for the scanned root, which has no dates', () => {
-    ExplorerStore.getState().initDirData(
+    ExplorerStore.getState().installScannedRoot(
       { meta: { size: 1, num_files: 0, num_subdir: 0, created: { secs_since_epoch: 5, nanos_since_epoch: 0 }, modified: { secs_since_epoch: 5, nanos_since_epoch: 0 } }, name: 'srv', id: '9' },
       '/srv',
     )

@@ -3,8 +3,8 @@ import { Badge } from '../components/ui/badge'
 import { countFigures, sizeFigures } from './entry-figures'
 import { DetailTile } from './DetailTile'
 import { EntryDates } from './EntryDates'
-import { ExplorerStore } from './explorer-store'
-import { formatSize } from './format'
+import { ExplorerStore } from '../stores/explorer-store'
+import { formatSize } from '../model/format'
 import { PathBox } from './PathBox'
 
 const orDash = (value: number | undefined, write: (value: number) => string) =>
@@ -16,7 +16,7 @@ const countChangeValue = 'text-sm font-medium'
 
 /** The entry clicked last: its kind, sizes and counts against the earlier snapshot, dates and path. */
 export function DetailsPanel() {
-  const entry = ExplorerStore((state) => state.currentEntryData)
+  const entry = ExplorerStore((state) => state.selectedEntry)
   const sizes = sizeFigures(entry)
   const counts = countFigures(entry)
   const difference = (now: number, before: number | undefined) => orDash(before, (was) => String(now - was))

@@ -1,6 +1,6 @@
 import { render, screen } from '@testing-library/react'
 import { describe, expect, it, vi } from 'vitest'
-import type { EntryChange, ExplorerEntry } from './entry'
+import type { EntryChange, ExplorerEntry } from '../model/entry'
 import { EntryRow, shareOfParent } from './EntryRow'
 import type { VisibleRow } from './visible-rows'
 

@@ -2,7 +2,7 @@ import { File, Folder, FolderOpen } from 'lucide-react'
 import type { CSSProperties } from 'react'
 import { cn } from '../components/ui/class-names'
 import { sizeFigures } from './entry-figures'
-import { formatSize } from './format'
+import { formatSize } from '../model/format'
 import type { VisibleRow } from './visible-rows'
 
 export const ROW_HEIGHT = 20

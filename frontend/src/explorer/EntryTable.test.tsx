@@ -8,9 +8,9 @@ import { giveElementsHeight } from '../test/layout'
 import { resetStores } from '../test/stores'
 import { dirView, fileView } from '../test/wire-records'
 import { EntryTable } from './EntryTable'
-import { ErrorStore } from './error-store'
-import { ExplorerStore } from './explorer-store'
-import { SettingsStore } from './settings-store'
+import { ErrorStore } from '../stores/error-store'
+import { ExplorerStore } from '../stores/explorer-store'
+import { SettingsStore } from '../stores/settings-store'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
 
@@ -51,7 +51,7 @@ const rowNames = () =>
     .map((element) => element.getAttribute('aria-label'))
 
 function renderTable() {
-  ExplorerStore.getState().initDirData(dirView('srv', 910, { files: 2, subdirs: 2 }), '/srv')
+  ExplorerStore.getState().installScannedRoot(dirView('srv', 910, { files: 2, subdirs: 2 }), '/srv')
   render(<EntryTable />)
   return userEvent.setup()
 }
@@ -159,9 +159,9 @@ describe('opening directories', () => {
     // The keyboard walks through them one by one.
     await user.click(row('caf\uFFFD-1'))
     await user.keyboard('{ArrowDown}{Enter}')
-    expect(ExplorerStore.getState().currentEntryData.name).toBe('caf\uFFFD-2')
+    expect(ExplorerStore.getState().selectedEntry.name).toBe('caf\uFFFD-2')
     await user.keyboard('{ArrowUp}{ArrowUp}{Enter}')
-    expect(ExplorerStore.getState().currentEntryData.name).toBe('srv')
+    expect(ExplorerStore.getState().selectedEntry.name).toBe('srv')
   })
 })
 
@@ -173,7 +173,7 @@ describe('clicking a row', () => {
     await user.click(row('srv'))
     await user.click(await screen.findByRole('row', { name: 'a.txt' }))
 
-    expect(ExplorerStore.getState().currentEntryData.path).toBe('/srv/a.txt')
+    expect(ExplorerStore.getState().selectedEntry.path).toBe('/srv/a.txt')
     expect(calls.at(-1)).toEqual(['get_path_historical_data', { rootPath: '/srv', absolutePath: '/srv/a.txt' }])
     expect(queries(calls)).toEqual([[]])
     expect(row('a.txt')).toHaveAttribute('aria-selected', 'true')
@@ -186,7 +186,7 @@ describe('clicking a row', () => {
     await openRootAndDocs(user)
     await user.click(row('b.txt'))
     await user.click(row('docs'))
-    expect(ExplorerStore.getState().currentEntryData.name).toBe('docs')
+    expect(ExplorerStore.getState().selectedEntry.name).toBe('docs')
   })
 })
 
@@ -196,12 +196,12 @@ describe('hovering a row', () => {
     const user = renderTable()
     await user.click(row('srv'))
     await user.hover(await screen.findByRole('row', { name: 'docs' }))
-    expect(ExplorerStore.getState()).toMatchObject({ currentPath: '/srv/docs', currentEntryDetail: { numsubdir: 1, numsubfile: 2 } })
+    expect(ExplorerStore.getState()).toMatchObject({ hoveredPath: '/srv/docs', hoveredCounts: { numsubdir: 1, numsubfiles: 2 } })
 
     await user.hover(row('a.txt'))
     await user.unhover(row('a.txt'))
-    expect(ExplorerStore.getState().currentPath).toBe('/srv/a.txt')
-    expect(ExplorerStore.getState().currentEntryDetail).toEqual({ numsubdir: undefined, numsubfile: undefined })
+    expect(ExplorerStore.getState().hoveredPath).toBe('/srv/a.txt')
+    expect(ExplorerStore.getState().hoveredCounts).toEqual({ numsubdir: undefined, numsubfiles: undefined })
   })
 })
 
@@ -254,7 +254,7 @@ describe('keyboard', () => {
     expect(row('srv')).toHaveAttribute('aria-selected', 'true')
 
     await user.keyboard('{End}{Enter}')
-    expect(ExplorerStore.getState().currentEntryData.name).toBe('a.txt')
+    expect(ExplorerStore.getState().selectedEntry.name).toBe('a.txt')
     expect(screen.getByRole('treegrid')).toHaveAttribute('aria-activedescendant', row('a.txt').id)
   })
 })

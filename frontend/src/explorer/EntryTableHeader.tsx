@@ -1,6 +1,6 @@
 import { cn } from '../components/ui/class-names'
-import { SortStore } from './sort-store'
-import type { SortColumn } from './sort-tree'
+import { SortStore } from '../stores/sort-store'
+import type { SortColumn } from '../model/sort-tree'
 import { SortIndicator } from './SortIndicator'
 
 interface ColumnTitle {

@@ -6,9 +6,9 @@ import { giveElementsHeight } from '../test/layout'
 import { resetStores } from '../test/stores'
 import { dirView, fileView } from '../test/wire-records'
 import { ExplorerPage } from './ExplorerPage'
-import { ExplorerStore } from './explorer-store'
-import { HistoryStore } from './history-store'
-import { SettingsStore } from './settings-store'
+import { ExplorerStore } from '../stores/explorer-store'
+import { HistoryStore } from '../stores/history-store'
+import { SettingsStore } from '../stores/settings-store'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
 
@@ -20,7 +20,7 @@ afterAll(() => restoreLayout())
 
 beforeEach(() => {
   resetStores()
-  ExplorerStore.getState().initDirData(dirView('srv', 10), '/srv')
+  ExplorerStore.getState().installScannedRoot(dirView('srv', 10), '/srv')
 })
 
 function backend() {
@@ -33,10 +33,10 @@ function backend() {
 
 it('goes back to the home page from its top bar', async () => {
   backend()
-  const setWhichField = vi.fn()
-  render(<ExplorerPage setWhichField={setWhichField} />)
+  const setShowHome = vi.fn()
+  render(<ExplorerPage setShowHome={setShowHome} />)
   await userEvent.setup().click(screen.getByRole('button', { name: 'Back to home' }))
-  expect(setWhichField).toHaveBeenCalledWith(true)
+  expect(setShowHome).toHaveBeenCalledWith(true)
 })
 
 it('fetches a history once per visit: a click on a row already fetched asks again only after the page closed', async () => {
@@ -45,14 +45,14 @@ it('fetches a history once per visit: a click on a row already fetched asks agai
   const user = userEvent.setup()
   const historyCalls = () => calls.filter(([name]) => name === 'get_path_historical_data').length
 
-  const { unmount } = render(<ExplorerPage setWhichField={vi.fn()} />)
+  const { unmount } = render(<ExplorerPage setShowHome={vi.fn()} />)
   await user.click(screen.getByRole('row', { name: 'srv' }))
   await user.click(await screen.findByRole('row', { name: 'a.txt' }))
   await user.click(screen.getByRole('row', { name: 'a.txt' }))
   expect(historyCalls()).toBe(2)
   unmount()
 
-  render(<ExplorerPage setWhichField={vi.fn()} />)
+  render(<ExplorerPage setShowHome={vi.fn()} />)
   expect(screen.getAllByRole('row', { name: /./ }).filter((row) => row.hasAttribute('aria-level'))).toHaveLength(1)
   await user.click(screen.getByRole('row', { name: 'srv' }))
   expect(historyCalls()).toBe(3)

@@ -1,19 +1,19 @@
 import { useEffect } from 'react'
 import { Card } from '../components/ui/card'
-import type { SetWhichField } from '../shell/page-switch'
-import { TopBar } from '../shell/TopBar'
+import type { SetShowHome } from '../frame/page-switch'
+import { TopBar } from '../frame/TopBar'
 import { DetailsPanel } from './DetailsPanel'
 import { EntryTable } from './EntryTable'
 import { HistoryChart } from './HistoryChart'
-import { resetHistoryCache } from './history-store'
+import { resetHistoryCache } from '../stores/history-store'
 
-export function ExplorerPage({ setWhichField }: { setWhichField: SetWhichField }) {
+export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
   // Histories are fetched at most once per visit; the next visit asks again.
   useEffect(() => resetHistoryCache, [])
 
   return (
     <div className="flex h-screen flex-col overflow-hidden bg-stone-800">
-      <TopBar onHomeClick={() => setWhichField(true)} />
+      <TopBar onHomeClick={() => setShowHome(true)} />
       <main className="mx-1 mb-1 mt-0.5 flex min-h-0 flex-1 gap-1">
         <Card className="min-w-0 flex-[3] gap-0 overflow-hidden p-1">
           <EntryTable />

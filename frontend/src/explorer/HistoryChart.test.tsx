@@ -2,8 +2,8 @@ import { render, screen } from '@testing-library/react'
 import { beforeEach, expect, it } from 'vitest'
 import { resetStores } from '../test/stores'
 import { HistoryChart } from './HistoryChart'
-import { HistoryStore } from './history-store'
-import { SettingsStore } from './settings-store'
+import { HistoryStore } from '../stores/history-store'
+import { SettingsStore } from '../stores/settings-store'
 
 const someHistory = [{ timestamp: Date.UTC(2025, 0, 5), sizeBytes: 10 }]
 

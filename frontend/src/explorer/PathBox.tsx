@@ -1,6 +1,6 @@
 import { Button } from '../components/ui/button'
-import { copyText } from './clipboard'
-import { revealInFileManager } from './reveal'
+import { copyText } from '../platform/clipboard'
+import { revealInFileManager } from '../bridge/commands'
 
 export function PathBox({ path }: { path: string }) {
   return (
@@ -14,7 +14,7 @@ export function PathBox({ path }: { path: string }) {
       >
         Copy
       </Button>
-      <Button variant="destructive" size="sm" className="absolute bottom-1 right-1 h-6 px-2 text-xs" onClick={() => revealInFileManager(path)}>
+      <Button variant="destructive" size="sm" className="absolute bottom-1 right-1 h-6 px-2 text-xs" onClick={() => revealInFileManager(path).catch((error) => console.warn('reveal_item_in_dir failed', error))}>
         Reveal
       </Button>
     </div>

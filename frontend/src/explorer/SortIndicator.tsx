@@ -1,5 +1,5 @@
 import { ArrowDown, ArrowUp } from 'lucide-react'
-import type { SortDirection } from './sort-tree'
+import type { SortDirection } from '../model/sort-tree'
 
 export function SortIndicator({ direction }: { direction: SortDirection }) {
   const Arrow = direction === 'asc' ? ArrowUp : ArrowDown

@@ -1,8 +1,8 @@
 import { useCallback, useMemo, useState } from 'react'
-import type { ExplorerEntry } from './entry'
-import { ExplorerStore } from './explorer-store'
-import { HistoryStore } from './history-store'
-import { splitRelativePath } from './path'
+import type { ExplorerEntry } from '../model/entry'
+import { ExplorerStore } from '../stores/explorer-store'
+import { HistoryStore } from '../stores/history-store'
+import { splitRelativePath } from '../model/path'
 import { visibleRows, type VisibleRow } from './visible-rows'
 
 function withId(ids: ReadonlySet<string>, id: string, present: boolean): ReadonlySet<string> {
@@ -46,7 +46,7 @@ export function useEntryTree() {
     if (entry.directory && (entry.children?.length ?? 0) === 0) {
       const explorer = ExplorerStore.getState()
       // Not awaited: the directory opens at once and its rows appear when the answer arrives.
-      void explorer.addNewDirView(entry, splitRelativePath(explorer.root.path, entry.path))
+      void explorer.loadChildren(entry, splitRelativePath(explorer.root.path, entry.path))
     }
     setOpenIds((ids) => withId(ids, entry.id, true))
   }, [])
@@ -57,7 +57,7 @@ export function useEntryTree() {
     (index: number) => {
       const { entry, open: isOpen } = rows[index]
       const explorer = ExplorerStore.getState()
-      explorer.changeCurrentOverviewNode(entry)
+      explorer.selectEntry(entry)
       void HistoryStore.getState().queryDirEntryHistory(explorer.root.path, entry.path)
       if (entry.children !== undefined) {
         if (isOpen) close(entry)
@@ -70,8 +70,8 @@ export function useEntryTree() {
 
   const hover = useCallback((row: VisibleRow) => {
     const explorer = ExplorerStore.getState()
-    explorer.changeCurrentPath(row.entry.path)
-    explorer.changeCurrentEntryDetails(row.entry.numsubdir, row.entry.numsubfiles)
+    explorer.setHoveredPath(row.entry.path)
+    explorer.setHoveredCounts(row.entry.numsubdir, row.entry.numsubfiles)
   }, [])
 
   return { rows, selectedId: selection?.id ?? null, selectedIndex, select, open, close, click, hover }

@@ -1,17 +1,17 @@
-import { ErrorStore } from '../explorer/error-store'
-import { ExplorerStore } from '../explorer/explorer-store'
-import { HistoryStore, resetHistoryCache } from '../explorer/history-store'
-import { SettingsStore } from '../explorer/settings-store'
-import { SnapshotListStore } from '../explorer/snapshot-list-store'
-import { SortStore } from '../explorer/sort-store'
-import { defaultRootEntry } from '../explorer/entry'
+import { ErrorStore } from '../stores/error-store'
+import { ExplorerStore } from '../stores/explorer-store'
+import { HistoryStore, resetHistoryCache } from '../stores/history-store'
+import { SettingsStore } from '../stores/settings-store'
+import { SnapshotListStore } from '../stores/snapshot-list-store'
+import { SortStore } from '../stores/sort-store'
+import { defaultRootEntry } from '../model/entry'
 
 /** Puts every store back to its page-load state. */
 export function resetStores() {
   ExplorerStore.setState({
     ...ExplorerStore.getInitialState(),
     root: defaultRootEntry(),
-    currentEntryData: defaultRootEntry(),
+    selectedEntry: defaultRootEntry(),
   })
   SortStore.setState(SortStore.getInitialState())
   HistoryStore.setState(HistoryStore.getInitialState())

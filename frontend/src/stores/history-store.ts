@@ -1,5 +1,5 @@
 import { create } from 'zustand'
-import { invokeCommand } from '../bridge/invoke'
+import { entryHistory } from '../bridge/commands'
 import { ErrorStore } from './error-store'
 import { SettingsStore } from './settings-store'
 
@@ -38,17 +38,14 @@ export const HistoryStore = create<HistoryState>()((set, get) => ({
     // Answers may come back in any order: only the path clicked last may fill the chart.
     const stillActive = () => get().activeHistoryPath === absolutePath
     try {
-      const pairs = await invokeCommand<[string, number][]>('get_path_historical_data', {
-        rootPath,
-        absolutePath,
-      })
+      const pairs = await entryHistory(rootPath, absolutePath)
       if (!stillActive()) return
       // Date-only texts read as midnight UTC.
       const points = pairs.map(([date, size]) => ({ timestamp: Date.parse(date), sizeBytes: size }))
       historyCache.set(absolutePath, points)
       set({ currentDirEntryHistory: points })
     } catch (error) {
-      ErrorStore.getState().setCurrentBackendError(error)
+      ErrorStore.getState().appendError(error)
       if (stillActive()) set({ currentDirEntryHistory: [] })
     }
   },

@@ -2,14 +2,14 @@ import { LoaderCircle } from 'lucide-react'
 import { useEffect, useState } from 'react'
 import { listen } from '../bridge/events'
 import { Badge } from '../components/ui/badge'
-import { ErrorStore } from '../explorer/error-store'
+import { ErrorStore } from '../stores/error-store'
 
 /** The entry count of the last progress event received while the badge exists. */
 export function ScanProgressBadge() {
   const [progress, setProgress] = useState(0)
 
   useEffect(
-    () => listen<number>('progress', setProgress, (error) => ErrorStore.getState().setCurrentBackendError(error)),
+    () => listen<number>('progress', setProgress, (error) => ErrorStore.getState().appendError(error)),
     [],
   )
 

@@ -1,2 +1,2 @@
 /** Shows the home page with true, the explorer page with false. */
-export type SetWhichField = (showHome: boolean) => void
+export type SetShowHome = (showHome: boolean) => void

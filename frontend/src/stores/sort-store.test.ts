@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from 'vitest'
 import { resetStores } from '../test/stores'
 import { ExplorerStore } from './explorer-store'
 import { SortStore } from './sort-store'
-import type { SortColumn, SortDirection } from './sort-tree'
+import type { SortColumn, SortDirection } from '../model/sort-tree'
 
 beforeEach(resetStores)
 

@@ -1,15 +1,15 @@
 import { ArrowLeft } from 'lucide-react'
 import { Badge } from '../components/ui/badge'
 import { Button } from '../components/ui/button'
-import { ExplorerStore } from '../explorer/explorer-store'
+import { ExplorerStore } from '../stores/explorer-store'
 import { NotificationsPopover } from './NotificationsPopover'
-import { SettingsSheet } from './SettingsSheet'
+import { SettingsSheet } from '../settings/SettingsSheet'
 
 const countText = (count?: number) => (count ? String(count) : '0')
 
 export function TopBar({ onHomeClick }: { onHomeClick?: () => void }) {
-  const currentPath = ExplorerStore((state) => state.currentPath)
-  const { numsubdir, numsubfile } = ExplorerStore((state) => state.currentEntryDetail)
+  const hoveredPath = ExplorerStore((state) => state.hoveredPath)
+  const { numsubdir, numsubfiles } = ExplorerStore((state) => state.hoveredCounts)
 
   return (
     <header className="flex w-full items-center justify-between bg-stone-800 px-2 py-1">
@@ -20,10 +20,10 @@ export function TopBar({ onHomeClick }: { onHomeClick?: () => void }) {
           </Button>
         )}
         <Badge variant="outline" className="h-5 rounded-full font-mono tabular-nums text-yellow-500">
-          Subdir: {countText(numsubdir)} Subfiles: {countText(numsubfile)}
+          Subdir: {countText(numsubdir)} Subfiles: {countText(numsubfiles)}
         </Badge>
         <Badge variant="outline" className="h-5 min-w-0 rounded-full font-mono">
-          <span className="truncate">{currentPath}</span>
+          <span className="truncate">{hoveredPath}</span>
         </Badge>
       </div>
       <div className="flex items-center gap-2">

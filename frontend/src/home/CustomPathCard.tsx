@@ -1,38 +1,23 @@
 import { useState } from 'react'
-import { invokeCommand } from '../bridge/invoke'
-import type { DirView } from '../bridge/wire'
 import { Button } from '../components/ui/button'
 import { Card, CardContent, CardFooter, CardHeader, CardTitle } from '../components/ui/card'
 import { Label } from '../components/ui/label'
 import { Separator } from '../components/ui/separator'
-import { ErrorStore } from '../explorer/error-store'
-import { ExplorerStore } from '../explorer/explorer-store'
+import { startScan } from '../stores/start-scan'
 import { FolderPathInput } from './FolderPathInput'
-import type { SetWhichField } from './page-switch'
+import type { SetShowHome } from '../frame/page-switch'
 import { CompareOption, SaveOption } from './ScanOption'
 import { ScanProgressBadge } from './ScanProgressBadge'
 import { useBusy } from './use-busy'
 
 /** Scans any folder; a folder scan is never compared and never saved. */
-export function CustomPathCard({ setWhichField }: { setWhichField: SetWhichField }) {
+export function CustomPathCard({ setShowHome }: { setShowHome: SetShowHome }) {
   const [path, setPath] = useState('')
   const { busy, runWhileIdle } = useBusy()
 
   const scan = () =>
     runWhileIdle(async () => {
-      const target = path
-      try {
-        const root = await invokeCommand<DirView>('disk_scan', {
-          target,
-          snapshotFile: ExplorerStore.getState().prevSnapshotFilePath,
-          snapshotFlag: false,
-        })
-        ExplorerStore.getState().initDirData(root, target)
-        setWhichField(false)
-      } catch (error) {
-        ErrorStore.getState().setCurrentBackendError(error)
-        console.error('Folder scan failed', error)
-      }
+      if (await startScan({ target: path, compare: false, save: false })) setShowHome(false)
     })
 
   return (

@@ -25,7 +25,7 @@ function fileView(name: string, size: number, diff?: FileView['meta']['diff']): 
 }
 
 function installRoot(path = '/srv/data') {
-  ExplorerStore.getState().initDirData(dirView('data', 300), path)
+  ExplorerStore.getState().installScannedRoot(dirView('data', 300), path)
   return ExplorerStore.getState().root
 }
 
@@ -34,12 +34,12 @@ beforeEach(() => {
   invoke.mockReset()
 })
 
-describe('initDirData', () => {
+describe('installScannedRoot', () => {
   it('installs one record as both the root and the details entry, named in the top bar', () => {
     const root = installRoot('/srv/data')
     const state = ExplorerStore.getState()
-    expect(state.currentEntryData).toBe(root)
-    expect(state.currentPath).toBe('data')
+    expect(state.selectedEntry).toBe(root)
+    expect(state.hoveredPath).toBe('data')
     expect(root).toEqual({
       id: 'data-id',
       name: 'data',
@@ -53,11 +53,11 @@ describe('initDirData', () => {
   })
 })
 
-describe('addNewDirView', () => {
+describe('loadChildren', () => {
   it('sends the comparison choice current at call time and maps the listing, directories first', async () => {
     const root = installRoot('/srv/data')
     ExplorerStore.getState().setSnapshotFlag(true)
-    ExplorerStore.getState().setSelectedHistorySnapshotFile('R_202501051507_300')
+    ExplorerStore.getState().setComparisonStem('R_202501051507_300')
     const listing: DirListing = {
       subdirviews: [
         dirView('[deleted folder]', 90, {
@@ -73,7 +73,7 @@ describe('addNewDirView', () => {
     const answer = deferred<DirListing>()
     invoke.mockReturnValueOnce(answer.promise)
 
-    const load = ExplorerStore.getState().addNewDirView(root, [])
+    const load = ExplorerStore.getState().loadChildren(root, [])
     ExplorerStore.getState().setSnapshotFlag(false)
     answer.resolve(listing)
     await load
@@ -113,7 +113,7 @@ describe('addNewDirView', () => {
   it('leaves out diff when the answer has none, or null', async () => {
     const root = installRoot()
     invoke.mockResolvedValueOnce({ subdirviews: [dirView('d', 1, null)], files: [fileView('f', 1)] })
-    await ExplorerStore.getState().addNewDirView(root, [])
+    await ExplorerStore.getState().loadChildren(root, [])
     for (const child of ExplorerStore.getState().root.children!) expect(child).not.toHaveProperty('diff')
     expect(ExplorerStore.getState().root.children![1]).not.toHaveProperty('children')
   })
@@ -122,25 +122,25 @@ describe('addNewDirView', () => {
     const listing = { subdirviews: [], files: [fileView('b', 1), fileView('a', 2)] }
     const root = installRoot()
     invoke.mockResolvedValue(listing)
-    await ExplorerStore.getState().addNewDirView(root, [])
+    await ExplorerStore.getState().loadChildren(root, [])
     expect(ExplorerStore.getState().root.children!.map((c) => c.name)).toEqual(['b', 'a'])
 
     SortStore.getState().toggleSort('name') // name, desc
     SortStore.getState().toggleSort('name') // name, asc
-    await ExplorerStore.getState().addNewDirView(ExplorerStore.getState().root, [])
+    await ExplorerStore.getState().loadChildren(ExplorerStore.getState().root, [])
     expect(ExplorerStore.getState().root.children!.map((c) => c.name)).toEqual(['a', 'b'])
   })
 
   it('lists a failure, empties the directory and re-publishes the root', async () => {
     const root = installRoot()
     invoke.mockResolvedValueOnce({ subdirviews: [dirView('d', 1)], files: [] })
-    await ExplorerStore.getState().addNewDirView(root, [])
+    await ExplorerStore.getState().loadChildren(root, [])
     const loaded = ExplorerStore.getState().root
     const error = { user_error_string_desc: 'x', library_generated_error_desc: 'N/A', err_code: 1 }
     invoke.mockRejectedValueOnce(error)
     vi.spyOn(console, 'error').mockImplementation(() => {})
 
-    await ExplorerStore.getState().addNewDirView(loaded, [])
+    await ExplorerStore.getState().loadChildren(loaded, [])
 
     expect(ErrorStore.getState().currentBackendErrors).toEqual([error])
     expect(ExplorerStore.getState().root).not.toBe(loaded)
@@ -152,7 +152,7 @@ describe('addNewDirView', () => {
     const answer = deferred<DirListing>()
     invoke.mockReturnValueOnce(answer.promise)
 
-    const load = ExplorerStore.getState().addNewDirView(root, [])
+    const load = ExplorerStore.getState().loadChildren(root, [])
     SortStore.getState().toggleSort('size') // re-publishes a copy of the root
     expect(ExplorerStore.getState().root).not.toBe(root)
     answer.resolve({ subdirviews: [dirView('d', 1)], files: [] })

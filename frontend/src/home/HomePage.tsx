@@ -1,33 +1,32 @@
 import { useEffect, useState } from 'react'
-import { invokeCommand } from '../bridge/invoke'
-import type { SnapshotFileInfo } from '../bridge/wire'
+import { listSnapshots } from '../bridge/commands'
 import { Card } from '../components/ui/card'
-import { ErrorStore } from '../explorer/error-store'
-import { ExplorerStore } from '../explorer/explorer-store'
-import { SnapshotListStore } from '../explorer/snapshot-list-store'
+import { ErrorStore } from '../stores/error-store'
+import { ExplorerStore } from '../stores/explorer-store'
+import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { AppLogo } from './AppLogo'
-import type { SetWhichField } from './page-switch'
+import type { SetShowHome } from '../frame/page-switch'
 import { ScanTabs } from './ScanTabs'
-import { listedStem } from './snapshot-stem'
+import { listedStem } from '../model/snapshot-stem'
 import { SnapshotTable } from './SnapshotTable'
-import { TopBar } from './TopBar'
+import { TopBar } from '../frame/TopBar'
 
-export function HomePage({ setWhichField }: { setWhichField: SetWhichField }) {
+export function HomePage({ setShowHome }: { setShowHome: SetShowHome }) {
   const previousSnapshots = SnapshotListStore((state) => state.previousSnapshots)
   // Starts empty on every visit, which also clears a comparison chosen on an earlier one.
   const [selection, setSelection] = useState<string | null>(null)
 
   useEffect(() => {
-    invokeCommand<SnapshotFileInfo[]>('get_local_snapshot_files').then(
+    listSnapshots().then(
       SnapshotListStore.getState().setPreviousSnapshots,
-      ErrorStore.getState().setCurrentBackendError,
+      ErrorStore.getState().appendError,
     )
   }, [])
 
   useEffect(() => {
     const stem = listedStem(selection, previousSnapshots)
     const explorer = ExplorerStore.getState()
-    explorer.setSelectedHistorySnapshotFile(stem)
+    explorer.setComparisonStem(stem)
     if (stem === '') explorer.setSnapshotFlag(false)
   }, [selection, previousSnapshots])
 
@@ -39,7 +38,7 @@ export function HomePage({ setWhichField }: { setWhichField: SetWhichField }) {
           <Card className="min-w-[350px] p-3">
             <SnapshotTable snapshots={previousSnapshots} selection={selection} onSelectionChange={setSelection} />
           </Card>
-          <ScanTabs setWhichField={setWhichField} />
+          <ScanTabs setShowHome={setShowHome} />
         </div>
       </main>
       <AppLogo />

@@ -1,6 +1,6 @@
 import { Label } from '../components/ui/label'
 import { Switch } from '../components/ui/switch'
-import { SettingsStore } from '../explorer/settings-store'
+import { SettingsStore } from '../stores/settings-store'
 import { SettingRow } from './SettingRow'
 
 /** Takes effect at the explorer's next history request; every start of the page begins with it off. */

@@ -1,7 +1,7 @@
 import { act, render, screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it } from 'vitest'
-import { ErrorStore } from '../explorer/error-store'
+import { ErrorStore } from '../stores/error-store'
 import { resetStores } from '../test/stores'
 import { NotificationsPopover } from './NotificationsPopover'
 
@@ -11,7 +11,7 @@ const failure = (code: number, library = 'N/A', user = 'N/A') => ({
   err_code: code,
 })
 
-const fail = (value: unknown) => act(() => ErrorStore.getState().setCurrentBackendError(value))
+const fail = (value: unknown) => act(() => ErrorStore.getState().appendError(value))
 const bell = () => screen.getByRole('button', { name: /^Toggle notifications/ })
 /** The badge's count, or null when no badge is shown. */
 const badge = () => bell().textContent!.replace('Toggle notifications', '') || null

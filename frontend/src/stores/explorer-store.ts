@@ -1,37 +1,37 @@
 import { create } from 'zustand'
-import { invokeCommand } from '../bridge/invoke'
-import type { DirListing, DirView } from '../bridge/wire'
+import { listDirectory } from '../bridge/commands'
+import type { DirView } from '../bridge/wire'
 import {
   defaultRootEntry,
   dirEntryFromView,
   fileEntryFromView,
   rootEntryFromView,
   type ExplorerEntry,
-} from './entry'
+} from '../model/entry'
 import { ErrorStore } from './error-store'
 import { SortStore } from './sort-store'
-import { isBackendOrder, sortTree } from './sort-tree'
+import { isBackendOrder, sortTree } from '../model/sort-tree'
 
 /** Counts shown in the top bar for the entry under the pointer. */
 export interface EntryCounts {
   numsubdir?: number
-  numsubfile?: number
+  numsubfiles?: number
 }
 
 interface ExplorerState {
   root: ExplorerEntry
-  currentEntryData: ExplorerEntry
-  currentPath: string
+  selectedEntry: ExplorerEntry
+  hoveredPath: string
   snapshotFlag: boolean
   /** Stem of the snapshot chosen for comparison; empty when none. */
-  prevSnapshotFilePath: string
-  currentEntryDetail: EntryCounts
-  addNewDirView: (entry: ExplorerEntry, pathList: string[]) => Promise<void>
-  initDirData: (rootView: DirView, path: string) => void
-  changeCurrentPath: (path: string) => void
-  changeCurrentEntryDetails: (numsubdir?: number, numsubfile?: number) => void
-  changeCurrentOverviewNode: (entry: ExplorerEntry) => void
-  setSelectedHistorySnapshotFile: (stem: string) => void
+  comparisonStem: string
+  hoveredCounts: EntryCounts
+  loadChildren: (entry: ExplorerEntry, pathList: string[]) => Promise<void>
+  installScannedRoot: (rootView: DirView, path: string) => void
+  setHoveredPath: (path: string) => void
+  setHoveredCounts: (numsubdir?: number, numsubfiles?: number) => void
+  selectEntry: (entry: ExplorerEntry) => void
+  setComparisonStem: (stem: string) => void
   setSnapshotFlag: (flag: boolean) => void
 }
 
@@ -51,20 +51,16 @@ function replaceChildren(entry: ExplorerEntry, children: ExplorerEntry[]) {
 
 export const ExplorerStore = create<ExplorerState>()((set, get) => ({
   root: defaultRootEntry(),
-  currentEntryData: defaultRootEntry(),
-  currentPath: 'N/A',
+  selectedEntry: defaultRootEntry(),
+  hoveredPath: 'N/A',
   snapshotFlag: false,
-  prevSnapshotFilePath: '',
-  currentEntryDetail: { numsubdir: 0, numsubfile: 0 },
+  comparisonStem: '',
+  hoveredCounts: { numsubdir: 0, numsubfiles: 0 },
 
-  addNewDirView: async (entry, pathList) => {
-    const { snapshotFlag, prevSnapshotFilePath } = get()
+  loadChildren: async (entry, pathList) => {
+    const { snapshotFlag, comparisonStem } = get()
     try {
-      const listing = await invokeCommand<DirListing>('query_new_dir_object', {
-        pathList,
-        snapshotFlag,
-        prevSnapshotFilePath,
-      })
+      const listing = await listDirectory(pathList, snapshotFlag, comparisonStem)
       replaceChildren(entry, [
         ...listing.subdirviews.map((view) => dirEntryFromView(view, entry.path)),
         ...listing.files.map((view) => fileEntryFromView(view, entry.path)),
@@ -72,7 +68,7 @@ export const ExplorerStore = create<ExplorerState>()((set, get) => ({
       const { sortColumn, sortDirection } = SortStore.getState()
       if (!isBackendOrder(sortColumn, sortDirection)) sortTree(entry, sortColumn, sortDirection)
     } catch (error) {
-      ErrorStore.getState().setCurrentBackendError(error)
+      ErrorStore.getState().appendError(error)
       console.error('query_new_dir_object failed', error)
       // Left empty, the directory is loaded again the next time it is opened.
       replaceChildren(entry, [])
@@ -80,16 +76,16 @@ export const ExplorerStore = create<ExplorerState>()((set, get) => ({
     republishRoot()
   },
 
-  initDirData: (rootView, path) => {
+  installScannedRoot: (rootView, path) => {
     const root = rootEntryFromView(rootView, path)
-    set({ root, currentEntryData: root, currentPath: root.name })
+    set({ root, selectedEntry: root, hoveredPath: root.name })
   },
 
-  changeCurrentPath: (path) => set({ currentPath: path }),
-  changeCurrentEntryDetails: (numsubdir, numsubfile) =>
-    set({ currentEntryDetail: { numsubdir, numsubfile } }),
-  changeCurrentOverviewNode: (entry) => set({ currentEntryData: entry }),
-  setSelectedHistorySnapshotFile: (stem) => set({ prevSnapshotFilePath: stem }),
+  setHoveredPath: (path) => set({ hoveredPath: path }),
+  setHoveredCounts: (numsubdir, numsubfiles) =>
+    set({ hoveredCounts: { numsubdir, numsubfiles } }),
+  selectEntry: (entry) => set({ selectedEntry: entry }),
+  setComparisonStem: (stem) => set({ comparisonStem: stem }),
   setSnapshotFlag: (flag) => set({ snapshotFlag: flag }),
 }))
 
@@ -97,3 +93,10 @@ export const ExplorerStore = create<ExplorerState>()((set, get) => ({
 export function republishRoot() {
   ExplorerStore.setState((state) => ({ root: { ...state.root } }))
 }
+
+// The loaded tree follows the sort: a new column or direction re-sorts every loaded level.
+SortStore.subscribe((sort, previous) => {
+  if (sort.sortColumn === previous.sortColumn && sort.sortDirection === previous.sortDirection) return
+  sortTree(ExplorerStore.getState().root, sort.sortColumn, sort.sortDirection)
+  republishRoot()
+})

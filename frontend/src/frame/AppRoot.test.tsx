@@ -2,7 +2,7 @@ import { act, render, screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { listen } from '../bridge/events'
-import { ExplorerStore } from '../explorer/explorer-store'
+import { ExplorerStore } from '../stores/explorer-store'
 import { fakeBackend } from '../test/fake-backend'
 import { resetStores } from '../test/stores'
 import { AppRoot } from './AppRoot'
@@ -45,7 +45,7 @@ describe('AppRoot', () => {
 
     const back = await screen.findByRole('button', { name: 'Back to home' })
     expect(screen.getAllByText('data').length).toBeGreaterThan(0)
-    act(() => ExplorerStore.getState().changeCurrentEntryDetails(12, undefined))
+    act(() => ExplorerStore.getState().setHoveredCounts(12, undefined))
     expect(screen.getByText('Subdir: 12 Subfiles: 0')).toBeInTheDocument()
 
     await user.click(back)

@@ -3,8 +3,8 @@ import { useEffect, useState } from 'react'
 import { Button } from '../components/ui/button'
 import { Popover, PopoverContent, PopoverTrigger } from '../components/ui/popover'
 import { ScrollArea } from '../components/ui/scroll-area'
-import { ErrorStore } from '../explorer/error-store'
-import { failureLines } from './failure-lines'
+import { ErrorStore } from '../stores/error-store'
+import { failureLines } from '../model/failure-lines'
 
 function NotificationItem({ failure }: { failure: unknown }) {
   const { code, libraryText, userText } = failureLines(failure)

@@ -1,53 +1,40 @@
 import { useEffect, useState } from 'react'
-import { invokeCommand } from '../bridge/invoke'
-import type { DirView, DiskInfo } from '../bridge/wire'
+import { listDisks } from '../bridge/commands'
+import type { DiskInfo } from '../bridge/wire'
 import { Button } from '../components/ui/button'
 import { Card, CardContent, CardFooter, CardHeader, CardTitle } from '../components/ui/card'
 import { Label } from '../components/ui/label'
 import { Separator } from '../components/ui/separator'
-import { ErrorStore } from '../explorer/error-store'
-import { ExplorerStore } from '../explorer/explorer-store'
+import { ErrorStore } from '../stores/error-store'
+import { ExplorerStore } from '../stores/explorer-store'
 import { DiskSelect } from './DiskSelect'
-import type { SetWhichField } from './page-switch'
+import type { SetShowHome } from '../frame/page-switch'
 import { CompareOption, SaveOption } from './ScanOption'
 import { ScanProgressBadge } from './ScanProgressBadge'
 import { useBusy } from './use-busy'
+import { startScan } from '../stores/start-scan'
 
 const noDisks: DiskInfo[] = [{ name: 'Unknown', desc: 'No Disks Found' }]
 
-export function DiskScanCard({ setWhichField }: { setWhichField: SetWhichField }) {
+export function DiskScanCard({ setShowHome }: { setShowHome: SetShowHome }) {
   const [disks, setDisks] = useState<DiskInfo[]>([])
   const [diskName, setDiskName] = useState('')
   const [save, setSave] = useState(true)
   const { busy, runWhileIdle } = useBusy()
   const snapshotFlag = ExplorerStore((state) => state.snapshotFlag)
-  const prevSnapshotFilePath = ExplorerStore((state) => state.prevSnapshotFilePath)
+  const comparisonStem = ExplorerStore((state) => state.comparisonStem)
   const setSnapshotFlag = ExplorerStore((state) => state.setSnapshotFlag)
 
   useEffect(() => {
-    invokeCommand<DiskInfo[]>('retreive_disks', {}).then(setDisks, (error) => {
-      ErrorStore.getState().setCurrentBackendError(error)
+    listDisks().then(setDisks, (error) => {
+      ErrorStore.getState().appendError(error)
       setDisks(noDisks)
     })
   }, [])
 
   const scan = () =>
     runWhileIdle(async () => {
-      const target = diskName
-      try {
-        const root = await invokeCommand<DirView>('disk_scan', {
-          target,
-          snapshotFile: prevSnapshotFilePath,
-          snapshotFlag,
-        })
-        // Saved from the tree the scan just installed in the backend.
-        if (save) await invokeCommand('write_current_tree', { selectedDisk: target })
-        ExplorerStore.getState().initDirData(root, target)
-        setWhichField(false)
-      } catch (error) {
-        ErrorStore.getState().setCurrentBackendError(error)
-        console.error('Disk scan failed', error)
-      }
+      if (await startScan({ target: diskName, compare: snapshotFlag, save })) setShowHome(false)
     })
 
   return (
@@ -61,7 +48,7 @@ export function DiskScanCard({ setWhichField }: { setWhichField: SetWhichField }
         <Separator />
         <CompareOption
           checked={snapshotFlag}
-          disabled={prevSnapshotFilePath === ''}
+          disabled={comparisonStem === ''}
           onCheckedChange={setSnapshotFlag}
         />
         <Separator />

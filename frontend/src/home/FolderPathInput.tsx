@@ -1,16 +1,16 @@
 import { FolderSearch } from 'lucide-react'
-import { invokeCommand } from '../bridge/invoke'
+import { pickFolder as openFolderDialog } from '../bridge/commands'
 import { Button } from '../components/ui/button'
 import { Input } from '../components/ui/input'
-import { ErrorStore } from '../explorer/error-store'
+import { ErrorStore } from '../stores/error-store'
 
 export function FolderPathInput({ path, onPathChange }: { path: string; onPathChange: (path: string) => void }) {
   const pickFolder = async () => {
     try {
-      const chosen = await invokeCommand<string | null>('plugin:dialog|open', { directory: true, multiple: false })
+      const chosen = await openFolderDialog()
       if (typeof chosen === 'string' && chosen !== '') onPathChange(chosen)
     } catch (error) {
-      ErrorStore.getState().setCurrentBackendError(error)
+      ErrorStore.getState().appendError(error)
       console.error('Failed to open directory dialog', error)
     }
   }

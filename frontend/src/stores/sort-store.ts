@@ -1,10 +1,10 @@
 import { create } from 'zustand'
-import { ExplorerStore, republishRoot } from './explorer-store'
-import { sortTree, type SortColumn, type SortDirection } from './sort-tree'
+import type { SortColumn, SortDirection } from '../model/sort-tree'
 
 interface SortState {
   sortColumn: SortColumn
   sortDirection: SortDirection
+  /** The same column flips the direction; another column starts descending. The explorer store re-sorts the tree. */
   toggleSort: (column: SortColumn) => void
 }
 
@@ -15,8 +15,5 @@ export const SortStore = create<SortState>()((set, get) => ({
     const { sortColumn, sortDirection } = get()
     if (column === sortColumn) set({ sortDirection: sortDirection === 'asc' ? 'desc' : 'asc' })
     else set({ sortColumn: column, sortDirection: 'desc' })
-    const sort = get()
-    sortTree(ExplorerStore.getState().root, sort.sortColumn, sort.sortDirection)
-    republishRoot()
   },
 }))

@@ -1,6 +1,5 @@
 import { Trash2Icon } from 'lucide-react'
-import { invokeCommand } from '../bridge/invoke'
-import type { SnapshotFileInfo } from '../bridge/wire'
+import { deleteSnapshot as deleteSnapshotFile, listSnapshots } from '../bridge/commands'
 import {
   AlertDialog,
   AlertDialogAction,
@@ -13,8 +12,8 @@ import {
   AlertDialogTrigger,
 } from '../components/ui/alert-dialog'
 import { Button } from '../components/ui/button'
-import { ErrorStore } from '../explorer/error-store'
-import { SnapshotListStore } from '../explorer/snapshot-list-store'
+import { ErrorStore } from '../stores/error-store'
+import { SnapshotListStore } from '../stores/snapshot-list-store'
 
 /**
  * Deletes one snapshot and lists the snapshots again. A failure of either step is listed and
@@ -22,11 +21,11 @@ import { SnapshotListStore } from '../explorer/snapshot-list-store'
  */
 async function deleteSnapshot(stem: string, onDeleted: () => void) {
   try {
-    await invokeCommand('delete_snapshot_file', { selectedRowFileName: stem })
-    SnapshotListStore.getState().setPreviousSnapshots(await invokeCommand<SnapshotFileInfo[]>('get_local_snapshot_files'))
+    await deleteSnapshotFile(stem)
+    SnapshotListStore.getState().setPreviousSnapshots(await listSnapshots())
     onDeleted()
   } catch (error) {
-    ErrorStore.getState().setCurrentBackendError(error)
+    ErrorStore.getState().appendError(error)
   }
 }
 

@@ -3,9 +3,9 @@ import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { listen } from '../bridge/events'
 import type { SnapshotFileInfo } from '../bridge/wire'
-import { ErrorStore } from '../explorer/error-store'
-import { ExplorerStore } from '../explorer/explorer-store'
-import { SnapshotListStore } from '../explorer/snapshot-list-store'
+import { ErrorStore } from '../stores/error-store'
+import { ExplorerStore } from '../stores/explorer-store'
+import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { deferred } from '../test/deferred'
 import { fakeBackend } from '../test/fake-backend'
 import { resetStores } from '../test/stores'
@@ -46,18 +46,18 @@ function backend(overrides: Record<string, (args: Record<string, unknown>) => un
 }
 
 async function renderHome() {
-  const setWhichField = vi.fn()
-  render(<HomePage setWhichField={setWhichField} />)
+  const setShowHome = vi.fn()
+  render(<HomePage setShowHome={setShowHome} />)
   await screen.findByText(/January 5, 2026/)
-  return { setWhichField, user: userEvent.setup() }
+  return { setShowHome, user: userEvent.setup() }
 }
 
 const compareBox = () => screen.getByRole('checkbox', { name: 'Compare Snapshots' })
 const saveBox = () => screen.getByRole('checkbox', { name: 'Save Snapshot' })
 const rowBox = (stem: string) => screen.getByRole('checkbox', { name: `Select snapshot ${stem}` })
 const comparison = () => {
-  const { prevSnapshotFilePath, snapshotFlag } = ExplorerStore.getState()
-  return { prevSnapshotFilePath, snapshotFlag }
+  const { comparisonStem, snapshotFlag } = ExplorerStore.getState()
+  return { comparisonStem, snapshotFlag }
 }
 
 async function chooseDisk(user: ReturnType<typeof userEvent.setup>, desc: string) {
@@ -74,23 +74,23 @@ beforeEach(() => {
 describe('snapshot choice', () => {
   it('with no snapshots shows "No snapshot files." and keeps Compare disabled', async () => {
     backend({ get_local_snapshot_files: () => [] })
-    render(<HomePage setWhichField={vi.fn()} />)
+    render(<HomePage setShowHome={vi.fn()} />)
     expect(await screen.findByText('No snapshot files.')).toBeInTheDocument()
     expect(compareBox()).toBeDisabled()
   })
 
   it('clears a comparison left from an earlier visit', async () => {
     backend()
-    ExplorerStore.setState({ prevSnapshotFilePath: 'R_202501051507_100', snapshotFlag: true })
+    ExplorerStore.setState({ comparisonStem: 'R_202501051507_100', snapshotFlag: true })
     await renderHome()
-    expect(comparison()).toEqual({ prevSnapshotFilePath: '', snapshotFlag: false })
+    expect(comparison()).toEqual({ comparisonStem: '', snapshotFlag: false })
   })
 
   it('selecting a row enables Compare without ticking it; unselecting unticks and disables it', async () => {
     backend()
     const { user } = await renderHome()
     await user.click(rowBox('h_202602051507_200'))
-    expect(comparison()).toEqual({ prevSnapshotFilePath: 'h_202602051507_200', snapshotFlag: false })
+    expect(comparison()).toEqual({ comparisonStem: 'h_202602051507_200', snapshotFlag: false })
     expect(compareBox()).toBeEnabled()
     expect(compareBox()).not.toBeChecked()
 
@@ -98,7 +98,7 @@ describe('snapshot choice', () => {
     expect(comparison().snapshotFlag).toBe(true)
 
     await user.click(rowBox('h_202602051507_200'))
-    expect(comparison()).toEqual({ prevSnapshotFilePath: '', snapshotFlag: false })
+    expect(comparison()).toEqual({ comparisonStem: '', snapshotFlag: false })
     expect(compareBox()).toBeDisabled()
     expect(compareBox()).not.toBeChecked()
   })
@@ -110,7 +110,7 @@ describe('snapshot choice', () => {
     await user.click(rowBox('R_202702051507_300'))
     expect(rowBox('R_202501051507_100')).not.toBeChecked()
     expect(rowBox('R_202702051507_300')).toBeChecked()
-    expect(comparison().prevSnapshotFilePath).toBe('R_202702051507_300')
+    expect(comparison().comparisonStem).toBe('R_202702051507_300')
   })
 
   it('stays on the chosen snapshot when another one is deleted', async () => {
@@ -121,7 +121,7 @@ describe('snapshot choice', () => {
 
     act(() => SnapshotListStore.getState().setPreviousSnapshots([second, third]))
 
-    expect(comparison()).toEqual({ prevSnapshotFilePath: 'h_202602051507_200', snapshotFlag: true })
+    expect(comparison()).toEqual({ comparisonStem: 'h_202602051507_200', snapshotFlag: true })
     expect(rowBox('h_202602051507_200')).toBeChecked()
   })
 
@@ -147,7 +147,7 @@ describe('snapshot choice', () => {
     await user.keyboard('{Escape}')
 
     await waitFor(() => expect(rowBox('h_202602051507_200')).toBeChecked())
-    expect(comparison()).toEqual({ prevSnapshotFilePath: 'h_202602051507_200', snapshotFlag: true })
+    expect(comparison()).toEqual({ comparisonStem: 'h_202602051507_200', snapshotFlag: true })
   })
 
   it('drops the choice and unticks Compare when the chosen snapshot is deleted', async () => {
@@ -158,7 +158,7 @@ describe('snapshot choice', () => {
 
     act(() => SnapshotListStore.getState().setPreviousSnapshots([first, third]))
 
-    expect(comparison()).toEqual({ prevSnapshotFilePath: '', snapshotFlag: false })
+    expect(comparison()).toEqual({ comparisonStem: '', snapshotFlag: false })
     expect(compareBox()).not.toBeChecked()
     expect(compareBox()).toBeDisabled()
   })
@@ -170,7 +170,7 @@ describe('snapshot choice', () => {
         throw failure
       },
     })
-    render(<HomePage setWhichField={vi.fn()} />)
+    render(<HomePage setShowHome={vi.fn()} />)
     // The settings gear of the top bar asks for the same list, and fails alike.
     await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual([failure, failure]))
     expect(screen.getByText('No snapshot files.')).toBeInTheDocument()
@@ -180,28 +180,28 @@ describe('snapshot choice', () => {
 describe('disk scan', () => {
   it('scans, then saves, then installs the root and opens the explorer', async () => {
     const fake = backend()
-    const { user, setWhichField } = await renderHome()
+    const { user, setShowHome } = await renderHome()
     await user.click(rowBox('R_202501051507_100'))
     await user.click(compareBox())
     await chooseDisk(user, 'Home disk')
     await user.click(screen.getByRole('button', { name: 'Scan' }))
 
-    await waitFor(() => expect(setWhichField).toHaveBeenCalledWith(false))
+    await waitFor(() => expect(setShowHome).toHaveBeenCalledWith(false))
     expect(fake.calls.filter(([name]) => name === 'disk_scan' || name === 'write_current_tree')).toEqual([
       ['disk_scan', { target: '/home/', snapshotFile: 'R_202501051507_100', snapshotFlag: true }],
       ['write_current_tree', { selectedDisk: '/home/' }],
     ])
     expect(ExplorerStore.getState().root).toMatchObject({ id: '42', path: '/home/' })
-    expect(ExplorerStore.getState().currentPath).toBe('home')
+    expect(ExplorerStore.getState().hoveredPath).toBe('home')
   })
 
   it('with Save unticked sends only disk_scan', async () => {
     const fake = backend()
-    const { user, setWhichField } = await renderHome()
+    const { user, setShowHome } = await renderHome()
     await user.click(screen.getByText('Save Snapshot'))
     expect(saveBox()).not.toBeChecked()
     await user.click(screen.getByRole('button', { name: 'Scan' }))
-    await waitFor(() => expect(setWhichField).toHaveBeenCalledWith(false))
+    await waitFor(() => expect(setShowHome).toHaveBeenCalledWith(false))
     expect(fake.names()).not.toContain('write_current_tree')
   })
 
@@ -216,12 +216,12 @@ describe('disk scan', () => {
         throw failure
       },
     })
-    const { user, setWhichField } = await renderHome()
+    const { user, setShowHome } = await renderHome()
     await user.click(screen.getByRole('button', { name: 'Scan' }))
     await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual([failure]))
     expect(fake.calls.find(([name]) => name === 'disk_scan')![1].target).toBe('')
     expect(fake.names()).not.toContain('write_current_tree')
-    expect(setWhichField).not.toHaveBeenCalled()
+    expect(setShowHome).not.toHaveBeenCalled()
     expect(screen.getByRole('button', { name: 'Scan' })).toBeEnabled()
   })
 
@@ -231,23 +231,23 @@ describe('disk scan', () => {
         throw { user_error_string_desc: 'N/A', library_generated_error_desc: 'disk full', err_code: 2 }
       },
     })
-    const { user, setWhichField } = await renderHome()
+    const { user, setShowHome } = await renderHome()
     await user.click(screen.getByRole('button', { name: 'Scan' }))
     await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toHaveLength(1))
-    expect(setWhichField).not.toHaveBeenCalled()
+    expect(setShowHome).not.toHaveBeenCalled()
     expect(ExplorerStore.getState().root.id).toBe('root')
   })
 
   it('ignores Scan while a scan is running', async () => {
     const answer = deferred<unknown>()
     const fake = backend({ disk_scan: () => answer.promise })
-    const { user, setWhichField } = await renderHome()
+    const { user, setShowHome } = await renderHome()
     const scanButton = screen.getByRole('button', { name: 'Scan' })
     await user.click(scanButton)
     await user.click(scanButton)
     expect(scanButton).toBeDisabled()
     answer.resolve(scannedRoot)
-    await waitFor(() => expect(setWhichField).toHaveBeenCalledWith(false))
+    await waitFor(() => expect(setShowHome).toHaveBeenCalledWith(false))
     expect(fake.names().filter((name) => name === 'disk_scan')).toHaveLength(1)
   })
 
@@ -275,7 +275,7 @@ describe('custom path scan', () => {
 
   it('never compares and never saves, even with a snapshot chosen and Compare ticked', async () => {
     const fake = backend()
-    const { user, setWhichField } = await renderHome()
+    const { user, setShowHome } = await renderHome()
     await user.click(rowBox('R_202501051507_100'))
     await user.click(compareBox())
     await user.click(screen.getByRole('tab', { name: 'Custom Path' }))
@@ -287,7 +287,7 @@ describe('custom path scan', () => {
     await user.type(screen.getByPlaceholderText('Enter custom path...'), '/srv/data')
     await user.click(screen.getByRole('button', { name: 'Scan' }))
 
-    await waitFor(() => expect(setWhichField).toHaveBeenCalledWith(false))
+    await waitFor(() => expect(setShowHome).toHaveBeenCalledWith(false))
     expect(fake.calls.find(([name]) => name === 'disk_scan')![1]).toEqual({
       target: '/srv/data',
       snapshotFile: 'R_202501051507_100',

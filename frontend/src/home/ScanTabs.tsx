@@ -1,10 +1,10 @@
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../components/ui/tabs'
 import { CustomPathCard } from './CustomPathCard'
 import { DiskScanCard } from './DiskScanCard'
-import type { SetWhichField } from './page-switch'
+import type { SetShowHome } from '../frame/page-switch'
 
 /** Only the active tab's card exists: switching tabs rebuilds a card from scratch. */
-export function ScanTabs({ setWhichField }: { setWhichField: SetWhichField }) {
+export function ScanTabs({ setShowHome }: { setShowHome: SetShowHome }) {
   return (
     <Tabs defaultValue="fulldisk" className="items-center">
       <TabsList className="grid w-[400px] grid-cols-2">
@@ -12,10 +12,10 @@ export function ScanTabs({ setWhichField }: { setWhichField: SetWhichField }) {
         <TabsTrigger value="custompath">Custom Path</TabsTrigger>
       </TabsList>
       <TabsContent value="fulldisk">
-        <DiskScanCard setWhichField={setWhichField} />
+        <DiskScanCard setShowHome={setShowHome} />
       </TabsContent>
       <TabsContent value="custompath">
-        <CustomPathCard setWhichField={setWhichField} />
+        <CustomPathCard setShowHome={setShowHome} />
       </TabsContent>
     </Tabs>
   )

@@ -3,11 +3,11 @@ import { create } from 'zustand'
 interface ErrorState {
   /** Every failed call of this run of the page, oldest first; never shortened. */
   currentBackendErrors: unknown[]
-  setCurrentBackendError: (error: unknown) => void
+  appendError: (error: unknown) => void
 }
 
 export const ErrorStore = create<ErrorState>()((set) => ({
   currentBackendErrors: [],
-  setCurrentBackendError: (error) =>
+  appendError: (error) =>
     set((state) => ({ currentBackendErrors: [...state.currentBackendErrors, error] })),
 }))

@@ -1,8 +1,8 @@
 import { useEffect, useState } from 'react'
-import { invokeCommand } from '../bridge/invoke'
+import { snapshotFolderPath } from '../bridge/commands'
 import { Button } from '../components/ui/button'
-import { copyText } from '../explorer/clipboard'
-import { ErrorStore } from '../explorer/error-store'
+import { copyText } from '../platform/clipboard'
+import { ErrorStore } from '../stores/error-store'
 import { SettingRow } from './SettingRow'
 
 const copiedForMs = 1333
@@ -13,7 +13,7 @@ export function StoragePathSetting() {
   const [copied, setCopied] = useState(false)
 
   useEffect(() => {
-    invokeCommand<string>('get_snapshot_storage_path').then(setStoragePath, ErrorStore.getState().setCurrentBackendError)
+    snapshotFolderPath().then(setStoragePath, ErrorStore.getState().appendError)
   }, [])
 
   useEffect(() => {

@@ -1,7 +1,6 @@
 import { SettingsIcon } from 'lucide-react'
 import { useEffect, useState } from 'react'
-import { invokeCommand } from '../bridge/invoke'
-import type { SnapshotFileInfo } from '../bridge/wire'
+import { listSnapshots } from '../bridge/commands'
 import { Button } from '../components/ui/button'
 import { Card, CardDescription, CardFooter, CardHeader, CardTitle } from '../components/ui/card'
 import { ScrollArea } from '../components/ui/scroll-area'
@@ -16,12 +15,12 @@ import {
   SheetTitle,
   SheetTrigger,
 } from '../components/ui/sheet'
-import { ErrorStore } from '../explorer/error-store'
-import { SnapshotListStore } from '../explorer/snapshot-list-store'
+import { ErrorStore } from '../stores/error-store'
+import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { DeleteSnapshotDialog } from './DeleteSnapshotDialog'
 import { HistoryGraphSetting } from './HistoryGraphSetting'
-import { listedStem } from './snapshot-stem'
-import { SnapshotTable } from './SnapshotTable'
+import { listedStem } from '../model/snapshot-stem'
+import { SnapshotTable } from '../home/SnapshotTable'
 import { StoragePathSetting } from './StoragePathSetting'
 
 function SectionHeading({ children }: { children: string }) {
@@ -36,10 +35,10 @@ export function SettingsSheet() {
   const selectedStem = listedStem(selection, previousSnapshots)
 
   useEffect(() => {
-    invokeCommand<SnapshotFileInfo[]>('get_local_snapshot_files').then(
+    listSnapshots().then(
       SnapshotListStore.getState().setPreviousSnapshots,
       (error) => {
-        ErrorStore.getState().setCurrentBackendError(error)
+        ErrorStore.getState().appendError(error)
         console.error('error fetch file disk data', error)
       },
     )

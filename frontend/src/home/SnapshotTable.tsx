@@ -2,8 +2,8 @@ import type { SnapshotFileInfo } from '../bridge/wire'
 import { Checkbox } from '../components/ui/checkbox'
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from '../components/ui/table'
 import { cn } from '../components/ui/class-names'
-import { formatDateTime, formatSize } from '../explorer/format'
-import { snapshotStem } from './snapshot-stem'
+import { formatDateTime, formatSize } from '../model/format'
+import { snapshotStem } from '../model/snapshot-stem'
 
 /** Snapshots with single selection by check box. The selection is a snapshot stem, or null. */
 export function SnapshotTable({

@@ -1,0 +1,57 @@
+import { invokeCommand } from './invoke'
+import type { DirListing, DirView, DiskInfo, SnapshotFileInfo } from './wire'
+
+// Every backend command the page sends, typed once. Wire names and argument keys are the
+// backend's and must not change; the function names say what each does.
+
+export const listDisks = () => invokeCommand<DiskInfo[]>('retreive_disks', {})
+
+export interface ScanRequest {
+  target: string
+  /** Stem of the snapshot to compare with; empty when none. */
+  snapshotFile: string
+  snapshotFlag: boolean
+}
+
+/** Scans a disk or folder into the backend's current tree; answers its root. */
+export const scanTarget = (request: ScanRequest) => invokeCommand<DirView>('disk_scan', { ...request })
+
+/** Stops the running scan, which then answers the cancelled error. */
+export const cancelScan = () => invokeCommand<null>('cancel_scan', {})
+
+/** Saves the backend's current tree as a new snapshot of the disk. */
+export const saveCurrentTree = (disk: string) => invokeCommand<null>('write_current_tree', { selectedDisk: disk })
+
+export const listDirectory = (pathList: string[], compare: boolean, comparisonStem: string) =>
+  invokeCommand<DirListing>('query_new_dir_object', {
+    pathList,
+    snapshotFlag: compare,
+    prevSnapshotFilePath: comparisonStem,
+  })
+
+/** Date text and size of the entry in every snapshot, oldest first. */
+export const entryHistory = (rootPath: string, absolutePath: string) =>
+  invokeCommand<[string, number][]>('get_path_historical_data', { rootPath, absolutePath })
+
+export const listSnapshots = () => invokeCommand<SnapshotFileInfo[]>('get_local_snapshot_files')
+
+export const deleteSnapshot = (stem: string) => invokeCommand<null>('delete_snapshot_file', { selectedRowFileName: stem })
+
+export const snapshotFolderPath = () => invokeCommand<string>('get_snapshot_storage_path')
+
+export interface UnreadableFolders {
+  count: number
+  /** The first few full paths. */
+  paths: string[]
+}
+
+/** Folders of the current tree that could not be listed during its scan. */
+export const unreadableFolders = () => invokeCommand<UnreadableFolders>('get_unreadable_folders', {})
+
+/** The native choose-a-folder dialog: the chosen path, or nothing when cancelled. */
+export const pickFolder = () => invokeCommand<string | null>('plugin:dialog|open', { directory: true, multiple: false })
+
+/** Opens the system file manager at the entry's folder with the entry selected. */
+export const revealInFileManager = (path: string) => invokeCommand<null>('plugin:opener|reveal_item_in_dir', { path })
+
+export const pathSeparator = () => invokeCommand<string>('plugin:path|sep')
