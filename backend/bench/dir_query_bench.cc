@@ -23,6 +23,7 @@
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
 #include "core/snapshot_writer.h"
+#include "platform/host_system.h"
 
 namespace ovelle {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "core/disk_scan.h"
 #include "core/path_id.h"
-#include "platform/system.h"
+#include "platform/host_system.h"
 
 namespace ovelle {
 namespace {

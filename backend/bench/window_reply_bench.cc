@@ -10,15 +10,13 @@
 #include <mutex>
 
 #include "shell/app_window.h"
+#include "../tests/empty_system.h"
 
 namespace {
 
 using namespace ovelle;
 
-struct NoVolumes : System {
-  std::optional<std::filesystem::path> app_data_folder() override { return std::nullopt; }
-  std::vector<Volume> list_volumes() override { return {}; }
-};
+using NoVolumes = ovelle::testing::EmptySystem;
 
 /// One file record per entry, about as long as a real one.
 std::string listing(size_t count) {

@@ -8,14 +8,12 @@
 
 #include "test_commands.h"
 #include "test_support.h"
+#include "empty_system.h"
 
 namespace ovelle {
 namespace {
 
-struct NoSystem : System {
-  std::optional<std::filesystem::path> app_data_folder() override { return std::nullopt; }
-  std::vector<Volume> list_volumes() override { return {}; }
-};
+using NoSystem = testing::EmptySystem;
 
 class BridgeTest : public ::testing::Test {
  protected:

@@ -1,11 +1,12 @@
 #include "core/disk_list.h"
 
 #include <gtest/gtest.h>
+#include "empty_system.h"
 
 namespace ovelle {
 namespace {
 
-struct VolumesSystem : System {
+struct VolumesSystem : testing::EmptySystem {
   std::vector<Volume> volumes;
   std::optional<std::filesystem::path> app_data_folder() override { return std::nullopt; }
   std::vector<Volume> list_volumes() override { return volumes; }

@@ -9,6 +9,7 @@
 #include "core/path_id.h"
 #include "core/tree_builder.h"
 #include "fake_system.h"
+#include "platform/host_system.h"
 #include "test_support.h"
 
 namespace ovelle {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include "empty_system.h"
 
 namespace ovelle {
 namespace {
@@ -12,10 +13,7 @@ namespace {
 using nlohmann::json;
 using Outcome = CommandAnswer::Outcome;
 
-struct NoSystem : System {
-  std::optional<std::filesystem::path> app_data_folder() override { return std::nullopt; }
-  std::vector<Volume> list_volumes() override { return {}; }
-};
+using NoSystem = testing::EmptySystem;
 
 class Dispatch : public ::testing::Test {
  protected:

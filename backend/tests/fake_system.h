@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/path_id.h"
-#include "platform/system.h"
+#include "core/system.h"
 
 namespace ovelle::testing {
 

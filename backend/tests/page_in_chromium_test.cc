@@ -8,14 +8,12 @@
 #include "shell/web_server.h"
 #include "test_commands.h"
 #include "test_support.h"
+#include "empty_system.h"
 
 namespace ovelle {
 namespace {
 
-struct NoVolumes : System {
-  std::optional<std::filesystem::path> app_data_folder() override { return std::nullopt; }
-  std::vector<Volume> list_volumes() override { return {}; }
-};
+using NoVolumes = testing::EmptySystem;
 
 TEST(PageInChromium, CallsACommandShowsTheAnswerAndReceivesProgress) {
   const char* chromium = "/usr/bin/chromium";

@@ -7,6 +7,7 @@
 #include "core/snapshot_folder.h"
 #include "scan_tree_builder.h"
 #include "test_support.h"
+#include "empty_system.h"
 
 namespace ovelle {
 namespace {
@@ -17,10 +18,7 @@ using testing::build_tree;
 using testing::dir;
 using testing::file;
 
-struct NoSystem : System {
-  std::optional<fs::path> app_data_folder() override { return std::nullopt; }
-  std::vector<Volume> list_volumes() override { return {}; }
-};
+using NoSystem = testing::EmptySystem;
 
 class SnapshotCommands : public ::testing::Test {
  protected:

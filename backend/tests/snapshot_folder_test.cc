@@ -6,6 +6,7 @@
 
 #include "core/startup.h"
 #include "test_support.h"
+#include "empty_system.h"
 
 namespace ovelle {
 namespace {
@@ -56,7 +57,7 @@ TEST(Sweep, ANonConformingFolderStopsTheSweepWithAFileSystemError) {
 
 TEST(Startup, ReportsTheSweepFailureAndKeepsTheDataFolder) {
   TempDir home;
-  struct FakeSystem : System {
+  struct FakeSystem : testing::EmptySystem {
     fs::path dir;
     std::optional<fs::path> app_data_folder() override { return dir; }
     std::vector<Volume> list_volumes() override { return {}; }
@@ -71,7 +72,7 @@ TEST(Startup, ReportsTheSweepFailureAndKeepsTheDataFolder) {
 }
 
 TEST(Startup, NoDataFolderGivesTheFatalFourLineText) {
-  struct NoFolder : System {
+  struct NoFolder : testing::EmptySystem {
     std::optional<fs::path> app_data_folder() override { return std::nullopt; }
     std::vector<Volume> list_volumes() override { return {}; }
   } system;

@@ -4,7 +4,7 @@
 
 #include "core/result.h"
 #include "core/wire_records.h"
-#include "platform/system.h"
+#include "core/system.h"
 
 namespace ovelle {
 

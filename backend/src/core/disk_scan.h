@@ -9,7 +9,7 @@
 #include "core/scan_state.h"
 #include "core/scan_tree.h"
 #include "core/wire_records.h"
-#include "platform/system.h"
+#include "core/system.h"
 
 namespace ovelle {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/progress_counter.h"
-#include "platform/system.h"
+#include "core/system.h"
 
 namespace ovelle {
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/scan_state.h"
-#include "platform/system.h"
+#include "core/system.h"
 
 namespace ovelle {
 

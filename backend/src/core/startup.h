@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/system.h"
+#include "core/system.h"
 
 namespace ovelle {
 

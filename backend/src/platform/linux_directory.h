@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/system.h"
+#include "core/system.h"
 
 namespace ovelle {
 

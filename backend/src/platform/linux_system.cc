@@ -7,7 +7,7 @@
 
 #include "platform/linux_directory.h"
 #include "platform/linux_mountinfo.h"
-#include "platform/system.h"
+#include "platform/host_system.h"
 
 namespace ovelle {
 

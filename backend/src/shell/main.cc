@@ -6,7 +6,7 @@
 
 #include "core/scan_state.h"
 #include "core/startup.h"
-#include "platform/system.h"
+#include "platform/host_system.h"
 #include "shell/invoke_cli.h"
 #include "shell/serve_door.h"
 #include "shell/window_door.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/scan_state.h"
-#include "platform/system.h"
+#include "core/system.h"
 #include "shell/bridge.h"
 #include "shell/embedded_page.h"
 

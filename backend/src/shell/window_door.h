@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/scan_state.h"
-#include "platform/system.h"
+#include "core/system.h"
 
 namespace ovelle {
 

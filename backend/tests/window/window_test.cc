@@ -7,14 +7,12 @@
 #include "../test_support.h"
 #include "shell/app_window.h"
 #include "shell/page_scheme.h"
+#include "../empty_system.h"
 
 namespace ovelle {
 namespace {
 
-struct NoVolumes : System {
-  std::optional<std::filesystem::path> app_data_folder() override { return std::nullopt; }
-  std::vector<Volume> list_volumes() override { return {}; }
-};
+using NoVolumes = testing::EmptySystem;
 
 /// Iterates the GTK loop until `done` holds; false when a minute passed without it.
 template <class Done>

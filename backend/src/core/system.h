@@ -50,10 +50,11 @@ struct DirectoryEntries {
   std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.name_offset, e.name_length); }
 };
 
-/// What the operating system provides beyond the standard library. The logic above it is
-/// tested with a fake; a port to another system replaces one implementation. The directory
-/// calls are made from several threads at once. Their defaults find nothing, so a fake needs
-/// only what its test uses.
+/// What the operating system provides beyond the standard library, declared here because the
+/// core uses it; platform/ holds the definitions. The logic above it is tested with a fake; a
+/// port to another system replaces one implementation. The directory calls are made from several
+/// threads at once. Every call is pure virtual: an implementation that forgot one would otherwise
+/// scan nothing without a word.
 struct System {
   virtual ~System() = default;
 
@@ -65,16 +66,13 @@ struct System {
   virtual std::vector<Volume> list_volumes() = 0;
 
   /// The attributes of `path`, following a link there. Nothing when it cannot be read.
-  virtual std::optional<EntryAttributes> read_attributes(const std::string& path) { return std::nullopt; }
+  virtual std::optional<EntryAttributes> read_attributes(const std::string& path) = 0;
 
   /// Replaces `out` with every entry of the directory `path` except "." and "..", in the
   /// system's order, attributes read without following links. Entries that vanish or cannot be
   /// read meanwhile are left out. A link at `path` itself is followed only with `follow_link`.
   /// False when the directory cannot be opened or read.
-  virtual bool list_directory(const std::string& path, bool follow_link, DirectoryEntries& out) { return false; }
+  virtual bool list_directory(const std::string& path, bool follow_link, DirectoryEntries& out) = 0;
 };
-
-/// The implementation for the system this program was built for.
-System& host_system();
 
 }  // namespace ovelle

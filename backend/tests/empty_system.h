@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/system.h"
+
+namespace ovelle::testing {
+
+/// A system with no data folder, no disks and no files, for tests of the doors and commands
+/// that never scan. Tests that need a little more override one call.
+struct EmptySystem : System {
+  std::optional<std::filesystem::path> app_data_folder() override { return std::nullopt; }
+  std::vector<Volume> list_volumes() override { return {}; }
+  std::optional<EntryAttributes> read_attributes(const std::string& path) override { return std::nullopt; }
+  bool list_directory(const std::string& path, bool follow_link, DirectoryEntries& out) override {
+    out.clear();
+    return false;
+  }
+};
+
+}  // namespace ovelle::testing
