@@ -24,12 +24,12 @@ function renderRow(shown: ExplorerEntry) {
 
 describe('EntryRow figures', () => {
   it.each([
-    ['without comparison', entry(KB), ['1 KB', '-', '-'], 'text-gray-500'],
-    ['grown', entry(3 * KB, change(KB)), ['3 KB', '1 KB', '2 KB'], 'text-red-400'],
-    ['shrunk', entry(KB, change(3 * KB)), ['1 KB', '3 KB', '-2 KB'], 'text-green-400'],
-    ['unchanged', entry(KB, change(KB)), ['1 KB', '1 KB', '0 B'], 'text-gray-500'],
-    ['new', entry(KB, change(0, { new_flag: true })), ['1 KB', '0 B', '1 KB'], 'text-red-400'],
-    ['deleted: gone now, its stored size before', entry(2 * KB, change(0, { deleted_flag: true }), true), ['0 B', '2 KB', '-2 KB'], 'text-green-400'],
+    ['without comparison', entry(KB), ['1 KB', '-', '-'], 'text-figure-muted'],
+    ['grown', entry(3 * KB, change(KB)), ['3 KB', '1 KB', '2 KB'], 'text-change-grew'],
+    ['shrunk', entry(KB, change(3 * KB)), ['1 KB', '3 KB', '-2 KB'], 'text-change-shrank'],
+    ['unchanged', entry(KB, change(KB)), ['1 KB', '1 KB', '0 B'], 'text-figure-muted'],
+    ['new', entry(KB, change(0, { new_flag: true })), ['1 KB', '0 B', '1 KB'], 'text-change-grew'],
+    ['deleted: gone now, its stored size before', entry(2 * KB, change(0, { deleted_flag: true }), true), ['0 B', '2 KB', '-2 KB'], 'text-change-shrank'],
   ])('%s', (_, shown, texts, changeColour) => {
     const cells = renderRow(shown)
     expect([cells.size, cells.prev, cells.change].map((cell) => cell.textContent)).toEqual(texts)
@@ -39,8 +39,8 @@ describe('EntryRow figures', () => {
 
 describe('EntryRow status', () => {
   it.each([
-    ['new', change(0, { new_flag: true }), 'bg-green-950/30', 'text-gray-200'],
-    ['deleted', change(0, { deleted_flag: true }), 'bg-red-950/30', 'text-red-500'],
+    ['new', change(0, { new_flag: true }), 'bg-row-new', 'text-entry-name'],
+    ['deleted', change(0, { deleted_flag: true }), 'bg-row-deleted', 'text-entry-deleted'],
   ])('a %s entry has its tint, dot and name colour', (status, diff, tint, nameColour) => {
     renderRow(entry(KB, diff))
     expect(screen.getByRole('img', { name: status })).toBeInTheDocument()

@@ -16,8 +16,8 @@ export function shareOfParent(row: VisibleRow): number {
 }
 
 function changeColour(change: number | undefined): string {
-  if (change === undefined || change === 0) return 'text-gray-500'
-  return change < 0 ? 'text-green-400' : 'text-red-400'
+  if (change === undefined || change === 0) return 'text-figure-muted'
+  return change < 0 ? 'text-change-shrank' : 'text-change-grew'
 }
 
 function StatusDot({ isNew, deleted }: { isNew: boolean; deleted: boolean }) {
@@ -26,7 +26,7 @@ function StatusDot({ isNew, deleted }: { isNew: boolean; deleted: boolean }) {
     <span
       role={label && 'img'}
       aria-label={label}
-      className={cn('size-2 shrink-0 rounded-full', isNew ? 'bg-green-500' : deleted ? 'bg-red-500' : 'invisible')}
+      className={cn('size-2 shrink-0 rounded-full', isNew ? 'bg-dot-new' : deleted ? 'bg-dot-deleted' : 'invisible')}
     />
   )
 }
@@ -60,25 +60,25 @@ export function EntryRow({ row, selected, domId, style, onClick, onHover }: Entr
       aria-selected={selected}
       aria-label={entry.name}
       style={style}
-      className={cn('flex cursor-pointer', selected && 'bg-gray-700', 'hover:bg-gray-600')}
+      className={cn('flex cursor-pointer', selected && 'bg-row-selected', 'hover:bg-row-hover')}
       onClick={onClick}
       onMouseEnter={() => onHover(row)}
     >
       <div className="shrink-0" style={{ width: level * INDENT_PER_LEVEL }} />
       <div
         className={cn(
-          'flex min-w-0 flex-1 items-center border-b border-gray-600/50',
-          deleted ? 'bg-red-950/30' : isNew && 'bg-green-950/30',
+          'flex min-w-0 flex-1 items-center border-b border-row-line',
+          deleted ? 'bg-row-deleted' : isNew && 'bg-row-new',
         )}
       >
         <div role="gridcell" className="flex min-w-0 flex-1 items-center gap-2 pl-1">
-          <Icon aria-hidden className={cn('size-4 shrink-0', entry.children === undefined ? 'text-sky-400' : 'text-amber-400')} />
-          <span className={cn('truncate font-mono text-xs', deleted ? 'text-red-500' : 'text-gray-200')}>{entry.name}</span>
+          <Icon aria-hidden className={cn('size-4 shrink-0', entry.children === undefined ? 'text-icon-file' : 'text-icon-folder')} />
+          <span className={cn('truncate font-mono text-xs', deleted ? 'text-entry-deleted' : 'text-entry-name')}>{entry.name}</span>
         </div>
-        <div role="gridcell" className={cn(figureCell, 'text-gray-100')}>
+        <div role="gridcell" className={cn(figureCell, 'text-size-text')}>
           {formatSize(figures.size)}
         </div>
-        <div role="gridcell" className={cn(figureCell, 'text-gray-500')}>
+        <div role="gridcell" className={cn(figureCell, 'text-figure-muted')}>
           {figures.previous === undefined ? '-' : formatSize(figures.previous)}
         </div>
         <div role="gridcell" className={cn(figureCell, changeColour(figures.change))}>
@@ -86,7 +86,7 @@ export function EntryRow({ row, selected, domId, style, onClick, onHover }: Entr
         </div>
         <div role="gridcell" className="flex w-[104px] shrink-0 items-center gap-2 px-2">
           <div className="h-2 flex-1 overflow-hidden rounded-full bg-muted">
-            <div className="h-full bg-yellow-200" style={{ width: `${share}%` }} />
+            <div className="h-full bg-share-bar" style={{ width: `${share}%` }} />
           </div>
           <StatusDot isNew={isNew} deleted={deleted} />
         </div>

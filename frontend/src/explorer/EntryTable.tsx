@@ -7,11 +7,10 @@ import { useEntryTree } from './use-entry-tree'
 
 const OVERSCAN_ROWS = 20
 
-// Thin scroll bars with a transparent track, in both themes.
+// Thin scroll bars with a transparent track; the thumb's colours come with the theme.
 const scrollBars =
   '[&::-webkit-scrollbar]:size-2 [&::-webkit-scrollbar-track]:bg-transparent [&::-webkit-scrollbar-thumb]:rounded-full ' +
-  '[&::-webkit-scrollbar-thumb]:bg-gray-300 [&::-webkit-scrollbar-thumb:hover]:bg-gray-400 ' +
-  'dark:[&::-webkit-scrollbar-thumb]:bg-neutral-500 dark:[&::-webkit-scrollbar-thumb:hover]:bg-neutral-400'
+  '[&::-webkit-scrollbar-thumb]:bg-scrollbar-thumb [&::-webkit-scrollbar-thumb:hover]:bg-scrollbar-thumb-hover'
 
 export function EntryTable() {
   const tree = useEntryTree()

@@ -22,7 +22,7 @@ export function EntryTableHeader() {
   const sortDirection = SortStore((state) => state.sortDirection)
 
   return (
-    <div role="row" className="flex h-8 shrink-0 select-none items-stretch pr-2 font-mono text-xs font-bold text-gray-400">
+    <div role="row" className="flex h-8 shrink-0 select-none items-stretch pr-2 font-mono text-xs font-bold text-header-text">
       {titles.map(({ title, width, sortBy }, index) => {
         const active = sortBy !== undefined && sortBy === sortColumn
         return (
@@ -32,11 +32,11 @@ export function EntryTableHeader() {
             aria-sort={active ? (sortDirection === 'asc' ? 'ascending' : 'descending') : undefined}
             className={cn('relative flex items-center justify-end', width, index > 0 && 'px-2')}
           >
-            {index > 0 && <span aria-hidden className="absolute left-0 top-1/2 h-4 w-px -translate-y-1/2 bg-gray-300" />}
+            {index > 0 && <span aria-hidden className="absolute left-0 top-1/2 h-4 w-px -translate-y-1/2 bg-header-line" />}
             {sortBy ? (
               <button
                 type="button"
-                className="flex cursor-pointer items-center font-bold hover:text-gray-200"
+                className="flex cursor-pointer items-center font-bold hover:text-header-text-hover"
                 onClick={() => SortStore.getState().toggleSort(sortBy)}
               >
                 {title}

@@ -12,7 +12,7 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
   useEffect(() => resetHistoryCache, [])
 
   return (
-    <div className="flex h-screen flex-col overflow-hidden bg-stone-800">
+    <div className="flex h-screen flex-col overflow-hidden bg-page">
       <TopBar onHomeClick={() => setShowHome(true)} />
       <main className="mx-1 mb-1 mt-0.5 flex min-h-0 flex-1 gap-1">
         <Card className="min-w-0 flex-[3] gap-0 overflow-hidden p-1">

@@ -74,7 +74,7 @@ export function HistoryChart() {
   const history = HistoryStore((state) => state.currentDirEntryHistory)
 
   return (
-    <Card aria-label="History" className="mb-4 h-[280px] w-full shrink-0 items-center justify-center gap-0 bg-black/20 p-4 shadow-inner">
+    <Card aria-label="History" className="mb-4 h-[280px] w-full shrink-0 items-center justify-center gap-0 bg-chart-well p-4 shadow-inner">
       {!showHistory ? (
         <Notice>History graph disabled.</Notice>
       ) : history.length === 0 ? (

@@ -9,8 +9,8 @@ import { failureLines } from '../model/failure-lines'
 function NotificationItem({ failure }: { failure: unknown }) {
   const { code, libraryText, userText } = failureLines(failure)
   return (
-    <div className="min-w-0 rounded-md border border-red-500/30 bg-muted/30 p-3 hover:bg-muted/60">
-      <p className="break-all text-[14px] font-bold text-red-600 dark:text-red-400">Error: {code}</p>
+    <div className="min-w-0 rounded-md border border-notice-border bg-muted/30 p-3 hover:bg-muted/60">
+      <p className="break-all text-[14px] font-bold text-notice-code">Error: {code}</p>
       {libraryText !== undefined && <p className="break-words text-xs font-medium">{libraryText}</p>}
       {userText !== undefined && (
         <p className="line-clamp-2 break-words text-xs italic text-muted-foreground">{userText}</p>

@@ -12,14 +12,14 @@ export function TopBar({ onHomeClick }: { onHomeClick?: () => void }) {
   const { numsubdir, numsubfiles } = ExplorerStore((state) => state.hoveredCounts)
 
   return (
-    <header className="flex w-full items-center justify-between bg-stone-800 px-2 py-1">
+    <header className="flex w-full items-center justify-between bg-page px-2 py-1">
       <div className="flex min-w-0 items-center gap-2">
         {onHomeClick && (
           <Button variant="outline" size="icon" className="size-7" aria-label="Back to home" onClick={onHomeClick}>
             <ArrowLeft className="size-4" />
           </Button>
         )}
-        <Badge variant="outline" className="h-5 rounded-full font-mono tabular-nums text-yellow-500">
+        <Badge variant="outline" className="h-5 rounded-full font-mono tabular-nums text-counts-text">
           Subdir: {countText(numsubdir)} Subfiles: {countText(numsubfiles)}
         </Badge>
         <Badge variant="outline" className="h-5 min-w-0 rounded-full font-mono">

@@ -31,7 +31,7 @@ export function HomePage({ setShowHome }: { setShowHome: SetShowHome }) {
   }, [selection, previousSnapshots])
 
   return (
-    <div className="flex h-screen flex-col bg-stone-800">
+    <div className="flex h-screen flex-col bg-page">
       <TopBar />
       <main className="flex flex-1 overflow-auto">
         <div className="m-auto flex flex-wrap items-center justify-center gap-6 p-6">

@@ -16,7 +16,7 @@ export function ScanProgressBadge() {
   if (!(progress > 0)) return null
   return (
     <Badge variant="outline" className="gap-2 text-base">
-      <LoaderCircle role="status" aria-label="Loading" className="size-10 animate-spin text-purple-500" />
+      <LoaderCircle role="status" aria-label="Loading" className="size-10 animate-spin text-progress" />
       {String(progress)}
     </Badge>
   )

@@ -18,8 +18,8 @@ export function SnapshotTable({
   return (
     <div className="w-full rounded-md border">
       <div className="h-[450px] overflow-auto">
-        <Table className="bg-stone-950">
-          <TableHeader className="bg-stone-950">
+        <Table className="bg-snapshot-table">
+          <TableHeader className="bg-snapshot-table">
             <TableRow>
               <TableHead>Drive Name</TableHead>
               <TableHead>Date</TableHead>
@@ -41,7 +41,7 @@ export function SnapshotTable({
                   <TableRow
                     key={stem}
                     data-state={selected ? 'selected' : undefined}
-                    className={cn(selected && 'bg-green-950 hover:bg-green-950')}
+                    className={cn(selected && 'bg-snapshot-selected hover:bg-snapshot-selected')}
                   >
                     <TableCell>
                       <div className="flex items-center gap-2">

@@ -47,7 +47,7 @@ export function DeleteSnapshotDialog({ stem, onDeleted }: { stem: string; onDele
         <AlertDialogFooter>
           <AlertDialogCancel>Cancel</AlertDialogCancel>
           {/* The dialog closes at once; the answers arrive after it. */}
-          <AlertDialogAction className="bg-red-600 text-white hover:bg-red-900" onClick={() => deleteSnapshot(stem, onDeleted)}>
+          <AlertDialogAction className="bg-danger text-white hover:bg-danger-hover" onClick={() => deleteSnapshot(stem, onDeleted)}>
             Delete
           </AlertDialogAction>
         </AlertDialogFooter>

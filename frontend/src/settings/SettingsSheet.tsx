@@ -22,6 +22,7 @@ import { HistoryGraphSetting } from './HistoryGraphSetting'
 import { listedStem } from '../model/snapshot-stem'
 import { SnapshotTable } from '../home/SnapshotTable'
 import { StoragePathSetting } from './StoragePathSetting'
+import { ThemeSetting } from './ThemeSetting'
 
 function SectionHeading({ children }: { children: string }) {
   return <h3 className="text-sm uppercase tracking-widest text-muted-foreground">{children}</h3>
@@ -72,6 +73,7 @@ export function SettingsSheet() {
             </Card>
             <Separator />
             <SectionHeading>Configurations</SectionHeading>
+            <ThemeSetting />
             <HistoryGraphSetting />
             <StoragePathSetting />
           </div>
