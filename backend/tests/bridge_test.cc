@@ -107,7 +107,7 @@ TEST_F(BridgeTest, PlatformRequests) {
       {"plugin:opener|open_url", {{"url", "file:///etc/passwd"}}, R"({"rejected":"Not allowed to open url file:///etc/passwd"})"},
       {"plugin:opener|open_url", {{"url", "javascript:alert(1)"}}, R"x({"rejected":"Not allowed to open url javascript:alert(1)"})x"},
       {"plugin:opener|reveal_item_in_dir", {{"path", "/no/such/ovelle/item"}}, R"({"rejected":"Failed to reveal /no/such/ovelle/item: it does not exist"})"},
-      {"plugin:opener|reveal_item_in_dir", {{"path", 5}}, R"({"rejected":"invalid args `path` for command `plugin:opener|reveal_item_in_dir`: expected a string"})"},
+      {"plugin:opener|reveal_item_in_dir", {{"path", 5}}, R"({"rejected":"invalid args `path` for command `plugin:opener|reveal_item_in_dir`: invalid type: integer `5`, expected a string"})"},
   };
   for (const Case& c : cases) EXPECT_EQ(call(c.name, c.args).wrapped(), c.wrapped) << c.name << " " << c.args;
 

@@ -3,9 +3,11 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 
+#include "core/call_reader.h"
 #include "test_support.h"
 
 namespace ovelle {
@@ -60,6 +62,31 @@ TEST_F(InvokeCli, SessionAnswersEachLineInOrder) {
   EXPECT_NE(first, std::string::npos);
   EXPECT_NE(second, std::string::npos);
   EXPECT_LT(first, second);
+}
+
+TEST_F(InvokeCli, HostileLinesAreRejectedAndTheSessionGoesOn) {
+  const std::string greet = R"({"cmd":"greet","args":{"name":"Bo"}})";
+  testing::TempDir input;
+  std::filesystem::path lines = input.path() / "lines";
+  {
+    std::ofstream out(lines, std::ios::binary);
+    out << R"({"cmd":"greet","args":)" << std::string(200000, '[') << std::string(200000, ']') << "}\n";
+    out << greet << '\0' << "junk\n";
+    out << R"({"cmd":"greet","args":{"name":")" << std::string(kMaxCallBytes, 'a') << "\"}}\n";
+    out << greet << "\n";
+  }
+  ProcessRun r = run(ovelle("invoke - < '" + lines.string() + "'"));
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, R"({"rejected":"the arguments are nested more than 64 levels deep"})" "\n"
+                   R"({"rejected":"expected {\"cmd\": NAME, \"args\": {...}}"})" "\n"
+                   R"({"rejected":")" + oversize_call_text() + "\"}\n"
+                   R"({"ok":"Hello, Bo! Ovelle's backend is listening."})" "\n");
+}
+
+TEST_F(InvokeCli, DeepArgumentsAreRejected) {
+  ProcessRun r = run(ovelle("invoke greet '" + std::string(100000, '[') + "' 2>&1"));
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.out, "the arguments are nested more than 64 levels deep\n");
 }
 
 TEST_F(InvokeCli, StartupSweepRunsFirst) {

@@ -1,5 +1,5 @@
-// The test page in headless Chromium against the local web server: the browser's own cookie,
-// fetch and EventSource handling are what the real page relies on.
+// The test page in headless Chromium against the local web server: the browser's own fetch,
+// header and EventSource handling are what the real page relies on.
 #include <gtest/gtest.h>
 
 #include <thread>

@@ -40,11 +40,39 @@ TEST(ServerAccess, TokensAreLongAndFresh) {
   EXPECT_NE(a, b);
 }
 
-TEST(ServerAccess, CookieValue) {
-  EXPECT_EQ(cookie_value("ovelle_token=abc", "ovelle_token"), "abc");
-  EXPECT_EQ(cookie_value("theme=dark; ovelle_token=abc; x=1", "ovelle_token"), "abc");
-  EXPECT_EQ(cookie_value("not_ovelle_token=abc", "ovelle_token"), "");
-  EXPECT_EQ(cookie_value("", "ovelle_token"), "");
+TEST(ServerAccess, OwnOrigin) {
+  struct Case {
+    const char* origin;
+    const char* host;
+    bool own;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:6835", "127.0.0.1:6835", true},
+      {"http://LOCALHOST:8000", "localhost:8000", true},  // a tunnelled port
+      {"http://127.0.0.1:5173", "127.0.0.1:6835", false},  // another local server's page
+      {"http://127.0.0.1", "127.0.0.1:6835", false},
+      {"https://127.0.0.1:6835", "127.0.0.1:6835", false},
+      {"http://localhost:6835", "127.0.0.1:6835", false},
+      {"null", "127.0.0.1:6835", false},  // sandboxed frames and file pages
+      {"", "127.0.0.1:6835", false},
+      {"http://", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_own_origin(c.origin, c.host), c.own) << c.origin << " " << c.host;
+}
+
+TEST(ServerAccess, JsonContentType) {
+  const std::pair<const char*, bool> cases[] = {
+      {"application/json", true},
+      {"application/json; charset=utf-8", true},
+      {"Application/JSON ;charset=UTF-8", true},
+      {"text/plain", false},
+      {"text/plain; application/json", false},
+      {"application/x-www-form-urlencoded", false},
+      {"multipart/form-data; boundary=x", false},
+      {"application/jsonp", false},
+      {"", false},
+  };
+  for (const auto& [type, json] : cases) EXPECT_EQ(is_json_type(type), json) << type;
 }
 
 }  // namespace

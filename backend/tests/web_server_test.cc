@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "core/call_reader.h"
 #include "test_commands.h"
 #include "test_support.h"
 #include "empty_system.h"
@@ -47,40 +48,108 @@ class WebServerTest : public ::testing::Test {
   std::thread serving_;
 };
 
-TEST_F(WebServerTest, RefusedRequestsChangeNothing) {
+TEST_F(WebServerTest, RefusedCallsChangeNothing) {
   const std::string body = R"({"n":1})";
   const std::string port = std::to_string(server_.port());
+  const std::string own = "http://127.0.0.1:" + port;
+  const std::string token = server_.token();
   struct Case {
     const char* why;
     httplib::Headers headers;
+    std::string content_type;
     std::string query;
+    int status;
   };
   const std::vector<Case> refused = {
-      {"no token", {}, ""},
-      {"wrong token", {{"X-Ovelle-Token", std::string(64, 'a')}}, ""},
-      {"empty token", {{"X-Ovelle-Token", ""}}, "?token="},
-      {"token prefix", {}, "?token=" + server_.token().substr(0, 10)},
-      {"wrong cookie", {{"Cookie", "ovelle_token=" + std::string(64, '0')}}, ""},
-      {"token, foreign host", {{"X-Ovelle-Token", server_.token()}, {"Host", "attacker.example:" + port}}, ""},
-      {"token, rebound name", {{"X-Ovelle-Token", server_.token()}, {"Host", "127.0.0.1.attacker.example"}}, ""},
-      {"token, no host name", {{"X-Ovelle-Token", server_.token()}, {"Host", ""}}, ""},
-      {"query token, foreign host", {{"Host", "attacker.example"}}, "?token=" + server_.token()},
+      {"no token", {}, "application/json", "", 403},
+      {"wrong token", {{"X-Ovelle-Token", std::string(64, 'a')}}, "application/json", "", 403},
+      {"empty token", {{"X-Ovelle-Token", ""}}, "application/json", "", 403},
+      {"token prefix", {{"X-Ovelle-Token", token.substr(0, 10)}}, "application/json", "", 403},
+      {"token in the query only", {}, "application/json", "?token=" + token, 403},
+      {"token in a cookie only", {{"Cookie", "ovelle_token=" + token}}, "application/json", "", 403},
+      {"token, foreign host", {{"X-Ovelle-Token", token}, {"Host", "attacker.example:" + port}}, "application/json", "", 403},
+      {"token, rebound name", {{"X-Ovelle-Token", token}, {"Host", "127.0.0.1.attacker.example"}}, "application/json", "", 403},
+      {"token, no host name", {{"X-Ovelle-Token", token}, {"Host", ""}}, "application/json", "", 403},
+      {"token, another local origin", {{"X-Ovelle-Token", token}, {"Origin", "http://127.0.0.1:5173"}}, "application/json", "", 403},
+      {"token, opaque origin", {{"X-Ovelle-Token", token}, {"Origin", "null"}}, "application/json", "", 403},
+      {"token, form body", {{"X-Ovelle-Token", token}, {"Origin", own}}, "text/plain", "", 415},
+      {"token, urlencoded body", {{"X-Ovelle-Token", token}}, "application/x-www-form-urlencoded", "", 415},
+      {"token, no content type", {{"X-Ovelle-Token", token}}, "", "", 415},
   };
   for (const Case& c : refused) {
-    httplib::Result r = post("/ipc/record" + c.query, body, c.headers);
+    httplib::Result r = client().Post(("/ipc/record" + c.query).c_str(), c.headers, body, c.content_type.c_str());
     ASSERT_TRUE(r) << c.why;
-    EXPECT_EQ(r->status, 403) << c.why;
+    EXPECT_EQ(r->status, c.status) << c.why;
     EXPECT_TRUE(commands_.recorded().empty()) << c.why;
-    httplib::Result page = client().Get(("/" + c.query).c_str(), c.headers);
-    ASSERT_TRUE(page) << c.why;
-    EXPECT_EQ(page->status, 403) << c.why;
   }
 
-  httplib::Result allowed = post("/ipc/record", body, with_token());
-  ASSERT_TRUE(allowed);
-  EXPECT_EQ(allowed->status, 200);
-  EXPECT_EQ(allowed->body, R"({"ok":null})");
-  EXPECT_EQ(commands_.recorded(), std::vector<int>{1});
+  for (const httplib::Headers& allowed : {httplib::Headers{{"X-Ovelle-Token", token}},
+                                          httplib::Headers{{"X-Ovelle-Token", token}, {"Origin", own}}}) {
+    httplib::Result r = post("/ipc/record", body, allowed);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body, R"({"ok":null})");
+  }
+  EXPECT_EQ(commands_.recorded(), (std::vector<int>{1, 1}));
+}
+
+TEST_F(WebServerTest, EventStreamNeedsTheTokenInItsQuery) {
+  const std::string own = "http://127.0.0.1:" + std::to_string(server_.port());
+  struct Case {
+    const char* why;
+    std::string path;
+    httplib::Headers headers;
+  };
+  const std::vector<Case> refused = {
+      {"no token", "/events", {}},
+      {"wrong token", "/events?token=" + std::string(64, 'b'), {}},
+      {"token in a header only", "/events", {{"X-Ovelle-Token", server_.token()}}},
+      {"another local origin", "/events?token=" + server_.token(), {{"Origin", "http://localhost:3000"}}},
+      {"foreign host", "/events?token=" + server_.token(), {{"Host", "attacker.example"}}},
+  };
+  for (const Case& c : refused) {
+    httplib::Result r = client().Get(c.path.c_str(), c.headers);
+    ASSERT_TRUE(r) << c.why;
+    EXPECT_EQ(r->status, 403) << c.why;
+  }
+}
+
+TEST_F(WebServerTest, PageFilesNeedNoTokenButALoopbackHost) {
+  for (const char* path : {"/", "/index.html", "/assets/test.js"}) {
+    httplib::Result r = client().Get(path);
+    ASSERT_TRUE(r) << path;
+    EXPECT_EQ(r->status, 200) << path;
+    httplib::Result foreign = client().Get(path, {{"Host", "attacker.example"}});
+    ASSERT_TRUE(foreign) << path;
+    EXPECT_EQ(foreign->status, 403) << path;
+  }
+}
+
+TEST_F(WebServerTest, NoAnswerSetsACookie) {
+  const std::string token = server_.token();
+  std::vector<httplib::Result> answers;
+  answers.push_back(client().Get(("/?token=" + token).c_str()));
+  answers.push_back(client().Get("/assets/test.css"));
+  answers.push_back(client().Get("/assets/missing.js"));
+  answers.push_back(post("/ipc/greet", R"({"name":"Ann"})", with_token()));
+  answers.push_back(post("/ipc/greet", "{}", {}));
+  answers.push_back(client().Get("/", {{"Host", "attacker.example"}}));
+  for (const httplib::Result& r : answers) {
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->has_header("Set-Cookie")) << r->status << " " << r->body;
+  }
+  int stream_status = 0;
+  bool stream_cookie = true;
+  client().Get(
+      ("/events?token=" + token).c_str(),
+      [&](const httplib::Response& res) {
+        stream_status = res.status;
+        stream_cookie = res.has_header("Set-Cookie");
+        return false;
+      },
+      [](const char*, size_t) { return false; });
+  EXPECT_EQ(stream_status, 200);
+  EXPECT_FALSE(stream_cookie);
 }
 
 TEST_F(WebServerTest, LoopbackNamesAreAllHosts) {
@@ -90,19 +159,6 @@ TEST_F(WebServerTest, LoopbackNamesAreAllHosts) {
     ASSERT_TRUE(r) << host;
     EXPECT_EQ(r->status, 200) << host;
   }
-}
-
-TEST_F(WebServerTest, TokenFromTheAddressBecomesACookie) {
-  httplib::Result first = client().Get(("/?token=" + server_.token()).c_str());
-  ASSERT_TRUE(first);
-  ASSERT_EQ(first->status, 200);
-  std::string cookie = first->get_header_value("Set-Cookie");
-  EXPECT_EQ(cookie, "ovelle_token=" + server_.token() + "; HttpOnly; SameSite=Strict; Path=/");
-
-  httplib::Result script = client().Get("/assets/test.js", {{"Cookie", "theme=dark; " + cookie.substr(0, cookie.find(';'))}});
-  ASSERT_TRUE(script);
-  EXPECT_EQ(script->status, 200);
-  EXPECT_EQ(script->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
 }
 
 TEST_F(WebServerTest, PageFiles) {
@@ -131,6 +187,9 @@ TEST_F(WebServerTest, CallsAnswerTheWrappedOutcome) {
       {"/ipc/greet", R"({"name":"Ann"})", R"({"ok":"Hello, Ann! Ovelle's backend is listening."})"},
       {"/ipc/greet", "", R"({"rejected":"command greet missing required key name"})"},
       {"/ipc/greet", "{not json", R"({"rejected":"the arguments are not valid JSON"})"},
+      {"/ipc/greet", std::string(200000, '[') + std::string(200000, ']'),
+       R"({"rejected":"the arguments are nested more than 64 levels deep"})"},
+      {"/ipc/greet", std::string("{\"name\":\"Ann\"}\0", 15), R"({"rejected":"the arguments are not valid JSON"})"},
       {"/ipc/query_new_dir_object", R"({"pathList":[],"snapshotFlag":false,"prevSnapshotFilePath":""})",
        R"({"err":{"user_error_string_desc":"There is no root Dir object in backend memory state","library_generated_error_desc":"N/A","err_code":1}})"},
       {"/ipc/plugin%3Apath%7Csep", "{}", R"({"ok":"/"})"},
@@ -146,6 +205,15 @@ TEST_F(WebServerTest, CallsAnswerTheWrappedOutcome) {
     EXPECT_EQ(r->body, c.answer) << c.path << " " << c.body;
     EXPECT_EQ(r->get_header_value("Content-Type"), "application/json; charset=utf-8");
   }
+}
+
+TEST_F(WebServerTest, OversizeCallIsRefusedAndTheServerGoesOn) {
+  httplib::Result big = post("/ipc/record", R"({"n":")" + std::string(kMaxCallBytes, 'a') + "\"}", with_token());
+  ASSERT_TRUE(big);
+  EXPECT_EQ(big->status, 413);
+  EXPECT_EQ(big->body, oversize_call_text());
+  EXPECT_TRUE(commands_.recorded().empty());
+  EXPECT_EQ(post("/ipc/record", R"({"n":2})", with_token())->status, 200);
 }
 
 TEST_F(WebServerTest, LongCommandDoesNotHoldUpOtherCalls) {
@@ -169,7 +237,7 @@ TEST_F(WebServerTest, EventsStreamToEveryReader) {
     std::string text;
   };
   auto read_events = [this](Reader& reader) {
-    client().Get("/events", with_token(), [&](const char* data, size_t n) {
+    client().Get(("/events?token=" + server_.token()).c_str(), [&](const char* data, size_t n) {
       std::lock_guard<std::mutex> lock(reader.mutex);
       reader.text.append(data, n);
       reader.grew.notify_all();

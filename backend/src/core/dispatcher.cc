@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/call_args.h"
 #include "core/dir_query.h"
 #include "core/disk_list.h"
 #include "core/disk_scan.h"
@@ -33,72 +34,6 @@ constexpr std::array<std::string_view, 9> kCommands = {
     "get_snapshot_storage_path",
 };
 
-/// A bridge rejection raised while reading arguments; never escapes dispatch().
-struct Rejection {
-  std::string text;
-};
-
-/// How the argument reader names a value it did not expect.
-std::string describe(const json& v) {
-  switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
-    case json::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case json::value_t::string: return "string " + v.dump();
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "value";
-  }
-}
-
-class ArgReader {
- public:
-  ArgReader(std::string_view command, const json& args) : command_(command), args_(args) {}
-
-  std::string text(const char* key) {
-    const json& v = require(key);
-    if (!v.is_string()) throw wrong_type(key, v, "a string");
-    return v.get<std::string>();
-  }
-
-  bool boolean(const char* key) {
-    const json& v = require(key);
-    if (!v.is_boolean()) throw wrong_type(key, v, "a boolean");
-    return v.get<bool>();
-  }
-
-  std::vector<std::string> text_list(const char* key) {
-    const json& v = require(key);
-    if (!v.is_array()) throw wrong_type(key, v, "a sequence");
-    std::vector<std::string> out;
-    out.reserve(v.size());
-    for (const json& item : v) {
-      if (!item.is_string()) throw wrong_type(key, item, "a string");
-      out.push_back(item.get<std::string>());
-    }
-    return out;
-  }
-
- private:
-  const json& require(const char* key) {
-    if (args_.is_object()) {
-      auto it = args_.find(key);
-      if (it != args_.end()) return *it;
-    }
-    throw Rejection{"command " + std::string(command_) + " missing required key " + key};
-  }
-
-  Rejection wrong_type(const char* key, const json& v, const char* expected) {
-    return Rejection{"invalid args `" + std::string(key) + "` for command `" + std::string(command_) +
-                     "`: invalid type: " + describe(v) + ", expected " + expected};
-  }
-
-  std::string_view command_;
-  const json& args_;
-};
-
 CommandAnswer ok(std::string json_text) { return {CommandAnswer::Outcome::Ok, std::move(json_text)}; }
 
 CommandAnswer failed(const CommandError& e) { return {CommandAnswer::Outcome::Error, e.to_json()}; }
@@ -118,7 +53,7 @@ std::string greeting(const std::string& name) {
   return "Hello, " + name + "! Ovelle's backend is listening.";
 }
 
-CommandAnswer run(CommandContext& ctx, std::string_view name, ArgReader& in) {
+CommandAnswer run(CommandContext& ctx, std::string_view name, const CallArgs& in) {
   if (name == "greet") {
     JsonWriter w;
     w.string(greeting(in.text("name")));
@@ -184,10 +119,9 @@ bool runs_async(std::string_view name) {
 
 CommandAnswer dispatch(CommandContext& ctx, std::string_view name, const json& args) {
   if (!is_known_command(name)) return {CommandAnswer::Outcome::Rejected, "Command " + std::string(name) + " not found"};
-  ArgReader in(name, args);
   try {
-    return run(ctx, name, in);
-  } catch (const Rejection& r) {
+    return run(ctx, name, CallArgs(name, args));
+  } catch (const ArgumentRejection& r) {
     return {CommandAnswer::Outcome::Rejected, r.text};
   }
 }

@@ -1,5 +1,7 @@
 #include "shell/bridge.h"
 
+#include "core/call_args.h"
+
 namespace ovelle {
 
 namespace {
@@ -10,20 +12,12 @@ constexpr size_t kPoolThreads = 4;
 
 bool is_platform_request(std::string_view name) { return name.starts_with("plugin:"); }
 
-std::optional<FolderPickerRequest> read_picker_request(const nlohmann::json& args, std::string& problem) {
+/// The picker's options; absent or null keys keep their defaults.
+FolderPickerRequest read_picker_request(const CallArgs& in) {
   FolderPickerRequest r;
-  if (!args.is_object()) return r;
-  for (auto [key, field] : {std::pair{"directory", &r.directory}, std::pair{"multiple", &r.multiple}}) {
-    auto it = args.find(key);
-    if (it == args.end() || it->is_null()) continue;
-    if (!it->is_boolean()) {
-      problem = std::string("invalid args `") + key + "` for command `plugin:dialog|open`: expected a boolean";
-      return std::nullopt;
-    }
-    *field = it->get<bool>();
-  }
-  auto title = args.find("title");
-  if (title != args.end() && title->is_string()) r.title = title->get<std::string>();
+  r.directory = in.optional_boolean("directory").value_or(r.directory);
+  r.multiple = in.optional_boolean("multiple").value_or(r.multiple);
+  r.title = in.optional_text("title");
   return r;
 }
 
@@ -42,12 +36,14 @@ Bridge::~Bridge() = default;
 
 void Bridge::call(std::string name, nlohmann::json args, Reply reply) {
   if (name == "plugin:dialog|open") {
-    std::string problem;
-    std::optional<FolderPickerRequest> request = read_picker_request(args, problem);
-    if (request)
-      pick_folder_(*request, std::move(reply));
-    else
-      reply({CommandAnswer::Outcome::Rejected, problem});
+    FolderPickerRequest request;
+    try {
+      request = read_picker_request(CallArgs(name, args));
+    } catch (const ArgumentRejection& r) {
+      reply({CommandAnswer::Outcome::Rejected, r.text});
+      return;
+    }
+    pick_folder_(request, std::move(reply));
     return;
   }
   if (is_platform_request(name)) {

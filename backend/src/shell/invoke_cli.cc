@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/call_reader.h"
 #include "core/dispatcher.h"
 #include "core/json_writer.h"
 
@@ -28,19 +29,40 @@ bool print_event(std::string_view name, std::string_view payload) {
   return true;
 }
 
+std::string rejected(std::string text) {
+  return CommandAnswer{CommandAnswer::Outcome::Rejected, std::move(text)}.wrapped();
+}
+
+enum class LineRead { Line, TooLong, End };
+
+/// Reads one line without its end. A line longer than any call is read to its end but not
+/// kept, so a runaway line costs no memory and the session goes on with the next one.
+LineRead read_capped_line(std::streambuf& in, std::string& line) {
+  line.clear();
+  bool too_long = false;
+  for (int c = in.sbumpc(); c != '\n'; c = in.sbumpc()) {
+    if (c == std::char_traits<char>::eof()) {
+      if (too_long) return LineRead::TooLong;
+      return line.empty() ? LineRead::End : LineRead::Line;
+    }
+    if (line.size() < kMaxCallBytes)
+      line.push_back(static_cast<char>(c));
+    else
+      too_long = true;
+  }
+  return too_long ? LineRead::TooLong : LineRead::Line;
+}
+
 }  // namespace
 
 int invoke_once(ScanState& state, System& system, const char* name, const char* args_json) {
-  json args = json::object();
-  if (args_json) {
-    args = json::parse(args_json, nullptr, false);
-    if (args.is_discarded()) {
-      std::cerr << "the arguments are not valid JSON: " << args_json << "\n";
-      return 2;
-    }
+  ReadOutcome<json> args = read_arguments(args_json ? args_json : "");
+  if (!args) {
+    std::cerr << args.rejection << "\n";
+    return 2;
   }
   CommandContext ctx{state, system, print_event};
-  CommandAnswer a = dispatch(ctx, name, args);
+  CommandAnswer a = dispatch(ctx, name, *args.value);
   switch (a.outcome) {
     case CommandAnswer::Outcome::Ok: write_line(a.body); return 0;
     case CommandAnswer::Outcome::Error: write_line(a.body); return 1;
@@ -52,17 +74,21 @@ int invoke_once(ScanState& state, System& system, const char* name, const char* 
 int invoke_session(ScanState& state, System& system) {
   CommandContext ctx{state, system, print_event};
   std::string line;
-  while (std::getline(std::cin, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    json call = json::parse(line, nullptr, false);
-    if (call.is_discarded() || !call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
-      write_line(CommandAnswer{CommandAnswer::Outcome::Rejected, "expected {\"cmd\": NAME, \"args\": {...}}"}.wrapped());
+  for (;;) {
+    LineRead read = read_capped_line(*std::cin.rdbuf(), line);
+    if (read == LineRead::End) return 0;
+    if (read == LineRead::TooLong) {
+      write_line(rejected(oversize_call_text()));
       continue;
     }
-    json args = call.value("args", json::object());
-    write_line(dispatch(ctx, call["cmd"].get<std::string>(), args).wrapped());
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    ReadOutcome<Call> call = read_call(line);
+    if (!call) {
+      write_line(rejected(call.rejection));
+      continue;
+    }
+    write_line(dispatch(ctx, call.value->name, call.value->args).wrapped());
   }
-  return 0;
 }
 
 }  // namespace ovelle

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/call_reader.h"
 #include "shell/gtk_thread.h"
 
 namespace ovelle {
@@ -38,14 +39,18 @@ void finish(WebKitURISchemeRequest* request, int status, std::string body, const
   g_bytes_unref(bytes);
 }
 
-std::string read_body(WebKitURISchemeRequest* request) {
+/// The request's body, or nothing once it grows past any call: the rest is never read.
+std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
   std::string body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (!stream) return body;
   char buffer[16384];
   gssize n;
-  while ((n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0) body.append(buffer, n);
+  while (body.size() <= kMaxCallBytes &&
+         (n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr)) > 0)
+    body.append(buffer, n);
   g_object_unref(stream);
+  if (body.size() > kMaxCallBytes) return std::nullopt;
   return body;
 }
 
@@ -59,15 +64,18 @@ std::string unescape(const std::string& text) {
 
 void answer_call(WebKitURISchemeRequest* request, Bridge& bridge, const std::string& path) {
   std::string name = unescape(path.substr(std::string(kIpcPrefix).size()));
-  std::string body = read_body(request);
-  nlohmann::json args = body.empty() ? nlohmann::json::object() : nlohmann::json::parse(body, nullptr, false);
-  if (args.is_discarded()) {
-    finish(request, 200, CommandAnswer{CommandAnswer::Outcome::Rejected, "the arguments are not valid JSON"}.wrapped(),
-           "application/json");
+  std::optional<std::string> body = read_body(request);
+  if (!body) {
+    finish(request, 413, oversize_call_text(), "text/plain; charset=utf-8");
+    return;
+  }
+  ReadOutcome<nlohmann::json> args = read_arguments(*body);
+  if (!args) {
+    finish(request, 200, CommandAnswer{CommandAnswer::Outcome::Rejected, args.rejection}.wrapped(), "application/json");
     return;
   }
   g_object_ref(request);
-  bridge.call(std::move(name), std::move(args), [request](CommandAnswer answer) {
+  bridge.call(std::move(name), std::move(*args.value), [request](CommandAnswer answer) {
     run_on_gtk_thread([request, answer = std::move(answer)] {
       finish(request, 200, answer.wrapped(), "application/json");
       g_object_unref(request);

@@ -13,7 +13,7 @@ int serve_door(ScanState& state, System& system, int port) {
   std::signal(SIGPIPE, SIG_IGN);
   WebServer server(state, system, embedded_page_file);
   if (!server.bind(port)) {
-    std::cerr << "ovelle: cannot listen on 127.0.0.1:" << port << " (is it in use? --port 0 picks a free port)\n";
+    std::cerr << "ovelle: " << server.bind_failure() << " (--port 0 picks a free port)\n";
     return 1;
   }
   std::printf("%s\n", server.url().c_str());

@@ -88,18 +88,15 @@ bool same_token(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-std::string cookie_value(std::string_view cookie_header, std::string_view name) {
-  size_t pos = 0;
-  while (pos < cookie_header.size()) {
-    size_t end = cookie_header.find(';', pos);
-    std::string_view pair = cookie_header.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-    while (!pair.empty() && pair.front() == ' ') pair.remove_prefix(1);
-    size_t eq = pair.find('=');
-    if (eq != std::string_view::npos && pair.substr(0, eq) == name) return std::string(pair.substr(eq + 1));
-    if (end == std::string_view::npos) break;
-    pos = end + 1;
-  }
-  return "";
+bool is_own_origin(std::string_view origin_header, std::string_view host_header) {
+  return !host_header.empty() && lowercase(origin_header) == "http://" + lowercase(host_header);
+}
+
+bool is_json_type(std::string_view content_type) {
+  std::string_view media = content_type.substr(0, content_type.find(';'));
+  while (!media.empty() && media.back() == ' ') media.remove_suffix(1);
+  while (!media.empty() && media.front() == ' ') media.remove_prefix(1);
+  return lowercase(media) == "application/json";
 }
 
 }  // namespace ovelle

@@ -17,7 +17,12 @@ bool is_loopback_host(std::string_view host_header);
 /// Compares two tokens in time that does not depend on where they differ.
 bool same_token(std::string_view a, std::string_view b);
 
-/// The value of one cookie in a Cookie header, or empty.
-std::string cookie_value(std::string_view cookie_header, std::string_view name);
+/// True when an Origin header names the page this server serves under `host_header` (a
+/// loopback Host already checked): "http://" + the Host, in any letter case. A tunnelled port
+/// keeps working, since the browser names the same host and port in both.
+bool is_own_origin(std::string_view origin_header, std::string_view host_header);
+
+/// True for a Content-Type of application/json, with or without parameters.
+bool is_json_type(std::string_view content_type);
 
 }  // namespace ovelle

@@ -2,9 +2,12 @@
 
 #include <httplib.h>
 
+#include <cerrno>
 #include <cstring>
 #include <future>
 
+#include "core/call_reader.h"
+#include "shell/connection_threads.h"
 #include "shell/server_access.h"
 #include "shell/server_events.h"
 
@@ -12,24 +15,41 @@ namespace ovelle {
 
 namespace {
 
-constexpr const char* kTokenCookie = "ovelle_token";
 constexpr const char* kTokenHeader = "X-Ovelle-Token";
-// Every open event stream holds one thread; a page holds one stream and a few calls at once.
-constexpr size_t kServerThreads = 16;
+constexpr const char* kTokenParam = "token";
+// Far above real use (a page holds one event stream and a few calls at once), low enough that
+// a runaway client cannot start threads without end.
+constexpr size_t kMostConnectionThreads = 512;
+// The library listens with a backlog of 5, which resets connections under a burst of calls.
+constexpr int kListenBacklog = SOMAXCONN;
 // A comment line this often lets a stream notice that its reader went away.
 constexpr std::chrono::seconds kKeepAlive{15};
 // The exact content type keeps the HTTP library from compressing answers: on the loopback
 // interface compressing tens of megabytes costs far more than sending them.
 constexpr const char* kJsonType = "application/json; charset=utf-8";
+constexpr const char* kTextType = "text/plain; charset=utf-8";
 
 constexpr const char* kStreamOpen = ": open\n\n";
 
 constexpr const char* kFolderPickerRefusal =
     "The folder picker is only available in the desktop window. Type the folder's path instead.";
 
-void forbid(httplib::Response& res, const char* why) {
-  res.status = 403;
-  res.set_content(why, "text/plain; charset=utf-8");
+void refuse(httplib::Response& res, int status, const char* why) {
+  res.status = status;
+  res.set_content(why, kTextType);
+}
+
+/// Socket options of the listening socket. Not the library's: it sets SO_REUSEPORT, with which
+/// a second server on the same port starts and takes a share of the calls.
+void listening_socket_options(socket_t sock) {
+#ifdef _WIN32
+  httplib::default_socket_options(sock);  // SO_EXCLUSIVEADDRUSE: the port is this server's alone
+#else
+  // Only lets a restarted server take its port back while old connections wait out TIME_WAIT;
+  // on Linux a second listener on the port still fails.
+  int yes = 1;
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
 }
 
 }  // namespace
@@ -47,7 +67,18 @@ struct WebServer::Impl {
               reply({CommandAnswer::Outcome::Rejected, kFolderPickerRefusal});
             },
             std::move(commands)) {
-    server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
+    server.new_task_queue = [] { return new ConnectionThreads(kMostConnectionThreads); };
+    server.set_socket_options([this](socket_t sock) {
+      listening_socket = sock;
+      listening_socket_options(sock);
+    });
+    // Refused before the body is read: an oversize call never reaches memory whole.
+    server.set_payload_max_length(kMaxCallBytes);
+    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+      if (res.status != 413) return httplib::Server::HandlerResponse::Unhandled;
+      res.set_content(oversize_call_text(), "text/plain; charset=utf-8");
+      return httplib::Server::HandlerResponse::Handled;
+    }));
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       return admit(req, res) ? httplib::Server::HandlerResponse::Unhandled : httplib::Server::HandlerResponse::Handled;
     });
@@ -56,35 +87,43 @@ struct WebServer::Impl {
     server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { page_file(req, res); });
   }
 
-  /// Checks Host and token; a first visit by the printed address gets the token as a cookie.
+  /// Every request needs a loopback Host. The page's files hold no data and need nothing
+  /// more; calls and events need this run's token (which no cookie carries, so a browser never
+  /// attaches it for another page) and, when the browser names one, this server's own origin.
   bool admit(const httplib::Request& req, httplib::Response& res) {
-    if (!is_loopback_host(req.get_header_value("Host"))) {
-      forbid(res, "Forbidden: this server answers only to 127.0.0.1 and localhost.");
+    const std::string host = req.get_header_value("Host");
+    if (!is_loopback_host(host)) {
+      refuse(res, 403, "Forbidden: this server answers only to 127.0.0.1 and localhost.");
       return false;
     }
-    std::string query_token = req.get_param_value("token");
-    if (same_token(query_token, token)) {
-      res.set_header("Set-Cookie", std::string(kTokenCookie) + "=" + token + "; HttpOnly; SameSite=Strict; Path=/");
-      return true;
+    const bool is_call = req.path.starts_with("/ipc/");
+    if (!is_call && req.path != "/events") return true;
+    if (req.has_header("Origin") && !is_own_origin(req.get_header_value("Origin"), host)) {
+      refuse(res, 403, "Forbidden: calls are accepted only from this server's own page.");
+      return false;
     }
-    if (same_token(req.get_header_value(kTokenHeader), token) ||
-        same_token(cookie_value(req.get_header_value("Cookie"), kTokenCookie), token))
-      return true;
-    forbid(res, "Forbidden: open the address that ovelle --serve printed; it carries this run's access token.");
-    return false;
+    std::string given = is_call ? req.get_header_value(kTokenHeader) : req.get_param_value(kTokenParam);
+    if (!same_token(given, token)) {
+      refuse(res, 403, "Forbidden: open the address that ovelle --serve printed; it carries this run's access token.");
+      return false;
+    }
+    if (is_call && !is_json_type(req.get_header_value("Content-Type"))) {
+      refuse(res, 415, "Unsupported Media Type: a call's body is JSON (Content-Type: application/json).");
+      return false;
+    }
+    return true;
   }
 
   void ipc(const httplib::Request& req, httplib::Response& res) {
     std::string name = req.matches[1];
-    nlohmann::json args = nlohmann::json::object();
-    if (!req.body.empty()) args = nlohmann::json::parse(req.body, nullptr, false);
+    ReadOutcome<nlohmann::json> args = read_arguments(req.body);
     std::string body;
-    if (args.is_discarded()) {
-      body = CommandAnswer{CommandAnswer::Outcome::Rejected, "the arguments are not valid JSON"}.wrapped();
+    if (!args) {
+      body = CommandAnswer{CommandAnswer::Outcome::Rejected, args.rejection}.wrapped();
     } else {
       auto answer = std::make_shared<std::promise<CommandAnswer>>();
       std::future<CommandAnswer> done = answer->get_future();
-      bridge.call(std::move(name), std::move(args), [answer](CommandAnswer a) { answer->set_value(std::move(a)); });
+      bridge.call(std::move(name), std::move(*args.value), [answer](CommandAnswer a) { answer->set_value(std::move(a)); });
       body = done.get().wrapped();
     }
     res.set_header("Cache-Control", "no-store");
@@ -123,6 +162,8 @@ struct WebServer::Impl {
 
   PageSource page;
   std::string token;
+  socket_t listening_socket = INVALID_SOCKET;
+  std::string bind_failure;
   int port = 0;
   ServerEvents events;
   httplib::Server server;
@@ -135,14 +176,21 @@ WebServer::WebServer(ScanState& state, System& system, PageSource page, CommandS
 WebServer::~WebServer() { stop(); }
 
 bool WebServer::bind(int port) {
-  if (port == 0) {
-    impl_->port = impl_->server.bind_to_any_port("127.0.0.1");
-    return impl_->port > 0;
+  httplib::Server& server = impl_->server;
+  int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound <= 0) {
+    int error = errno;
+    impl_->bind_failure = error == EADDRINUSE ? "port " + std::to_string(port) + " is in use"
+                                              : "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
+                                                    std::strerror(error);
+    return false;
   }
-  if (!impl_->server.bind_to_port("127.0.0.1", port)) return false;
-  impl_->port = port;
+  ::listen(impl_->listening_socket, kListenBacklog);
+  impl_->port = bound;
   return true;
 }
+
+const std::string& WebServer::bind_failure() const { return impl_->bind_failure; }
 
 int WebServer::port() const { return impl_->port; }
 

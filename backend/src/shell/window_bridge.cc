@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "core/call_reader.h"
 #include "core/json_writer.h"
 #include "shell/gtk_thread.h"
 #include "shell/link_opener.h"
@@ -30,14 +31,13 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   PendingReply pending{webkit_script_message_reply_ref(reply),
                        static_cast<JSCContext*>(g_object_ref(jsc_value_get_context(message)))};
   gchar* text = jsc_value_to_json(message, 0);
-  nlohmann::json call = text ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+  ReadOutcome<Call> call = read_call(text ? text : "");
   g_free(text);
-  if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
-    answer(pending, {CommandAnswer::Outcome::Rejected, "expected {\"cmd\": NAME, \"args\": {...}}"});
+  if (!call) {
+    answer(pending, {CommandAnswer::Outcome::Rejected, call.rejection});
     return TRUE;
   }
-  nlohmann::json args = call.value("args", nlohmann::json::object());
-  self->bridge().call(call["cmd"].get<std::string>(), std::move(args), [pending](CommandAnswer a) {
+  self->bridge().call(std::move(call.value->name), std::move(call.value->args), [pending](CommandAnswer a) {
     run_on_gtk_thread([pending, a = std::move(a)] { answer(pending, a); });
   });
   return TRUE;

@@ -162,9 +162,14 @@ TEST_F(WindowTest, CallsByFetchToTheOwnOrigin) {
     const post = async (name, args) =>
       (await fetch('/ipc/' + encodeURIComponent(name),
                    {method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(args)})).json()
-    return [await post('greet', {name: 'Bo'}), await post('plugin:path|sep', {}), await post('greet', {})])"),
+    const deep = await fetch('/ipc/greet', {method: 'POST', body: '['.repeat(200000)})
+    const big = await fetch('/ipc/greet', {method: 'POST', body: 'x'.repeat(8 * 1024 * 1024 + 1)})
+    return [await post('greet', {name: 'Bo'}), await post('plugin:path|sep', {}), await post('greet', {}),
+            await deep.json(), big.status, await post('greet', {name: 'Cy'})])"),
             nlohmann::json::parse(R"([{"ok": "Hello, Bo! Ovelle's backend is listening."}, {"ok": "/"},
-              {"rejected": "command greet missing required key name"}])"));
+              {"rejected": "command greet missing required key name"},
+              {"rejected": "the arguments are nested more than 64 levels deep"}, 413,
+              {"ok": "Hello, Cy! Ovelle's backend is listening."}])"));
 }
 
 TEST_F(WindowTest, EventsReachThePageOnceEach) {

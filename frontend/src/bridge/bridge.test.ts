@@ -12,8 +12,9 @@ async function loadBridge() {
 
 afterEach(() => {
   vi.unstubAllGlobals()
-  delete window.webkit
   delete window.__ovelleEvent
+  sessionStorage.clear()
+  window.history.replaceState(null, '', '/')
 })
 
 describe('over HTTP', () => {
@@ -46,6 +47,30 @@ describe('over HTTP', () => {
     else await expect(call).rejects.toEqual(value)
   })
 
+  it('sends the token of the address with every call and keeps it for reloads without it', async () => {
+    const fetch = serve({ ok: null })
+    const streams: string[] = []
+    vi.stubGlobal('EventSource', class extends EventTarget {
+      constructor(url: string) {
+        super()
+        streams.push(url)
+      }
+    })
+    window.history.replaceState(null, '', '/?token=a1%2Bb')
+    let bridge = await loadBridge()
+    await bridge.invokeCommand('retreive_disks')
+    bridge.listen('progress', () => {}, () => {})
+
+    window.history.replaceState(null, '', '/')
+    bridge = await loadBridge()
+    await bridge.invokeCommand('retreive_disks')
+
+    const headers = fetch.mock.calls.map(([, init]) => init.headers)
+    expect(headers).toEqual(Array(3).fill({ 'Content-Type': 'application/json', 'X-Ovelle-Token': 'a1+b' }))
+    expect(streams).toEqual(['/events?token=a1%2Bb'])
+    expect(document.cookie).toBe('')
+  })
+
   it('rejects with a text when the server refuses the request', async () => {
     vi.stubGlobal('fetch', vi.fn(async () => new Response('forbidden', { status: 403, statusText: 'Forbidden' })))
     const { invokeCommand } = await loadBridge()
@@ -66,7 +91,7 @@ describe('over HTTP', () => {
     const seen: unknown[] = []
     listen('progress', (payload) => seen.push(payload), () => {})
     listen('progress', (payload) => seen.push(`second ${payload}`), () => {})
-    expect(streams.map((stream) => stream.url)).toEqual(['/events'])
+    expect(streams.map((stream) => stream.url)).toEqual(['/events?token='])
     streams[0].dispatchEvent(new MessageEvent('progress', { data: '10000' }))
     expect(seen).toEqual([10000, 'second 10000'])
   })
@@ -75,8 +100,7 @@ describe('over HTTP', () => {
 describe('in the desktop window', () => {
   // The window serves calls on the page's own origin; only events come through the window itself.
   function inWindow(answer: (name: string, args: Record<string, unknown>) => unknown) {
-    const postMessage = vi.fn()
-    window.webkit = { messageHandlers: { ovelle: { postMessage } } }
+    vi.stubGlobal('location', new URL('ovelle://app/index.html'))
     const calls: [string, Record<string, unknown>][] = []
     vi.stubGlobal(
       'fetch',
@@ -89,16 +113,15 @@ describe('in the desktop window', () => {
     )
     const EventSource = vi.fn()
     vi.stubGlobal('EventSource', EventSource)
-    return { calls, postMessage, EventSource }
+    return { calls, EventSource }
   }
 
-  it('calls through fetch, not through the message handler', async () => {
-    const { calls, postMessage } = inWindow((name) => (name === 'retreive_disks' ? { ok: [] } : { err: commandError }))
+  it('calls through fetch on the page\'s own origin', async () => {
+    const { calls } = inWindow((name) => (name === 'retreive_disks' ? { ok: [] } : { err: commandError }))
     const { invokeCommand } = await loadBridge()
     await expect(invokeCommand('retreive_disks', {})).resolves.toEqual([])
     await expect(invokeCommand('delete_snapshot_file', { selectedRowFileName: 'x' })).rejects.toEqual(commandError)
     expect(calls.at(-1)).toEqual(['delete_snapshot_file', { selectedRowFileName: 'x' }])
-    expect(postMessage).not.toHaveBeenCalled()
   })
 
   it('fans each event out to every listener and ends a subscription by its id', async () => {

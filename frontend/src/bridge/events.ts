@@ -1,5 +1,6 @@
 import { inDesktopWindow } from './host'
 import { invokeCommand } from './invoke'
+import { accessToken } from './token'
 
 type Handler = (payload: unknown) => void
 
@@ -15,7 +16,8 @@ if (inDesktopWindow) window.__ovelleEvent = deliver
 let eventStream: EventSource | undefined
 
 function receiveFromServer(event: string) {
-  eventStream ??= new EventSource('/events')
+  // An event stream cannot send headers, so the token goes in its address.
+  eventStream ??= new EventSource(`/events?token=${encodeURIComponent(accessToken)}`)
   eventStream.addEventListener(event, (message) => deliver(event, JSON.parse(message.data)))
 }
 

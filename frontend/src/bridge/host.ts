@@ -1,9 +1,8 @@
 declare global {
   interface Window {
-    webkit?: { messageHandlers?: { ovelle?: unknown } }
     __ovelleEvent?: (event: string, payload: unknown) => void
   }
 }
 
-/** True in the desktop window, whose shell hands events to the page by calling a function. */
-export const inDesktopWindow: boolean = window.webkit?.messageHandlers?.ovelle !== undefined
+/** True in the desktop window, which serves the page from its own scheme and hands events to it by calling a function. */
+export const inDesktopWindow: boolean = window.location.protocol === 'ovelle:'

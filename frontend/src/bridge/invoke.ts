@@ -1,3 +1,4 @@
+import { accessToken } from './token'
 import type { Outcome } from './wire'
 
 /**
@@ -6,11 +7,12 @@ import type { Outcome } from './wire'
  */
 export async function invokeCommand<T>(name: string, args: object = {}): Promise<T> {
   // One transport for both doors: the window serves /ipc/ on the page's own origin too, and
-  // carries large answers far better this way than through its message handler. Over HTTP the
-  // session cookie set by the page's first request carries the server's token.
+  // carries large answers far better this way than script messages could.
+  const headers: Record<string, string> = { 'Content-Type': 'application/json' }
+  if (accessToken) headers['X-Ovelle-Token'] = accessToken
   const response = await fetch(`/ipc/${encodeURIComponent(name)}`, {
     method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
+    headers,
     body: JSON.stringify(args),
   })
   if (!response.ok) {

@@ -1,10 +1,15 @@
 // Drives the bridge the way the real page does, through whichever door served it, and reports
 // what it saw with the test command `report`.
 const inWindow = !!window.webkit?.messageHandlers?.ovelle
+const token = new URLSearchParams(location.search).get('token') ?? ''
 
 async function call(cmd, args = {}) {
   if (inWindow) return window.webkit.messageHandlers.ovelle.postMessage({ cmd, args })
-  const response = await fetch(`/ipc/${encodeURIComponent(cmd)}`, { method: 'POST', body: JSON.stringify(args) })
+  const response = await fetch(`/ipc/${encodeURIComponent(cmd)}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'X-Ovelle-Token': token },
+    body: JSON.stringify(args),
+  })
   return response.json()
 }
 
@@ -18,7 +23,7 @@ async function main() {
   if (inWindow) {
     window.__ovelleEvent = onEvent
   } else {
-    const stream = new EventSource('/events')
+    const stream = new EventSource(`/events?token=${token}`)
     stream.addEventListener('progress', (m) => onEvent('progress', JSON.parse(m.data)))
     await new Promise((resolve) => stream.addEventListener('open', resolve, { once: true }))
   }
