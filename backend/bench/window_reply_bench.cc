@@ -1,5 +1,4 @@
-// How long a large answer takes to reach the page in the window, by way of transport: the
-// script message handler's reply (an object built in this process), or a fetch of
+// How long a large answer takes to reach the page in the window by its transport, a fetch of
 // ovelle://app/ipc/NAME. Needs a display (xvfb-run). Times are measured in the page, from the
 // call to the parsed answer; the answer itself is built once beforehand.
 #include <benchmark/benchmark.h>
@@ -112,15 +111,10 @@ void measure(benchmark::State& state, const std::string& transport) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(listing(state.range(0)).size()));
 }
 
-void BM_MessageHandlerReply(benchmark::State& state) {
-  measure(state, "await window.webkit.messageHandlers.ovelle.postMessage({cmd: 'listing', args: {count: COUNT}})");
-}
-
 void BM_FetchOwnOrigin(benchmark::State& state) {
-  measure(state, "await (await fetch('/ipc/listing', {method: 'POST', body: '{\"count\": COUNT}'})).json()");
+  measure(state, "await (await fetch('/ipc/listing', {method: 'POST', headers: {'Content-Type': 'application/json'}, body: '{\"count\": COUNT}'})).json()");
 }
 
-BENCHMARK(BM_MessageHandlerReply)->Arg(1000)->Arg(10000)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FetchOwnOrigin)->Arg(1000)->Arg(10000)->Arg(30000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

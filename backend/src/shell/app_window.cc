@@ -23,9 +23,11 @@ WebKitWebContext* new_web_context(const std::filesystem::path& data_dir) {
   return context;
 }
 
-/// Only the page's own origin is shown. Links out go to the system's handler (when openable)
-/// and never replace the page, so no other site ever reaches the bridge.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+/// Only the page's own origin is shown. Links out (a plain click, or one that opens a new
+/// window) go to the system's handler when openable and never replace the page, so no other
+/// site ever reaches the bridge.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer open_link) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
   WebKitNavigationAction* action =
@@ -36,7 +38,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     webkit_policy_decision_use(decision);
     return TRUE;
   }
-  if (webkit_navigation_action_is_user_gesture(action) && is_openable_url(address)) open_url(address);
+  if (webkit_navigation_action_is_user_gesture(action) && is_openable_url(address))
+    (*static_cast<LinkOpener*>(open_link))(address);
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -58,19 +61,15 @@ AppWindow::AppWindow(ScanState& state, System& system, WindowOptions options) {
 
   WebKitWebContext* context = new_web_context(options.web_data_dir);
   register_page_scheme(context, std::move(options.page), bridge_->bridge());
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  bridge_->serve_calls_from(content);
-
-  view_ = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
   g_object_unref(context);
-  g_object_unref(content);
 
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  open_link_ = std::move(options.open_link);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), &open_link_);
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), nullptr);
   bridge_->send_events_to(view_);
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "shell/embedded_page.h"
+#include "shell/link_opener.h"
 #include "shell/window_bridge.h"
 
 typedef struct _GtkWindow GtkWindow;
@@ -11,8 +13,12 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace ovelle {
 
+/// Hands an openable address (http, https, mailto, tel) to the system.
+using LinkOpener = std::function<void(const std::string& url)>;
+
 struct WindowOptions {
   PageSource page = embedded_page_file;
+  LinkOpener open_link = [](const std::string& url) { open_url(url); };
   CommandSet commands;
   /// Where the web view keeps the page's local storage (the theme choice) between runs.
   std::filesystem::path web_data_dir;
@@ -36,6 +42,7 @@ class AppWindow {
  private:
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  LinkOpener open_link_;
   std::unique_ptr<WindowBridge> bridge_;
 };
 

@@ -26,17 +26,4 @@ std::optional<std::string> open_url(const std::string& url) {
   return text;
 }
 
-const char* const kLinkOpenerScript = R"JS(
-window.addEventListener('click', (event) => {
-  if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
-  const link = event.target instanceof Element ? event.target.closest('a[href]') : null;
-  if (!link) return;
-  if (link.target !== '_blank' && !event.ctrlKey && !event.shiftKey) return;
-  const scheme = link.protocol;
-  if (!['http:', 'https:', 'mailto:', 'tel:'].includes(scheme)) return;
-  event.preventDefault();
-  window.webkit.messageHandlers.ovelle.postMessage({ cmd: 'plugin:opener|open_url', args: { url: link.href } });
-});
-)JS";
-
 }  // namespace ovelle

@@ -12,9 +12,4 @@ bool is_openable_url(std::string_view url);
 /// Opens `url` with the system's default handler. Returns the failure text, or nothing.
 std::optional<std::string> open_url(const std::string& url);
 
-/// Page script of the window: a plain main-button click (no Meta or Alt, not already handled)
-/// on a link that opens a new window (target _blank, or Ctrl or Shift held) to an openable
-/// address is cancelled and the address is opened by the system instead.
-extern const char* const kLinkOpenerScript;
-
 }  // namespace ovelle

@@ -34,6 +34,7 @@ class WindowTest : public ::testing::Test {
     options.page = testing::test_page();
     options.commands = commands_.set();
     options.web_data_dir = data_.path() / "webview";
+    options.open_link = [this](const std::string& url) { opened_.push_back(url); };
     window_ = std::make_unique<AppWindow>(state_, system_, std::move(options));
     window_->open();
     loaded_ = pump_until([&] { return !webkit_web_view_is_loading(window_->view()); });
@@ -101,15 +102,30 @@ class WindowTest : public ::testing::Test {
     return shot.rgb;
   }
 
+  /// A real click, through the X server, so that the view takes it for the user's.
+  void click_middle_of_view() {
+    GtkAllocation area;
+    gtk_widget_get_allocation(GTK_WIDGET(window_->view()), &area);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(window_->view())), &x, &y);
+    std::string command = "xdotool mousemove --sync " + std::to_string(x + area.x + area.width / 2) + " " +
+                          std::to_string(y + area.y + area.height / 2) + " click 1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
   testing::TempDir data_;
   ScanState state_;
   NoVolumes system_;
   testing::TestCommands commands_;
+  std::vector<std::string> opened_;
   std::unique_ptr<AppWindow> window_;
   bool loaded_ = false;
 };
 
-constexpr const char* kCall = "const call = (cmd, args = {}) => window.webkit.messageHandlers.ovelle.postMessage({cmd, args});\n";
+// The page's one transport: a fetch on its own origin.
+constexpr const char* kCall =
+    "const call = async (cmd, args = {}) => (await fetch('/ipc/' + encodeURIComponent(cmd), {method: 'POST', "
+    "headers: {'Content-Type': 'application/json'}, body: JSON.stringify(args)})).json();\n";
 
 TEST_F(WindowTest, ShowsThePageFromItsOwnOriginWithContentTypes) {
   ASSERT_TRUE(loaded_);
@@ -141,7 +157,7 @@ TEST_F(WindowTest, CallsResolveWithTheWrappedOutcome) {
       await call('plugin:path|sep'),
       typeof await call('plugin:event|listen', {event: 'progress'}).then((a) => a.ok),
       await call('plugin:fs|read_file', {path: '/etc/passwd'}).then((a) => Object.keys(a)),
-      await window.webkit.messageHandlers.ovelle.postMessage('not a call'),
+      typeof window.webkit?.messageHandlers?.ovelle,
     ])"),
             nlohmann::json::parse(R"([
       {"ok": "Hello, Ann! Ovelle's backend is listening."},
@@ -152,23 +168,17 @@ TEST_F(WindowTest, CallsResolveWithTheWrappedOutcome) {
       {"ok": "/"},
       "number",
       ["rejected"],
-      {"rejected": "expected {\"cmd\": NAME, \"args\": {...}}"}
+      "undefined"
     ])"));
 }
 
-TEST_F(WindowTest, CallsByFetchToTheOwnOrigin) {
+TEST_F(WindowTest, DeepAndOversizeCallsAreRefused) {
   ASSERT_TRUE(loaded_);
-  EXPECT_EQ(run_js(R"(
-    const post = async (name, args) =>
-      (await fetch('/ipc/' + encodeURIComponent(name),
-                   {method: 'POST', headers: {'Content-Type': 'application/json'}, body: JSON.stringify(args)})).json()
+  EXPECT_EQ(run_js(std::string(kCall) + R"(
     const deep = await fetch('/ipc/greet', {method: 'POST', body: '['.repeat(200000)})
     const big = await fetch('/ipc/greet', {method: 'POST', body: 'x'.repeat(8 * 1024 * 1024 + 1)})
-    return [await post('greet', {name: 'Bo'}), await post('plugin:path|sep', {}), await post('greet', {}),
-            await deep.json(), big.status, await post('greet', {name: 'Cy'})])"),
-            nlohmann::json::parse(R"([{"ok": "Hello, Bo! Ovelle's backend is listening."}, {"ok": "/"},
-              {"rejected": "command greet missing required key name"},
-              {"rejected": "the arguments are nested more than 64 levels deep"}, 413,
+    return [await deep.json(), big.status, await call('greet', {name: 'Cy'})])"),
+            nlohmann::json::parse(R"([{"rejected": "the arguments are nested more than 64 levels deep"}, 413,
               {"ok": "Hello, Cy! Ovelle's backend is listening."}])"));
 }
 
@@ -205,10 +215,9 @@ TEST_F(WindowTest, LongCommandLeavesThePageDrawingAndAnswering) {
 TEST_F(WindowTest, LargeAnswersArriveWhole) {
   ASSERT_TRUE(loaded_);
   EXPECT_EQ(run_js(std::string(kCall) + R"(
-    const viaFetch = await (await fetch('/ipc/big', {method: 'POST', body: '{"count": 50000}'})).json()
-    const viaHandler = await call('big', {count: 3000})
-    return [viaFetch.ok.length, viaFetch.ok[49999].name, viaHandler.ok.length, viaHandler.ok[0].meta.size])"),
-            nlohmann::json::parse(R"([50000, "file-49999.dat", 3000, 123456789])"));
+    const answer = await call('big', {count: 50000})
+    return [answer.ok.length, answer.ok[49999].name, answer.ok[0].meta.size])"),
+            nlohmann::json::parse(R"([50000, "file-49999.dat", 123456789])"));
 }
 
 TEST_F(WindowTest, ThePageCannotLeaveItsOrigin) {
@@ -249,34 +258,35 @@ TEST_F(WindowTest, FolderPickerAnswersTheChosenFolderOrNull) {
   }
 }
 
-TEST_F(WindowTest, LinkOpenerTakesOnlyNewWindowClicksToOpenableAddresses) {
+TEST_F(WindowTest, ClickedLinksOutGoToTheSystemAndThePageStays) {
   ASSERT_TRUE(loaded_);
-  // Addresses without a handler here, so that nothing is really opened.
-  EXPECT_EQ(run_js(R"(
-    const click = (href, target, init) => {
+  struct Case {
+    const char* href;
+    const char* target;
+    std::vector<std::string> opened;
+  };
+  const std::vector<Case> cases = {
+      {"tel:+15550100", "_blank", {"tel:+15550100"}},
+      {"https://example.com/", "", {"https://example.com/"}},
+      {"ftp://ovelle.invalid/", "_blank", {}},
+      {"file:///etc/passwd", "", {}},
+  };
+  for (const Case& c : cases) {
+    opened_.clear();
+    // One link over the whole view, so that a real click at its middle lands on it.
+    run_js(std::string(R"(
+      document.body.innerHTML = ''
       const link = document.createElement('a')
-      link.href = href
-      if (target) link.target = target
+      link.href = ')") + c.href + "'\nlink.target = '" + c.target + R"('
       link.textContent = 'link'
+      link.style = 'position: fixed; inset: 0; display: block'
       document.body.append(link)
-      const event = new MouseEvent('click', {bubbles: true, cancelable: true, button: 0, ...init})
-      link.dispatchEvent(event)
-      link.remove()
-      return event.defaultPrevented
-    }
-    return [
-      click('tel:+15550100', '_blank', {}),
-      click('mailto:nobody@ovelle.invalid', '', {ctrlKey: true}),
-      click('tel:+15550100', '', {shiftKey: true}),
-      click('tel:+15550100', '', {}),
-      click('tel:+15550100', '_blank', {metaKey: true}),
-      click('tel:+15550100', '_blank', {altKey: true}),
-      click('tel:+15550100', '_blank', {button: 1}),
-      click('ftp://ovelle.invalid/', '_blank', {}),
-      click('ovelle://app/index.html', '_blank', {}),
-    ])"),
-            nlohmann::json::parse("[true, true, true, false, false, false, false, false, false]"));
-  EXPECT_EQ(std::string(webkit_web_view_get_uri(window_->view())), kPageAddress);
+      return null)");
+    click_middle_of_view();
+    run_js("return await new Promise((r) => setTimeout(() => r(null), 300))");
+    EXPECT_EQ(opened_, c.opened) << c.href;
+    EXPECT_EQ(std::string(webkit_web_view_get_uri(window_->view())), kPageAddress) << c.href;
+  }
 }
 
 TEST_F(WindowTest, ZoomKeysDoNothing) {

@@ -1,10 +1,9 @@
 // Drives the bridge the way the real page does, through whichever door served it, and reports
 // what it saw with the test command `report`.
-const inWindow = !!window.webkit?.messageHandlers?.ovelle
+const inWindow = location.protocol === 'ovelle:'
 const token = new URLSearchParams(location.search).get('token') ?? ''
 
 async function call(cmd, args = {}) {
-  if (inWindow) return window.webkit.messageHandlers.ovelle.postMessage({ cmd, args })
   const response = await fetch(`/ipc/${encodeURIComponent(cmd)}`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json', 'X-Ovelle-Token': token },
