@@ -230,6 +230,64 @@ TEST_F(WebServerTest, LongCommandDoesNotHoldUpOtherCalls) {
   held.join();
 }
 
+TEST_F(WebServerTest, ManyCallsWithManyOpenEventStreamsAllSucceed) {
+  constexpr int kStreams = 50;
+  constexpr int kCalls = 200;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int streams_open = 0, streams_done = 0, calls_sent = 0;
+
+  std::vector<std::thread> readers;
+  for (int i = 0; i < kStreams; ++i)
+    readers.emplace_back([&] {
+      bool counted = false;
+      std::string text;
+      client().Get(("/events?token=" + server_.token()).c_str(), [&](const char* data, size_t n) {
+        text.append(data, n);
+        if (!counted) {
+          counted = true;
+          std::lock_guard<std::mutex> lock(mutex);
+          ++streams_open;
+          changed.notify_all();
+        }
+        return text.find("data: 30000") == std::string::npos;
+      });
+      std::lock_guard<std::mutex> lock(mutex);
+      if (text.find("data: 30000") != std::string::npos) ++streams_done;
+    });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::minutes(2), [&] { return streams_open == kStreams; }));
+  }
+
+  // Each call waits on the long-command pool until released, so all of them hold their
+  // connection open at the same time.
+  std::vector<int> statuses(kCalls, -1);
+  std::vector<std::thread> callers;
+  for (int i = 0; i < kCalls; ++i)
+    callers.emplace_back([&, i] {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++calls_sent;
+        changed.notify_all();
+      }
+      httplib::Result r = post("/ipc/hold", "{}", with_token());
+      statuses[i] = r && r->body == R"({"ok":"released"})" ? r->status : -static_cast<int>(r.error());
+    });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait_for(lock, std::chrono::minutes(2), [&] { return calls_sent == kCalls; });
+  }
+  ASSERT_TRUE(commands_.wait_for_holders(1));
+  commands_.release();
+  for (std::thread& t : callers) t.join();
+  EXPECT_EQ(statuses, std::vector<int>(kCalls, 200));
+
+  EXPECT_EQ(post("/ipc/emit_progress", "{}", with_token())->body, R"({"ok":null})");
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(streams_done, kStreams);
+}
+
 TEST_F(WebServerTest, EventsStreamToEveryReader) {
   struct Reader {
     std::mutex mutex;
