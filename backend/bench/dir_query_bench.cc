@@ -70,12 +70,12 @@ Fixture& fixture() {
     f->state.app_data_dir = fs::temp_directory_path() / "ovelle-query-bench";
     fs::remove_all(f->state.app_data_dir);
     fs::create_directories(snapshot_folder(f->state.app_data_dir));
-    Result<DirView> scanned = disk_scan(f->state, host_system(), g_tree_folder.string(), "", false, nullptr);
+    Result<DirView> scanned = scan_and_install(f->state, host_system(), g_tree_folder.string(), "", false, nullptr);
     if (!scanned) {
       std::cerr << "scan failed: " << scanned.error().text << "\n";
       std::exit(1);
     }
-    f->snapshot = snapshot_file_path(f->state.app_data_dir, kStem);
+    f->snapshot = snapshot_file_path(snapshot_folder(f->state.app_data_dir), kStem);
     if (Status s = save_tree(*f->state.current_tree, f->snapshot); !s) {
       std::cerr << "save failed: " << s.error().text << "\n";
       std::exit(1);
@@ -124,10 +124,10 @@ void BM_FirstComparedQuery(benchmark::State& bench) {
 
 void query_each(benchmark::State& bench, bool compared) {
   Fixture& f = fixture();
-  query_new_dir_object(f.state, {}, compared, kStem);  // the first query of the snapshot
+  list_directory(f.state, {}, compared, kStem);  // the first query of the snapshot
   size_t i = 0;
   for (auto _ : bench) {
-    Result<DirListing> l = query_new_dir_object(f.state, f.paths[i++ % f.paths.size()], compared, kStem);
+    Result<DirListing> l = list_directory(f.state, f.paths[i++ % f.paths.size()], compared, kStem);
     if (!l) bench.SkipWithError(l.error().text.c_str());
   }
 }

@@ -4,7 +4,7 @@
 //
 // The tree is read from TREE_FOLDER once, in-process, laid out the way the scanner lays it out
 // (children of a directory side by side, ids from full paths). Every iteration saves it into a
-// fresh snapshot folder through write_current_tree, the command itself.
+// fresh snapshot folder through save_snapshot, the command itself.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -98,7 +98,7 @@ void BM_WriteCurrentTree(benchmark::State& bench) {
     bench.PauseTiming();
     fresh_folder(state.app_data_dir);
     bench.ResumeTiming();
-    Status s = write_current_tree(state, "/");
+    Status s = save_snapshot(state, "/");
     if (!s) bench.SkipWithError(s.error().text.c_str());
   }
   set_counters(bench, *state.current_tree);

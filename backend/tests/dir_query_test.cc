@@ -41,10 +41,10 @@ class DirQuery : public ::testing::Test {
     fake_.dir("/r/empty");
     fake_.dir("/r/media");
     fake_.file("/r/media/m", 400);
-    ASSERT_TRUE(disk_scan(state_, fake_, "/r", "", false, nullptr));
+    ASSERT_TRUE(scan_and_install(state_, fake_, "/r", "", false, nullptr));
   }
 
-  Result<DirListing> query(std::vector<std::string> path) { return query_new_dir_object(state_, path, false, ""); }
+  Result<DirListing> query(std::vector<std::string> path) { return list_directory(state_, path, false, ""); }
 
   FakeSystem fake_;
   ScanState state_;
@@ -88,7 +88,7 @@ TEST_F(DirQuery, AWordThatIsNoSubdirectoryFailsNamingIt) {
 
 TEST(DirQueryWithoutTree, FailsWithTheNoRootMessage) {
   ScanState state;
-  Result<DirListing> l = query_new_dir_object(state, {}, false, "");
+  Result<DirListing> l = list_directory(state, {}, false, "");
   ASSERT_FALSE(l);
   EXPECT_EQ(l.error().text, "There is no root Dir object in backend memory state");
 }
@@ -103,7 +103,7 @@ class Comparison : public ::testing::Test {
     state_.app_data_dir = data_.path();
     fs::create_directories(snapshot_folder(data_.path()));
     build(before_, false);
-    ASSERT_TRUE(disk_scan(state_, before_, "/r", "", false, nullptr));
+    ASSERT_TRUE(scan_and_install(state_, before_, "/r", "", false, nullptr));
     ASSERT_TRUE(save_tree(*state_.current_tree, snapshot()));
   }
 
@@ -127,10 +127,10 @@ class Comparison : public ::testing::Test {
     fake.file("/r/media/m", 400);
   }
 
-  fs::path snapshot() const { return snapshot_file_path(data_.path(), kStem); }
+  fs::path snapshot() const { return snapshot_file_path(snapshot_folder(data_.path()), kStem); }
 
   Result<DirListing> compare(std::vector<std::string> path, const std::string& stem = kStem) {
-    return query_new_dir_object(state_, path, true, stem);
+    return list_directory(state_, path, true, stem);
   }
 
   TempDir data_;
@@ -164,7 +164,7 @@ TEST_F(Comparison, AnUnchangedTreeIsAllFoundWithEqualPreviousValues) {
 TEST_F(Comparison, DeletedEntriesAreListedOnceAndPlacedByTheirStoredSize) {
   FakeSystem after;
   build(after, true);
-  ASSERT_TRUE(disk_scan(state_, after, "/r", "", false, nullptr));
+  ASSERT_TRUE(scan_and_install(state_, after, "/r", "", false, nullptr));
   Result<DirListing> root = compare({});
   ASSERT_TRUE(root) << root.error().text;
   EXPECT_EQ(diffs(*root), (std::vector<std::string>{"media=400 was 400 0/1", "[deleted folder]=11 deleted was 0 0/0",
@@ -184,7 +184,7 @@ TEST_F(Comparison, WhatTheSnapshotDoesNotHoldIsNew) {
   other.dir("/elsewhere");
   other.dir("/elsewhere/docs");
   other.file("/elsewhere/docs/a", 10);
-  ASSERT_TRUE(disk_scan(state_, other, "/elsewhere", "", false, nullptr));
+  ASSERT_TRUE(scan_and_install(state_, other, "/elsewhere", "", false, nullptr));
   for (const std::vector<std::string>& path : {std::vector<std::string>{}, std::vector<std::string>{"docs"}}) {
     Result<DirListing> l = compare(path);
     ASSERT_TRUE(l) << l.error().text;
@@ -208,14 +208,14 @@ TEST_F(Comparison, AMissingSnapshotFailsWithoutCreatingOneAndUnsafeStemsAreRefus
   Result<DirListing> missing = compare({}, "R_202001010000_5");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind, ErrorKind::SqliteError);
-  EXPECT_FALSE(fs::exists(snapshot_file_path(data_.path(), "R_202001010000_5")));
+  EXPECT_FALSE(fs::exists(snapshot_file_path(snapshot_folder(data_.path()), "R_202001010000_5")));
 
   for (const char* stem : {"../R_202501051507_1861", "a/b", "C:x", ".", "..", "x\\y"}) {
     Result<DirListing> l = compare({}, stem);
     ASSERT_FALSE(l) << stem;
     EXPECT_EQ(l.error().kind, ErrorKind::GeneralLogicalErr) << stem;
   }
-  EXPECT_TRUE(query_new_dir_object(state_, {}, false, "../anything"));  // no comparison: the stem is not read
+  EXPECT_TRUE(list_directory(state_, {}, false, "../anything"));  // no comparison: the stem is not read
 }
 
 TEST_F(Comparison, TheRootComparedByTheScanCarriesItsStoredValuesOrZeros) {
@@ -224,7 +224,7 @@ TEST_F(Comparison, TheRootComparedByTheScanCarriesItsStoredValuesOrZeros) {
     uint64_t previous_size;
   } cases[] = {{kStem, 1861}, {"R_202001010000_5", 0}, {"../" + std::string(kStem), 0}};
   for (const Case& c : cases) {
-    Result<DirView> root = disk_scan(state_, before_, "/r", c.stem, true, nullptr);
+    Result<DirView> root = scan_and_install(state_, before_, "/r", c.stem, true, nullptr);
     ASSERT_TRUE(root);
     ASSERT_TRUE(root->diff) << c.stem;
     EXPECT_FALSE(root->diff->new_dir_flag);

@@ -16,7 +16,7 @@ TEST(RetreiveDisks, OneDiskPerVolumeInTheSystemsOrderWithSizeTexts) {
   VolumesSystem system;
   // {mount path, total, free}; one device mounted twice gives two disks with equal sizes.
   system.volumes = {{"/home/", 2000000, 1500}, {"/", 999999, 1000}, {"/mnt/same/", 2000000, 1500}};
-  Result<std::vector<DiskInfo>> disks = retreive_disks(system);
+  Result<std::vector<DiskInfo>> disks = list_disks(system);
   ASSERT_TRUE(disks) << disks.error().text;
   ASSERT_EQ(disks->size(), 3u);
   EXPECT_EQ((*disks)[0].name, "/home/");
@@ -28,14 +28,14 @@ TEST(RetreiveDisks, OneDiskPerVolumeInTheSystemsOrderWithSizeTexts) {
 TEST(RetreiveDisks, NamesAreLossyUnicode) {
   VolumesSystem system;
   system.volumes = {{"/media/d\xff/", 10, 1}};
-  Result<std::vector<DiskInfo>> disks = retreive_disks(system);
+  Result<std::vector<DiskInfo>> disks = list_disks(system);
   ASSERT_TRUE(disks);
   EXPECT_EQ((*disks)[0].name, "/media/d\xEF\xBF\xBD/");
 }
 
 TEST(RetreiveDisks, NoVolumeIsTheNoDisksError) {
   VolumesSystem system;
-  Result<std::vector<DiskInfo>> disks = retreive_disks(system);
+  Result<std::vector<DiskInfo>> disks = list_disks(system);
   ASSERT_FALSE(disks);
   EXPECT_EQ(disks.error().kind, ErrorKind::GeneralLogicalErr);
   EXPECT_EQ(disks.error().text, "No disks found while retrieving disks");

@@ -285,18 +285,18 @@ TEST(DiskScan, AnUndeliveredProgressEventStopsTheScanAndKeepsThePreviousTree) {
     for (int i = 0; i < 1000; ++i) fake.file("/big/d" + std::to_string(d) + "/f" + std::to_string(i), 1);
   }
   ScanState state;
-  ASSERT_TRUE(disk_scan(state, fake, "/small", "", false, nullptr));
+  ASSERT_TRUE(scan_and_install(state, fake, "/small", "", false, nullptr));
 
   int sent = 0;
   ProgressSink refuse_second = [&](uint64_t) { return ++sent < 2; };
-  Result<DirView> r = disk_scan(state, fake, "/big", "", false, refuse_second);
+  Result<DirView> r = scan_and_install(state, fake, "/big", "", false, refuse_second);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, ErrorKind::FrameworkError);
   EXPECT_EQ(sent, 2);
   EXPECT_LT(fake.listed().size(), 32u);  // it stopped before listing everything
   EXPECT_EQ(state.current_tree->name(state.current_tree->root()), "small");
 
-  Result<DirView> missing = disk_scan(state, fake, "/missing", "", false, nullptr);
+  Result<DirView> missing = scan_and_install(state, fake, "/missing", "", false, nullptr);
   ASSERT_FALSE(missing);
   EXPECT_EQ(state.current_tree->name(state.current_tree->root()), "small");
 }
@@ -306,7 +306,7 @@ TEST(DiskScan, AnswersTheRootViewWithoutDiffAndInstallsTheTree) {
   fake.dir("/r", 1, 5'000'000'000);
   fake.file("/r/f", 42);
   ScanState state;
-  Result<DirView> r = disk_scan(state, fake, "/r", "ignored", false, nullptr);
+  Result<DirView> r = scan_and_install(state, fake, "/r", "ignored", false, nullptr);
   ASSERT_TRUE(r);
   EXPECT_EQ(to_json(*r),
             R"({"meta":{"size":42,"num_files":1,"num_subdir":0,"created":{"secs_since_epoch":5,"nanos_since_epoch":0},)"

@@ -23,17 +23,14 @@ using testing::write_file;
 
 class PathHistory : public ::testing::Test {
  protected:
-  void SetUp() override {
-    state_.app_data_dir = home_.path();
-    fs::create_directories(folder());
-  }
+  void SetUp() override { fs::create_directories(folder()); }
   fs::path folder() const { return snapshot_folder(home_.path()); }
   void save(const std::string& stem, uint64_t docs_size) {
     ScanTree t = build_tree("/data", dir("data", {dir("docs", {file("a.pdf", docs_size)}), file("b", 1)}));
     ASSERT_TRUE(save_tree(t, folder() / (stem + ".db")));
   }
   std::string history(const std::string& path) {
-    Result<std::vector<HistoryPoint>> r = get_path_historical_data(state_, path);
+    Result<std::vector<HistoryPoint>> r = entry_history(folder(), path);
     if (!r) return "error " + std::to_string(r.error().err_code()) + ": " + r.error().text;
     return to_json(*r);
   }
@@ -44,7 +41,6 @@ class PathHistory : public ::testing::Test {
   }
 
   TempDir home_;
-  ScanState state_;
 };
 
 TEST_F(PathHistory, NoSnapshotsIsAnEmptyList) { EXPECT_EQ(history("/data"), "[]"); }
@@ -66,7 +62,7 @@ TEST_F(PathHistory, OnePointPerSnapshotHoldingThePathOldestFirst) {
 TEST_F(PathHistory, SnapshotsOfOneDayGiveOnePointEach) {
   save("R_202501050800_101", 100);
   save("R_202501051900_201", 200);
-  Result<std::vector<HistoryPoint>> r = get_path_historical_data(state_, "/data/docs");
+  Result<std::vector<HistoryPoint>> r = entry_history(folder(), "/data/docs");
   ASSERT_TRUE(r);
   ASSERT_EQ(r->size(), 2u);
   EXPECT_EQ((*r)[0].date, "2025-01-05");

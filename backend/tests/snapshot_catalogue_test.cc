@@ -17,10 +17,7 @@ using testing::write_file;
 
 class Catalogue : public ::testing::Test {
  protected:
-  void SetUp() override {
-    state_.app_data_dir = home_.path();
-    fs::create_directories(folder());
-  }
+  void SetUp() override { fs::create_directories(folder()); }
   fs::path folder() const { return snapshot_folder(home_.path()); }
   std::set<std::string> names() const {
     std::set<std::string> out;
@@ -29,15 +26,10 @@ class Catalogue : public ::testing::Test {
   }
 
   TempDir home_;
-  ScanState state_;
 };
 
-TEST_F(Catalogue, StoragePathIsTheSnapshotFolder) {
-  EXPECT_EQ(get_snapshot_storage_path(state_), folder().string());
-}
-
 TEST_F(Catalogue, AnEmptyFolderIsAnEmptyList) {
-  Result<std::vector<SnapshotFileInfo>> list = get_local_snapshot_files(state_);
+  Result<std::vector<SnapshotFileInfo>> list = list_snapshots(folder());
   ASSERT_TRUE(list);
   EXPECT_TRUE(list->empty());
 }
@@ -51,7 +43,7 @@ TEST_F(Catalogue, ListsRegularFilesByNameAndSkipsCompanionsAndFolders) {
   fs::create_directories(folder() / "D_202501051507_5");
   fs::create_symlink(folder() / "C_202501051507_1234.db", folder() / "L_202301020304_9.db");
 
-  Result<std::vector<SnapshotFileInfo>> list = get_local_snapshot_files(state_);
+  Result<std::vector<SnapshotFileInfo>> list = list_snapshots(folder());
   ASSERT_TRUE(list) << list.error().text;
   std::vector<SnapshotFileInfo> got = *list;
   std::sort(got.begin(), got.end(), [](auto& a, auto& b) { return a.date_sort_key < b.date_sort_key; });
@@ -85,7 +77,7 @@ TEST_F(Catalogue, OneUnusableNameFailsTheWholeList) {
   for (const Case& c : cases) {
     write_file(folder() / "C_202501051507_1234.db");
     write_file(folder() / c.name);
-    Result<std::vector<SnapshotFileInfo>> list = get_local_snapshot_files(state_);
+    Result<std::vector<SnapshotFileInfo>> list = list_snapshots(folder());
     ASSERT_FALSE(list) << c.name;
     EXPECT_EQ(list.error().kind, c.kind) << c.name;
     EXPECT_EQ(list.error().text, c.text) << c.name;
@@ -95,7 +87,7 @@ TEST_F(Catalogue, OneUnusableNameFailsTheWholeList) {
 
 TEST_F(Catalogue, AMissingFolderIsAFileSystemError) {
   fs::remove(folder());
-  Result<std::vector<SnapshotFileInfo>> list = get_local_snapshot_files(state_);
+  Result<std::vector<SnapshotFileInfo>> list = list_snapshots(folder());
   ASSERT_FALSE(list);
   EXPECT_EQ(list.error().kind, ErrorKind::FileSystemError);
   EXPECT_EQ(list.error().text, "No such file or directory (os error 2)");
@@ -105,13 +97,13 @@ TEST_F(Catalogue, DeleteRemovesTheSnapshotAndItsCompanionsOnly) {
   for (const char* n : {"C_202501051507_1234.db", "C_202501051507_1234.db-wal", "C_202501051507_1234.db-shm",
                         "C_202501051507_1234.db-journal", "C_202501051507_1234.txt", "C_202501051507_12345.db"})
     write_file(folder() / n);
-  ASSERT_TRUE(delete_snapshot_file(state_, "C_202501051507_1234"));
+  ASSERT_TRUE(delete_snapshot(folder(), "C_202501051507_1234"));
   EXPECT_EQ(names(), (std::set<std::string>{"C_202501051507_1234.txt", "C_202501051507_12345.db"}));
 }
 
 TEST_F(Catalogue, DeletingAMissingSnapshotIsAFileSystemError) {
   write_file(folder() / "C_202501051507_1234.db-wal");
-  Status s = delete_snapshot_file(state_, "C_202501051507_1234");
+  Status s = delete_snapshot(folder(), "C_202501051507_1234");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().kind, ErrorKind::FileSystemError);
   EXPECT_EQ(s.error().text, "No such file or directory (os error 2)");
@@ -123,7 +115,7 @@ TEST_F(Catalogue, DeleteRefusesPathLikeStemsAndTouchesNothing) {
   fs::create_directories(folder() / "sub");
   write_file(folder() / "sub" / "x.db");
   for (const char* stem : {"../victim", "..", ".", "sub/x", "sub\\x", "C:victim", "/victim"}) {
-    Status s = delete_snapshot_file(state_, stem);
+    Status s = delete_snapshot(folder(), stem);
     ASSERT_FALSE(s) << stem;
     EXPECT_EQ(s.error().kind, ErrorKind::GeneralLogicalErr) << stem;
   }

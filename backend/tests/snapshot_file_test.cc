@@ -1,4 +1,5 @@
 #include "core/snapshot_file.h"
+#include "core/snapshot_folder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -41,7 +42,8 @@ void write_rows(const fs::path& file, std::initializer_list<SnapshotRowData> row
 constexpr uint64_t kHighId = 0x8000000000000001ull;  // stored negative
 
 TEST(SnapshotFile, PathIsTheStemWithDbInsideTheSnapshotFolder) {
-  EXPECT_EQ(snapshot_file_path("/data/app", "C_202501051507_1234"), fs::path("/data/app/tempsnapshot/C_202501051507_1234.db"));
+  EXPECT_EQ(snapshot_file_path(snapshot_folder("/data/app"), "C_202501051507_1234"),
+            fs::path("/data/app/tempsnapshot/C_202501051507_1234.db"));
 }
 
 TEST(SnapshotFile, TableAndSettingsAreExactlyTheFormat) {

@@ -80,7 +80,7 @@ class WriteCurrentTree : public ::testing::Test {
 };
 
 TEST_F(WriteCurrentTree, NoTreeWritesNothing) {
-  ASSERT_TRUE(write_current_tree(state_, "C:\\"));
+  ASSERT_TRUE(save_snapshot(state_, "C:\\"));
   EXPECT_TRUE(folder_files(folder()).empty());
 }
 
@@ -89,7 +89,7 @@ TEST_F(WriteCurrentTree, OneRowPerEntryInAFileNamedLetterStampRootSize) {
   std::set<Row> expected = expected_rows(t);
   load(std::move(t));
   std::string before = format_stamp(local_now());
-  ASSERT_TRUE(write_current_tree(state_, "/"));
+  ASSERT_TRUE(save_snapshot(state_, "/"));
   std::string after = format_stamp(local_now());
 
   std::vector<fs::path> files = folder_files(folder());
@@ -104,7 +104,7 @@ TEST_F(WriteCurrentTree, ATreeOfOnlyTheRootIsOneRow) {
   ScanTree t = build_tree("C:\\", dir("C:\\"));
   uint64_t root_id = t.root().id;
   load(std::move(t));
-  ASSERT_TRUE(write_current_tree(state_, "C:\\"));
+  ASSERT_TRUE(save_snapshot(state_, "C:\\"));
   std::vector<fs::path> files = folder_files(folder());
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].string().substr(0, 2), "C_");
@@ -113,10 +113,10 @@ TEST_F(WriteCurrentTree, ATreeOfOnlyTheRootIsOneRow) {
 
 TEST_F(WriteCurrentTree, ADiskNameWithoutALetterOpensNothing) {
   load(sample_tree());
-  Status empty = write_current_tree(state_, "");
+  Status empty = save_snapshot(state_, "");
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().text, "Windows disk name is empty");
-  Status colon = write_current_tree(state_, ":");
+  Status colon = save_snapshot(state_, ":");
   ASSERT_FALSE(colon);
   EXPECT_EQ(colon.error().kind, ErrorKind::GeneralLogicalErr);
   EXPECT_TRUE(folder_files(folder()).empty());
@@ -125,7 +125,7 @@ TEST_F(WriteCurrentTree, ADiskNameWithoutALetterOpensNothing) {
 TEST_F(WriteCurrentTree, AMissingSnapshotFolderIsAnSqliteError) {
   load(sample_tree());
   fs::remove(folder());
-  Status s = write_current_tree(state_, "/");
+  Status s = save_snapshot(state_, "/");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().kind, ErrorKind::SqliteError);
   EXPECT_EQ(s.error().text, "unable to open database file");

@@ -4,6 +4,7 @@
 
 #include "core/dir_listing.h"
 #include "core/snapshot_file.h"
+#include "core/snapshot_folder.h"
 #include "core/snapshot_stem.h"
 
 namespace ovelle {
@@ -72,7 +73,7 @@ Result<DirListing> compare_children(const std::filesystem::path& app_data_dir, c
                                     const std::string& stem, SnapshotChildrenCache& cache) {
   if (!is_safe_stem(stem))
     return CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder");
-  Result<std::vector<SnapshotRow>> rows = cache.children(snapshot_file_path(app_data_dir, stem), dir.id);
+  Result<std::vector<SnapshotRow>> rows = cache.children(snapshot_file_path(snapshot_folder(app_data_dir), stem), dir.id);
   if (!rows) return rows.error();
   PreviousChildren previous(std::move(*rows));
 
@@ -109,7 +110,7 @@ DirView compare_root(const std::filesystem::path& app_data_dir, const ScanTree& 
                      const std::string& stem) {
   SnapshotRow previous{.id = static_cast<int64_t>(root.id), .dir_flag = true};
   if (is_safe_stem(stem))
-    if (Result<SnapshotRow> row = read_snapshot_row(snapshot_file_path(app_data_dir, stem), root.id)) previous = *row;
+    if (Result<SnapshotRow> row = read_snapshot_row(snapshot_file_path(snapshot_folder(app_data_dir), stem), root.id)) previous = *row;
   DirView v = to_dir_view(tree, root);
   v.diff = DirDiff{
       .previous_size = as_count(previous.size),

@@ -5,7 +5,7 @@
 
 namespace ovelle {
 
-Result<DirListing> query_new_dir_object(ScanState& state, const std::vector<std::string>& path_list,
+Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list,
                                         bool snapshot_flag, const std::string& prev_snapshot_stem) {
   std::lock_guard<std::mutex> lock(state.tree_mutex);
   if (!state.current_tree) return CommandError::general("There is no root Dir object in backend memory state");

@@ -11,7 +11,7 @@ namespace ovelle {
 
 /// Lists one directory of the current tree, largest first, compared with the snapshot
 /// `prev_snapshot_stem` when `snapshot_flag` is set.
-Result<DirListing> query_new_dir_object(ScanState& state, const std::vector<std::string>& path_list,
+Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list,
                                         bool snapshot_flag, const std::string& prev_snapshot_stem);
 
 }  // namespace ovelle

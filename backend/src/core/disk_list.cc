@@ -5,7 +5,7 @@
 
 namespace ovelle {
 
-Result<std::vector<DiskInfo>> retreive_disks(System& system) {
+Result<std::vector<DiskInfo>> list_disks(System& system) {
   std::vector<Volume> volumes = system.list_volumes();
   if (volumes.empty()) return CommandError::general("No disks found while retrieving disks");
   std::vector<DiskInfo> disks;

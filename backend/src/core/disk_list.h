@@ -9,6 +9,6 @@
 namespace ovelle {
 
 /// Lists the disks that can be scanned, in the system's order.
-Result<std::vector<DiskInfo>> retreive_disks(System& system);
+Result<std::vector<DiskInfo>> list_disks(System& system);
 
 }  // namespace ovelle

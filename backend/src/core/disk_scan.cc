@@ -20,7 +20,7 @@ Result<std::unique_ptr<ScanTree>> scan_directory(System& system, const std::stri
   return builder.finish();
 }
 
-Result<DirView> disk_scan(ScanState& state, System& system, const std::string& target,
+Result<DirView> scan_and_install(ScanState& state, System& system, const std::string& target,
                           const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress) {
   Result<std::unique_ptr<ScanTree>> tree = scan_directory(system, target, progress, default_walk_workers());
   if (!tree) return tree.error();

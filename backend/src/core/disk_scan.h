@@ -21,7 +21,7 @@ Result<std::unique_ptr<ScanTree>> scan_directory(System& system, const std::stri
 
 /// Walks `target` into a new tree and installs it; answers the root's view, compared with the
 /// snapshot `snapshot_stem` when `snapshot_flag` is set. A failed scan keeps the previous tree.
-Result<DirView> disk_scan(ScanState& state, System& system, const std::string& target,
+Result<DirView> scan_and_install(ScanState& state, System& system, const std::string& target,
                           const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress);
 
 }  // namespace ovelle

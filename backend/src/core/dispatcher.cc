@@ -1,6 +1,5 @@
 #include "core/dispatcher.h"
 
-#include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -13,7 +12,9 @@
 #include "core/json_writer.h"
 #include "core/path_history.h"
 #include "core/snapshot_catalogue.h"
+#include "core/snapshot_folder.h"
 #include "core/snapshot_writer.h"
+#include "core/utf8.h"
 #include "core/wire_records.h"
 
 namespace ovelle {
@@ -21,18 +22,6 @@ namespace ovelle {
 using nlohmann::json;
 
 namespace {
-
-constexpr std::array<std::string_view, 9> kCommands = {
-    "greet",
-    "retreive_disks",
-    "disk_scan",
-    "write_current_tree",
-    "query_new_dir_object",
-    "get_local_snapshot_files",
-    "delete_snapshot_file",
-    "get_path_historical_data",
-    "get_snapshot_storage_path",
-};
 
 CommandAnswer ok(std::string json_text) { return {CommandAnswer::Outcome::Ok, std::move(json_text)}; }
 
@@ -49,45 +38,83 @@ CommandAnswer answer(const Status& r) {
   return ok("null");
 }
 
-std::string greeting(const std::string& name) {
-  return "Hello, " + name + "! Ovelle's backend is listening.";
+// The handlers: each reads its arguments by their wire keys and calls the core with plain data.
+
+CommandAnswer on_greet(CommandContext&, const CallArgs& in) {
+  JsonWriter w;
+  w.string("Hello, " + in.text("name") + "! Ovelle's backend is listening.");
+  return ok(w.take());
 }
 
-CommandAnswer run(CommandContext& ctx, std::string_view name, const CallArgs& in) {
-  if (name == "greet") {
-    JsonWriter w;
-    w.string(greeting(in.text("name")));
-    return ok(w.take());
-  }
-  if (name == "retreive_disks") return answer(retreive_disks(ctx.system));
-  if (name == "disk_scan") {
-    std::string target = in.text("target");
-    std::string snapshot_file = in.text("snapshotFile");
-    bool snapshot_flag = in.boolean("snapshotFlag");
-    ProgressSink progress = [&](uint64_t count) {
-      return !ctx.emit || ctx.emit("progress", std::to_string(count));
-    };
-    return answer(disk_scan(ctx.state, ctx.system, target, snapshot_file, snapshot_flag, progress));
-  }
-  if (name == "write_current_tree") return answer(write_current_tree(ctx.state, in.text("selectedDisk")));
-  if (name == "query_new_dir_object") {
-    std::vector<std::string> path_list = in.text_list("pathList");
-    bool snapshot_flag = in.boolean("snapshotFlag");
-    std::string stem = in.text("prevSnapshotFilePath");
-    return answer(query_new_dir_object(ctx.state, path_list, snapshot_flag, stem));
-  }
-  if (name == "get_local_snapshot_files") return answer(get_local_snapshot_files(ctx.state));
-  if (name == "delete_snapshot_file") return answer(delete_snapshot_file(ctx.state, in.text("selectedRowFileName")));
-  if (name == "get_path_historical_data") {
-    in.text("rootPath");  // read for its type only: the history needs the full path alone
-    return answer(get_path_historical_data(ctx.state, in.text("absolutePath")));
-  }
-  if (name == "get_snapshot_storage_path") {
-    JsonWriter w;
-    w.string(get_snapshot_storage_path(ctx.state));
-    return ok(w.take());
-  }
-  return {CommandAnswer::Outcome::Rejected, "Command " + std::string(name) + " not found"};
+CommandAnswer on_list_disks(CommandContext& ctx, const CallArgs&) { return answer(list_disks(ctx.system)); }
+
+CommandAnswer on_scan(CommandContext& ctx, const CallArgs& in) {
+  std::string target = in.text("target");
+  std::string snapshot_stem = in.text("snapshotFile");
+  bool compare = in.boolean("snapshotFlag");
+  ProgressSink progress = [&](uint64_t count) { return !ctx.emit || ctx.emit("progress", std::to_string(count)); };
+  return answer(scan_and_install(ctx.state, ctx.system, target, snapshot_stem, compare, progress));
+}
+
+CommandAnswer on_save_snapshot(CommandContext& ctx, const CallArgs& in) {
+  return answer(save_snapshot(ctx.state, in.text("selectedDisk")));
+}
+
+CommandAnswer on_list_directory(CommandContext& ctx, const CallArgs& in) {
+  std::vector<std::string> path = in.text_list("pathList");
+  bool compare = in.boolean("snapshotFlag");
+  std::string snapshot_stem = in.text("prevSnapshotFilePath");
+  return answer(list_directory(ctx.state, path, compare, snapshot_stem));
+}
+
+CommandAnswer on_list_snapshots(CommandContext& ctx, const CallArgs&) {
+  return answer(list_snapshots(snapshot_folder(ctx.state.app_data_dir)));
+}
+
+CommandAnswer on_delete_snapshot(CommandContext& ctx, const CallArgs& in) {
+  return answer(delete_snapshot(snapshot_folder(ctx.state.app_data_dir), in.text("selectedRowFileName")));
+}
+
+CommandAnswer on_entry_history(CommandContext& ctx, const CallArgs& in) {
+  in.text("rootPath");  // read for its type only: the history needs the full path alone
+  return answer(entry_history(snapshot_folder(ctx.state.app_data_dir), in.text("absolutePath")));
+}
+
+CommandAnswer on_snapshot_folder_path(CommandContext& ctx, const CallArgs&) {
+  JsonWriter w;
+  w.string(to_lossy_utf8(snapshot_folder(ctx.state.app_data_dir).native()));
+  return ok(w.take());
+}
+
+/// Where a command runs: on the serial command thread, or on the async pool when it may take
+/// long (a scan, a save) or touch the disk while the page waits.
+enum class Runs { Main, Async };
+
+using Handler = CommandAnswer (*)(CommandContext&, const CallArgs&);
+
+struct Command {
+  std::string_view name;  // the wire name, exactly as the page sends it
+  Runs runs;
+  Handler handler;
+};
+
+// Every command, the one place that names them on the wire.
+constexpr Command kCommands[] = {
+    {"greet", Runs::Main, on_greet},
+    {"retreive_disks", Runs::Main, on_list_disks},
+    {"disk_scan", Runs::Async, on_scan},
+    {"write_current_tree", Runs::Async, on_save_snapshot},
+    {"query_new_dir_object", Runs::Main, on_list_directory},
+    {"get_local_snapshot_files", Runs::Main, on_list_snapshots},
+    {"delete_snapshot_file", Runs::Main, on_delete_snapshot},
+    {"get_path_historical_data", Runs::Main, on_entry_history},
+    {"get_snapshot_storage_path", Runs::Async, on_snapshot_folder_path},
+};
+
+const Command* find_command(std::string_view name) {
+  for (const Command& c : kCommands)
+    if (c.name == name) return &c;
+  return nullptr;
 }
 
 }  // namespace
@@ -107,20 +134,18 @@ std::string CommandAnswer::wrapped() const {
   return out;
 }
 
-bool is_known_command(std::string_view name) {
-  for (auto c : kCommands)
-    if (c == name) return true;
-  return false;
-}
+bool is_known_command(std::string_view name) { return find_command(name) != nullptr; }
 
 bool runs_async(std::string_view name) {
-  return name == "disk_scan" || name == "write_current_tree" || name == "get_snapshot_storage_path";
+  const Command* c = find_command(name);
+  return c && c->runs == Runs::Async;
 }
 
 CommandAnswer dispatch(CommandContext& ctx, std::string_view name, const json& args) {
-  if (!is_known_command(name)) return {CommandAnswer::Outcome::Rejected, "Command " + std::string(name) + " not found"};
+  const Command* command = find_command(name);
+  if (!command) return {CommandAnswer::Outcome::Rejected, "Command " + std::string(name) + " not found"};
   try {
-    return run(ctx, name, CallArgs(name, args));
+    return command->handler(ctx, CallArgs(name, args));
   } catch (const ArgumentRejection& r) {
     return {CommandAnswer::Outcome::Rejected, r.text};
   }

@@ -21,12 +21,12 @@ void write_json(JsonWriter& w, const HistoryPoint& p) {
   w.end_array();
 }
 
-Result<std::vector<HistoryPoint>> get_path_historical_data(const ScanState& state, const std::string& absolute_path) {
+Result<std::vector<HistoryPoint>> entry_history(const fs::path& folder, const std::string& absolute_path) {
   // The id is the scanner's own hash of the full path, so only the byte-identical spelling of
   // the path finds the entry.
   const uint64_t id = path_id(absolute_path);
   std::error_code ec;
-  fs::directory_iterator it(snapshot_folder(state.app_data_dir), ec);
+  fs::directory_iterator it(folder, ec);
   if (ec) return CommandError::file_system(ec);
 
   std::vector<HistoryPoint> points;

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/json_writer.h"
 #include "core/result.h"
-#include "core/scan_state.h"
 
 namespace ovelle {
 
@@ -18,7 +18,7 @@ struct HistoryPoint {
 
 void write_json(JsonWriter& w, const HistoryPoint& p);
 
-/// The entry's size in every snapshot that holds it, oldest date first.
-Result<std::vector<HistoryPoint>> get_path_historical_data(const ScanState& state, const std::string& absolute_path);
+/// The entry's size in every snapshot of the folder `folder` that holds it, oldest date first.
+Result<std::vector<HistoryPoint>> entry_history(const std::filesystem::path& folder, const std::string& absolute_path);
 
 }  // namespace ovelle

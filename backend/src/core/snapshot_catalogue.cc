@@ -42,13 +42,9 @@ std::error_code remove_file(const fs::path& p) {
 
 }  // namespace
 
-std::string get_snapshot_storage_path(const ScanState& state) {
-  return to_lossy_utf8(snapshot_folder(state.app_data_dir).native());
-}
-
-Result<std::vector<SnapshotFileInfo>> get_local_snapshot_files(const ScanState& state) {
+Result<std::vector<SnapshotFileInfo>> list_snapshots(const fs::path& folder) {
   std::error_code ec;
-  fs::directory_iterator it(snapshot_folder(state.app_data_dir), ec);
+  fs::directory_iterator it(folder, ec);
   if (ec) return CommandError::file_system(ec);
   std::vector<SnapshotFileInfo> out;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
@@ -64,10 +60,10 @@ Result<std::vector<SnapshotFileInfo>> get_local_snapshot_files(const ScanState& 
   return out;
 }
 
-Status delete_snapshot_file(const ScanState& state, const std::string& stem) {
+Status delete_snapshot(const fs::path& folder, const std::string& stem) {
   if (!is_safe_stem(stem))
     return CommandError::general("Snapshot name \"" + stem + "\" does not name a file in the snapshot folder");
-  const fs::path file = snapshot_file_path(state.app_data_dir, stem);
+  const fs::path file = snapshot_file_path(folder, stem);
   if (std::error_code ec = remove_file(file)) return CommandError::file_system(ec);
   // A stale journal or write-ahead log left beside a new file of the same name would be replayed
   // into it, so the companions go with their snapshot.

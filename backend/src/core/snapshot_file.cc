@@ -121,10 +121,10 @@ Status exec(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-fs::path snapshot_file_path(const fs::path& app_data_dir, std::string_view stem) {
+fs::path snapshot_file_path(const fs::path& folder, std::string_view stem) {
   std::string name(stem);
   name += ".db";
-  return snapshot_folder(app_data_dir) / name;
+  return folder / name;
 }
 
 bool is_snapshot_companion(std::string_view file_name) {

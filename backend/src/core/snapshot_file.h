@@ -22,9 +22,9 @@ struct SnapshotRow {
   int64_t sub_file_count = 0;
 };
 
-/// The file of the snapshot `stem`: directly inside the snapshot folder, named stem + ".db".
-/// The caller refuses unsafe stems (is_safe_stem) before forming the path.
-std::filesystem::path snapshot_file_path(const std::filesystem::path& app_data_dir, std::string_view stem);
+/// The file of the snapshot `stem`: directly inside the snapshot folder `folder`, named
+/// stem + ".db". The caller refuses unsafe stems (is_safe_stem) before forming the path.
+std::filesystem::path snapshot_file_path(const std::filesystem::path& folder, std::string_view stem);
 
 /// True for the files SQLite keeps beside a snapshot (".db-wal", ".db-shm", ".db-journal"):
 /// they belong to their snapshot and are no snapshot of their own.

@@ -6,6 +6,7 @@
 
 #include "core/local_time.h"
 #include "core/snapshot_file.h"
+#include "core/snapshot_folder.h"
 #include "core/snapshot_stem.h"
 
 namespace ovelle {
@@ -60,7 +61,7 @@ Status save_tree(const ScanTree& tree, const fs::path& file) {
   return writer->commit();
 }
 
-Status write_current_tree(ScanState& state, const std::string& selected_disk) {
+Status save_snapshot(ScanState& state, const std::string& selected_disk) {
   std::lock_guard<std::mutex> lock(state.tree_mutex);
   if (!state.current_tree || state.current_tree->empty()) return success();
   const ScanTree& tree = *state.current_tree;
@@ -68,7 +69,7 @@ Status write_current_tree(ScanState& state, const std::string& selected_disk) {
   std::string stamp = format_stamp(local_now());
   Result<std::string> letter = snapshot_letter(selected_disk);
   if (!letter) return letter.error();
-  return save_tree(tree, snapshot_file_path(state.app_data_dir, make_stem(*letter, stamp, tree.root().size)));
+  return save_tree(tree, snapshot_file_path(snapshot_folder(state.app_data_dir), make_stem(*letter, stamp, tree.root().size)));
 }
 
 }  // namespace ovelle

@@ -13,7 +13,7 @@ namespace ovelle {
 /// `selected_disk` and the stamp from the local time. Holds the tree lock throughout. No tree
 /// yet: nothing is written. A disk name that gives no letter: GeneralLogicalErr, nothing opened.
 /// A database failure: SqliteError, and none of this save's rows remain.
-Status write_current_tree(ScanState& state, const std::string& selected_disk);
+Status save_snapshot(ScanState& state, const std::string& selected_disk);
 
 /// Writes one row for every entry of `tree` into `file`, in one transaction: rows already in
 /// the file with the same id are replaced, others are kept. On failure nothing of this save
