@@ -76,7 +76,7 @@ struct WebServer::Impl {
     server.set_payload_max_length(kMaxCallBytes);
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
       if (res.status != 413) return httplib::Server::HandlerResponse::Unhandled;
-      res.set_content(oversize_call_text(), "text/plain; charset=utf-8");
+      res.set_content(oversize_call_text(), kTextType);
       return httplib::Server::HandlerResponse::Handled;
     }));
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
