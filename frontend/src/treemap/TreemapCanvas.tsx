@@ -1,0 +1,144 @@
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react'
+import type { ExplorerEntry } from '../explorer/entry'
+import { formatSize } from '../explorer/format'
+import { formatChange } from '../changes/change-format'
+import { changeOf } from './treemap-colours'
+import { drawTreemap, markPatterns, type ColourMode } from './treemap-draw'
+import { layoutTreemap, tileAt, type Tile } from './treemap-layout'
+
+interface TreemapCanvasProps {
+  /** The folder whose contents fill the map. */
+  root: ExplorerEntry
+  childrenOf: (entry: ExplorerEntry) => readonly ExplorerEntry[] | undefined
+  /** Changes whenever more children arrived, to lay out again. */
+  version: number
+  mode: ColourMode
+  selectedPath?: string
+  onSelect: (entry: ExplorerEntry) => void
+  onOpenFolder: (entry: ExplorerEntry) => void
+}
+
+interface Hover {
+  tile: Tile<ExplorerEntry>
+  x: number
+  y: number
+}
+
+/** Follows an element's size in CSS pixels. */
+function useElementSize(ref: React.RefObject<HTMLElement | null>) {
+  const [size, setSize] = useState({ width: 0, height: 0 })
+  useLayoutEffect(() => {
+    const element = ref.current
+    if (!element) return
+    const measure = () => setSize({ width: element.clientWidth, height: element.clientHeight })
+    measure()
+    const observer = new ResizeObserver(measure)
+    observer.observe(element)
+    return () => observer.disconnect()
+  }, [ref])
+  return size
+}
+
+export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, onSelect, onOpenFolder }: TreemapCanvasProps) {
+  const boxRef = useRef<HTMLDivElement>(null)
+  const canvasRef = useRef<HTMLCanvasElement>(null)
+  const { width, height } = useElementSize(boxRef)
+  const [hover, setHover] = useState<Hover | null>(null)
+
+  const rootChildren = childrenOf(root)
+  const tiles = useMemo(
+    () => (rootChildren ? layoutTreemap(rootChildren, childrenOf, { x: 0, y: 0, w: width, h: height }) : []),
+    // version: more children were loaded into the same cache.
+    [rootChildren, childrenOf, width, height, version],
+  )
+
+  useEffect(() => {
+    const canvas = canvasRef.current
+    const ctx = canvas?.getContext('2d')
+    if (!canvas || !ctx || width === 0 || height === 0) return
+    const scale = window.devicePixelRatio || 1
+    canvas.width = Math.round(width * scale)
+    canvas.height = Math.round(height * scale)
+    ctx.setTransform(scale, 0, 0, scale, 0, 0)
+    drawTreemap(ctx, tiles, width, height, mode, markPatterns(ctx, scale))
+    canvas.dataset.tiles = String(tiles.length)
+  }, [tiles, width, height, mode])
+
+  const pointAt = (event: MouseEvent) => {
+    const bounds = event.currentTarget.getBoundingClientRect()
+    return [event.clientX - bounds.left, event.clientY - bounds.top] as const
+  }
+  const onMove = (event: MouseEvent) => {
+    const [x, y] = pointAt(event)
+    const tile = tileAt(tiles, x, y)
+    setHover(tile ? { tile, x, y } : null)
+  }
+  const onClick = (event: MouseEvent) => {
+    const tile = tileAt(tiles, ...pointAt(event))
+    if (tile) onSelect(tile.node)
+  }
+  const onDoubleClick = (event: MouseEvent) => {
+    const tile = tileAt(tiles, ...pointAt(event))
+    if (!tile) return
+    // A double click on a file re-roots at the folder tile around it.
+    const folder = tile.node.directory ? tile : [...tiles].reverse().find((t) => t.node.directory && contains(t, tile))
+    if (folder) onOpenFolder(folder.node)
+  }
+
+  const selected = selectedPath ? tiles.find((tile) => tile.node.path === selectedPath) : undefined
+
+  return (
+    <div ref={boxRef} className="relative min-h-0 flex-1 overflow-hidden rounded-sm">
+      <canvas
+        ref={canvasRef}
+        role="img"
+        aria-label={`Treemap of ${root.path}`}
+        className="absolute inset-0 size-full cursor-pointer"
+        style={{ width, height }}
+        onMouseMove={onMove}
+        onMouseLeave={() => setHover(null)}
+        onClick={onClick}
+        onDoubleClick={onDoubleClick}
+      />
+      {rootChildren?.length === 0 && (
+        <div className="absolute inset-0 flex items-center justify-center text-sm text-muted-foreground">Empty folder.</div>
+      )}
+      {selected && <TileOutline tile={selected} className="border-2 border-white" />}
+      {hover && <TileOutline tile={hover.tile} className="border border-yellow-200" />}
+      {hover && <TileTooltip hover={hover} width={width} height={height} compare={mode === 'change'} />}
+    </div>
+  )
+}
+
+function contains(outer: Tile, inner: Tile): boolean {
+  const a = outer.rect
+  const b = inner.rect
+  return outer !== inner && b.x >= a.x && b.y >= a.y && b.x + b.w <= a.x + a.w && b.y + b.h <= a.y + a.h
+}
+
+function TileOutline({ tile, className }: { tile: Tile; className: string }) {
+  const { x, y, w, h } = tile.rect
+  return <div className={`pointer-events-none absolute ${className}`} style={{ left: x, top: y, width: w, height: h }} />
+}
+
+function TileTooltip({ hover, width, height, compare }: { hover: Hover; width: number; height: number; compare: boolean }) {
+  const { node } = hover.tile
+  // Kept inside the map: flipped to the left or above the pointer near the far edges.
+  const left = hover.x > width - 260 ? Math.max(0, hover.x - 256) : hover.x + 14
+  const top = hover.y > height - 70 ? Math.max(0, hover.y - 64) : hover.y + 14
+  return (
+    <div
+      role="tooltip"
+      className="pointer-events-none absolute z-10 max-w-[250px] rounded-md border bg-popover px-2 py-1 text-xs text-popover-foreground shadow-md"
+      style={{ left, top }}
+    >
+      <div className="break-all font-mono">{node.path}</div>
+      <div className="font-mono tabular-nums">
+        {formatSize(node.diff?.deleted_flag ? 0 : node.size)}
+        {compare && node.diff && <span className="ml-2">{formatChange(changeOf(node))}</span>}
+        {node.diff?.new_flag && <span className="ml-2">new</span>}
+        {node.diff?.deleted_flag && <span className="ml-2">deleted</span>}
+      </div>
+    </div>
+  )
+}

@@ -1,0 +1,63 @@
+import type { ExplorerEntry } from '../explorer/entry'
+
+export interface LoadPlanOptions {
+  /** Levels shown below the root; folders on the last level need no children. */
+  maxDepth: number
+  /** A folder smaller than this share of the root is too small to show children in. */
+  minShare: number
+  /** At most this many folders per plan. */
+  limit: number
+}
+
+export const defaultLoadPlan: LoadPlanOptions = { maxDepth: 3, minShare: 0.01, limit: 8 }
+
+// Names the backend gives deleted entries of a snapshot without names: such a folder cannot be listed.
+const placeholderNames = new Set(['[deleted folder]'])
+
+/**
+ * The folders whose children the treemap should load next, largest first: the root itself when
+ * its children are not known, then folders on the shown levels big enough to nest children in.
+ * `childrenOf` answers undefined for a folder not loaded yet.
+ */
+export function foldersToLoad(
+  root: ExplorerEntry,
+  childrenOf: (entry: ExplorerEntry) => readonly ExplorerEntry[] | undefined,
+  options: LoadPlanOptions = defaultLoadPlan,
+): ExplorerEntry[] {
+  const rootChildren = childrenOf(root)
+  if (rootChildren === undefined) return [root]
+  const threshold = root.size * options.minShare
+  const wanted: ExplorerEntry[] = []
+  let level: readonly ExplorerEntry[] = rootChildren
+  // Levels 1 .. maxDepth-1 are folders whose children are drawn inside them.
+  for (let depth = 1; depth < options.maxDepth && level.length > 0; depth++) {
+    const next: ExplorerEntry[] = []
+    for (const entry of level) {
+      if (!entry.directory || entry.size < threshold || entry.size === 0 || placeholderNames.has(entry.name)) continue
+      const children = childrenOf(entry)
+      if (children === undefined) wanted.push(entry)
+      else next.push(...children)
+    }
+    level = next
+  }
+  return wanted.sort((a, b) => b.size - a.size).slice(0, options.limit)
+}
+
+/**
+ * Children loaded for the treemap, by path, for one scan. They are kept apart from the entry
+ * table's tree so that the table still loads a folder the first time it is opened.
+ */
+export class TreemapChildren {
+  private readonly loaded = new Map<string, readonly ExplorerEntry[]>()
+
+  /** A folder's children: the table's when it has them, else the treemap's own, else undefined. */
+  childrenOf = (entry: ExplorerEntry): readonly ExplorerEntry[] | undefined => {
+    if (!entry.directory) return undefined
+    if (entry.children && entry.children.length > 0) return entry.children
+    return this.loaded.get(entry.path)
+  }
+
+  set(entry: ExplorerEntry, children: readonly ExplorerEntry[]) {
+    this.loaded.set(entry.path, children)
+  }
+}
