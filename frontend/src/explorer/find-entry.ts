@@ -1,0 +1,34 @@
+import type { ExplorerEntry } from './entry'
+import { splitRelativePath } from './path'
+
+/** Loads a directory's children into it; a failure leaves it empty. */
+export type LoadChildren = (directory: ExplorerEntry, pathList: string[]) => Promise<void>
+
+export interface FoundEntry {
+  entry: ExplorerEntry
+  /** The directories from the root down to the entry's parent: the rows to open. */
+  ancestors: ExplorerEntry[]
+}
+
+/**
+ * Finds the entry at `path` in the loaded tree, loading the directories on the way that have
+ * no children yet. Undefined when a word is not found (the tree changed, or a load failed).
+ */
+export async function findEntryLoading(root: ExplorerEntry, path: string, load: LoadChildren): Promise<FoundEntry | undefined> {
+  const words = splitRelativePath(root.path, path)
+  const ancestors: ExplorerEntry[] = []
+  let current = root
+  for (let depth = 0; depth < words.length; depth++) {
+    if (!current.children) return undefined
+    if (current.children.length === 0) await load(current, words.slice(0, depth))
+    const word = words[depth]
+    const last = depth === words.length - 1
+    const named = current.children.filter((child) => child.name === word)
+    // A file that became a folder is listed twice, once deleted: go on through the folder.
+    const next = (last ? named[0] : named.find((child) => child.directory)) ?? undefined
+    if (!next) return undefined
+    ancestors.push(current)
+    current = next
+  }
+  return { entry: current, ancestors }
+}
