@@ -63,6 +63,8 @@ export interface SnapshotFileInfo {
   date_time: string
   date_sort_key: number
   size: number
+  /** The scanned root path; absent for snapshots saved without it. */
+  root?: string
 }
 
 export interface CommandError {

@@ -1,0 +1,43 @@
+import { describe, expect, it } from 'vitest'
+import type { SnapshotFileInfo } from '../bridge/wire'
+import { compareChoice } from './compare-choice'
+
+const snapshot = (key: number, root?: string): SnapshotFileInfo => ({
+  drive_letter: 'h',
+  date_time: '2026-12-01 10:00:00',
+  date_sort_key: key,
+  size: 100,
+  ...(root === undefined ? {} : { root }),
+})
+const home = snapshot(1, '/home/ann/')
+const projects = snapshot(2, '/home/ann/projects')
+const old = snapshot(3)
+
+describe('compareChoice', () => {
+  it.each([
+    ['nothing selected', [home, projects], '', '/home/ann/', { allowed: false }],
+    ['a snapshot of the target', [home, projects], 'h_1_100', '/home/ann/', { allowed: true }],
+    ['an old snapshot without its root', [home, old], 'h_3_100', '/home/ann/', { allowed: true }],
+    ['a snapshot while no target is chosen', [home], 'h_1_100', '', { allowed: true }],
+    [
+      'a snapshot of another root, with one that fits',
+      [home, projects],
+      'h_2_100',
+      '/home/ann/',
+      { allowed: false, reason: 'The selected snapshot is of /home/ann/projects, not of /home/ann/. 1 snapshot of /home/ann/ is listed.' },
+    ],
+    [
+      'a snapshot of another root, with none that fits',
+      [projects],
+      'h_2_100',
+      '/srv',
+      { allowed: false, reason: 'The selected snapshot is of /home/ann/projects, not of /srv. No saved snapshot of /srv yet.' },
+    ],
+    ['nothing selected and none fits', [home, projects], '', '/srv', { allowed: false, reason: 'No saved snapshot of /srv to compare with.' }],
+    // An old file might be of the target: no reason is claimed.
+    ['nothing selected, an old file listed', [projects, old], '', '/srv', { allowed: false }],
+    ['a stem no longer listed', [home], 'h_9_100', '/home/ann/', { allowed: false }],
+  ])('%s', (_, snapshots, stem, target, choice) => {
+    expect(compareChoice(snapshots, stem, target)).toEqual(choice)
+  })
+})

@@ -1,0 +1,30 @@
+import type { SnapshotFileInfo } from '../bridge/wire'
+import { snapshotStem } from './snapshot-stem'
+
+export interface CompareChoice {
+  /** Whether the Compare option may be ticked. */
+  allowed: boolean
+  /** Why not, or which snapshots would fit; absent when there is nothing to say. */
+  reason?: string
+}
+
+/**
+ * Whether a scan of `target` can be compared with the selected snapshot. The backend refuses a
+ * snapshot of another root, so the option says so before the scan instead of failing after it.
+ * Snapshots saved without their root (older files) cannot be checked and are allowed.
+ */
+export function compareChoice(snapshots: readonly SnapshotFileInfo[], selectedStem: string, target: string): CompareChoice {
+  const selected = selectedStem === '' ? undefined : snapshots.find((info) => snapshotStem(info) === selectedStem)
+  const fitting = snapshots.filter((info) => info.root === target)
+  if (!selected) {
+    if (target !== '' && snapshots.length > 0 && fitting.length === 0 && snapshots.every((info) => info.root !== undefined))
+      return { allowed: false, reason: `No saved snapshot of ${target} to compare with.` }
+    return { allowed: false }
+  }
+  if (target === '' || selected.root === undefined || selected.root === target) return { allowed: true }
+  const others =
+    fitting.length === 0
+      ? `No saved snapshot of ${target} yet.`
+      : `${fitting.length} snapshot${fitting.length === 1 ? '' : 's'} of ${target} ${fitting.length === 1 ? 'is' : 'are'} listed.`
+  return { allowed: false, reason: `The selected snapshot is of ${selected.root}, not of ${target}. ${others}` }
+}
