@@ -16,7 +16,7 @@ const dir = (path: string, children: ExplorerEntry[] = []): ExplorerEntry => ({
 function fixture() {
   const b = dir('/r/a/b')
   const root = dir('/r', [dir('/r/a', [b, file('/r/a/x.txt')]), file('/r/top.txt')])
-  const load = vi.fn(async (directory: ExplorerEntry) => {
+  const load = vi.fn(async (directory: ExplorerEntry, _pathList: string[]) => {
     if (directory.path === '/r/a/b') directory.children = [file('/r/a/b/c.txt')]
   })
   return { root, load }

@@ -1,0 +1,37 @@
+import { create } from 'zustand'
+import { invokeCommand } from '../bridge/invoke'
+import { ErrorStore } from '../explorer/error-store'
+import type { WhereSpaceWent } from './where-space-went'
+
+// The panel shows a screenful; the summary counts every change whatever the limit.
+const ITEM_LIMIT = 50
+
+interface ChangesState {
+  /** The snapshot the changes are against; empty when the explorer is not comparing. */
+  stem: string
+  changes?: WhereSpaceWent
+  failed: boolean
+  /** Asks where the space went since the snapshot `stem`, for the tree now installed. */
+  load: (stem: string) => Promise<void>
+  clear: () => void
+}
+
+export const ChangesStore = create<ChangesState>()((set, get) => ({
+  stem: '',
+  changes: undefined,
+  failed: false,
+
+  load: async (stem) => {
+    set({ stem, changes: undefined, failed: false })
+    try {
+      const changes = await invokeCommand<WhereSpaceWent>('where_space_went', { snapshot: stem, limit: ITEM_LIMIT })
+      // A later load (another scan) owns the panel now.
+      if (get().stem === stem) set({ changes })
+    } catch (error) {
+      ErrorStore.getState().setCurrentBackendError(error)
+      if (get().stem === stem) set({ failed: true })
+    }
+  },
+
+  clear: () => set({ stem: '', changes: undefined, failed: false }),
+}))

@@ -1,0 +1,33 @@
+import { create } from 'zustand'
+import { invokeCommand } from '../bridge/invoke'
+import { ErrorStore } from '../explorer/error-store'
+import type { LargestFile } from './LargestFilesPanel'
+
+const FILE_LIMIT = 50
+
+interface LargestFilesState {
+  /** The folder searched, as an absolute path; empty before the first search. */
+  folderPath: string
+  files?: LargestFile[]
+  failed: boolean
+  /** Lists the largest files below the folder at `folderPath` (`pathList` its words below the root). */
+  load: (folderPath: string, pathList: string[]) => Promise<void>
+}
+
+export const LargestFilesStore = create<LargestFilesState>()((set, get) => ({
+  folderPath: '',
+  files: undefined,
+  failed: false,
+
+  load: async (folderPath, pathList) => {
+    set({ folderPath, files: undefined, failed: false })
+    try {
+      const files = await invokeCommand<LargestFile[]>('largest_files', { pathList, limit: FILE_LIMIT })
+      // Only the folder asked for last may fill the list.
+      if (get().folderPath === folderPath) set({ files })
+    } catch (error) {
+      ErrorStore.getState().setCurrentBackendError(error)
+      if (get().folderPath === folderPath) set({ failed: true })
+    }
+  },
+}))
