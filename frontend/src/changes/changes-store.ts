@@ -9,20 +9,23 @@ const ITEM_LIMIT = 50
 interface ChangesState {
   /** The snapshot the changes are against; empty when the explorer is not comparing. */
   stem: string
+  /** Day of that snapshot, "YYYY-MM-DD". */
+  sinceDay: string
   changes?: WhereSpaceWent
   failed: boolean
   /** Asks where the space went since the snapshot `stem`, for the tree now installed. */
-  load: (stem: string) => Promise<void>
+  load: (stem: string, sinceDay: string) => Promise<void>
   clear: () => void
 }
 
 export const ChangesStore = create<ChangesState>()((set, get) => ({
   stem: '',
+  sinceDay: '',
   changes: undefined,
   failed: false,
 
-  load: async (stem) => {
-    set({ stem, changes: undefined, failed: false })
+  load: async (stem, sinceDay) => {
+    set({ stem, sinceDay, changes: undefined, failed: false })
     try {
       const changes = await invokeCommand<WhereSpaceWent>('where_space_went', { snapshot: stem, limit: ITEM_LIMIT })
       // A later load (another scan) owns the panel now.
@@ -33,5 +36,5 @@ export const ChangesStore = create<ChangesState>()((set, get) => ({
     }
   },
 
-  clear: () => set({ stem: '', changes: undefined, failed: false }),
+  clear: () => set({ stem: '', sinceDay: '', changes: undefined, failed: false }),
 }))

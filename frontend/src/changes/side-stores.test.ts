@@ -21,7 +21,7 @@ beforeEach(() => {
 const panels = [
   {
     name: 'Changes',
-    load: (key: string) => ChangesStore.getState().load(key),
+    load: (key: string) => ChangesStore.getState().load(key, '2026-12-01'),
     command: ['where_space_went', { snapshot: 'first', limit: 50 }],
     shown: () => ChangesStore.getState().changes,
     failed: () => ChangesStore.getState().failed,

@@ -1,0 +1,158 @@
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react'
+import { invokeCommand } from '../bridge/invoke'
+import type { DirListing } from '../bridge/wire'
+import { ChangesPanel } from '../changes/ChangesPanel'
+import { ChangesStore } from '../changes/changes-store'
+import { Tabs, TabsContent, TabsList, TabsTrigger } from '../components/ui/tabs'
+import { LargestFilesPanel } from '../largest/LargestFilesPanel'
+import { LargestFilesStore } from '../largest/largest-files-store'
+import { TreemapView } from '../treemap/TreemapView'
+import { dirEntryFromView, fileEntryFromView, type ExplorerEntry } from './entry'
+import { ErrorStore } from './error-store'
+import { ExplorerStore } from './explorer-store'
+import { splitRelativePath } from './path'
+import { RevealStore } from './reveal-store'
+
+export type ViewTab = 'details' | 'treemap' | 'changes' | 'largest'
+
+/** Lists a folder for the treemap with the comparison the table uses, without touching the table's tree. */
+async function listFolder(folder: ExplorerEntry): Promise<ExplorerEntry[]> {
+  const { root, snapshotFlag, prevSnapshotFilePath } = ExplorerStore.getState()
+  const listing = await invokeCommand<DirListing>('query_new_dir_object', {
+    pathList: splitRelativePath(root.path, folder.path),
+    snapshotFlag,
+    prevSnapshotFilePath,
+  })
+  return [
+    ...listing.subdirviews.map((view) => dirEntryFromView(view, folder.path)),
+    ...listing.files.map((view) => fileEntryFromView(view, folder.path)),
+  ]
+}
+
+const reportError = (error: unknown) => ErrorStore.getState().setCurrentBackendError(error)
+
+/** The loaded directory holding the entry at `path`, or the root when it cannot be found. */
+function folderOf(root: ExplorerEntry, entry: ExplorerEntry): ExplorerEntry {
+  if (entry.directory) return entry
+  let folder = root
+  for (const word of splitRelativePath(root.path, entry.path).slice(0, -1)) {
+    const next = folder.children?.find((child) => child.directory && child.name === word)
+    if (!next) break
+    folder = next
+  }
+  return folder
+}
+
+/**
+ * The folder the treemap and the largest files are about: the one last clicked in the table (a
+ * file's folder). Selections made from the treemap itself do not move it, so a click on a tile
+ * does not pull the map out from under the pointer.
+ */
+function useFocusFolder(fromMap: React.RefObject<string | null>) {
+  const root = ExplorerStore((state) => state.root)
+  const current = ExplorerStore((state) => state.currentEntryData)
+  const [focus, setFocus] = useState<ExplorerEntry>(() => folderOf(root, current))
+  useEffect(() => {
+    if (fromMap.current === current.path) {
+      fromMap.current = null
+      return
+    }
+    setFocus(folderOf(ExplorerStore.getState().root, current))
+  }, [current, fromMap])
+  // A new scan replaces the whole tree.
+  useEffect(() => setFocus(ExplorerStore.getState().currentEntryData), [root.id])
+  return focus
+}
+
+interface ExplorerViewsProps {
+  /** The details and history cards, as a first tab, where there is no room to show them beside. */
+  details?: ReactNode
+  onTabChange?: (tab: ViewTab) => void
+}
+
+/** Treemap, changes and largest files of the folder in focus, as tabs. */
+export function ExplorerViews({ details, onTabChange }: ExplorerViewsProps) {
+  const root = ExplorerStore((state) => state.root)
+  const selectedPath = ExplorerStore((state) => state.currentEntryData.path)
+  const comparing = ChangesStore((state) => state.stem !== '')
+  const mapSelection = useRef<string | null>(null)
+  const focus = useFocusFolder(mapSelection)
+  const [tab, setTab] = useState<ViewTab>(details ? 'details' : comparing ? 'changes' : 'treemap')
+  // With the details in a tab the page starts as it always did; beside them the changes come first.
+  const shown = !details && tab === 'details' ? 'treemap' : tab
+
+  const selectFromMap = useCallback((entry: ExplorerEntry) => {
+    mapSelection.current = entry.path
+    RevealStore.getState().reveal(entry.path)
+  }, [])
+
+  const choose = (value: string) => {
+    setTab(value as ViewTab)
+    onTabChange?.(value as ViewTab)
+  }
+
+  return (
+    <Tabs value={shown} onValueChange={choose} className="h-full min-h-0">
+      <TabsList className="w-full shrink-0">
+        {details && <TabsTrigger value="details">Details</TabsTrigger>}
+        <TabsTrigger value="treemap">Treemap</TabsTrigger>
+        {comparing && <TabsTrigger value="changes">Changes</TabsTrigger>}
+        <TabsTrigger value="largest">Largest files</TabsTrigger>
+      </TabsList>
+      {details && (
+        <TabsContent value="details" className="flex min-h-0 flex-col gap-1">
+          {details}
+        </TabsContent>
+      )}
+      <TabsContent value="treemap" className="min-h-0">
+        <TreemapView
+          scanRoot={root}
+          focus={focus}
+          mode={root.diff || comparing ? 'change' : 'kind'}
+          listFolder={listFolder}
+          onError={reportError}
+          selectedPath={selectedPath}
+          onSelect={selectFromMap}
+        />
+      </TabsContent>
+      {comparing && (
+        <TabsContent value="changes" className="min-h-0">
+          <ChangesTab selectedPath={selectedPath} />
+        </TabsContent>
+      )}
+      <TabsContent value="largest" className="min-h-0">
+        <LargestTab folder={focus} selectedPath={selectedPath} />
+      </TabsContent>
+    </Tabs>
+  )
+}
+
+function ChangesTab({ selectedPath }: { selectedPath: string }) {
+  const { changes, failed, sinceDay } = ChangesStore()
+  return (
+    <ChangesPanel
+      changes={changes}
+      failed={failed}
+      sinceDay={sinceDay}
+      selectedPath={selectedPath}
+      onItemClick={(item) => RevealStore.getState().reveal(item.path)}
+    />
+  )
+}
+
+function LargestTab({ folder, selectedPath }: { folder: ExplorerEntry; selectedPath: string }) {
+  const { files, failed, folderPath, load } = LargestFilesStore()
+  useEffect(() => {
+    const root = ExplorerStore.getState().root
+    void load(folder.path, splitRelativePath(root.path, folder.path))
+  }, [folder, load])
+  return (
+    <LargestFilesPanel
+      folderPath={folderPath || folder.path}
+      files={files}
+      failed={failed}
+      selectedPath={selectedPath}
+      onFileClick={(file) => RevealStore.getState().reveal(file.path)}
+    />
+  )
+}
