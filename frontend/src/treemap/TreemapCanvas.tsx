@@ -46,11 +46,14 @@ export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, o
   const [hover, setHover] = useState<Hover | null>(null)
 
   const rootChildren = childrenOf(root)
-  const tiles = useMemo(
-    () => (rootChildren ? layoutTreemap(rootChildren, childrenOf, { x: 0, y: 0, w: width, h: height }) : []),
+  const layoutMs = useRef(0)
+  const tiles = useMemo(() => {
+    const started = performance.now()
+    const laid = rootChildren ? layoutTreemap(rootChildren, childrenOf, { x: 0, y: 0, w: width, h: height }) : []
+    layoutMs.current = performance.now() - started
+    return laid
     // version: more children were loaded into the same cache.
-    [rootChildren, childrenOf, width, height, version],
-  )
+  }, [rootChildren, childrenOf, width, height, version])
 
   useEffect(() => {
     const canvas = canvasRef.current
@@ -60,9 +63,16 @@ export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, o
     canvas.width = Math.round(width * scale)
     canvas.height = Math.round(height * scale)
     ctx.setTransform(scale, 0, 0, scale, 0, 0)
+    const started = performance.now()
     drawTreemap(ctx, tiles, width, height, mode, markPatterns(ctx, scale))
-    canvas.dataset.tiles = String(tiles.length)
-  }, [tiles, width, height, mode])
+    // What was drawn and how long it took, for benchmarks and end-to-end tests to read.
+    Object.assign(canvas.dataset, {
+      root: root.path,
+      tiles: String(tiles.length),
+      layoutMs: layoutMs.current.toFixed(1),
+      drawMs: (performance.now() - started).toFixed(1),
+    })
+  }, [tiles, width, height, mode, root.path])
 
   const pointAt = (event: MouseEvent) => {
     const bounds = event.currentTarget.getBoundingClientRect()
