@@ -1,5 +1,5 @@
 import { invokeCommand } from './invoke'
-import type { DirListing, DirView, DiskInfo, SnapshotFileInfo } from './wire'
+import type { DirListing, DirView, DiskInfo, LargestFile, SnapshotFileInfo, WhereSpaceWent } from './wire'
 
 // Every backend command the page sends, typed once. Wire names and argument keys are the
 // backend's and must not change; the function names say what each does.
@@ -55,3 +55,14 @@ export const pickFolder = () => invokeCommand<string | null>('plugin:dialog|open
 export const revealInFileManager = (path: string) => invokeCommand<null>('plugin:opener|reveal_item_in_dir', { path })
 
 export const pathSeparator = () => invokeCommand<string>('plugin:path|sep')
+
+/** The entries that explain how the current tree differs from the snapshot, largest change first. */
+export const whereSpaceWent = (stem: string, limit: number) =>
+  invokeCommand<WhereSpaceWent>('where_space_went', { snapshot: stem, limit })
+
+/** The largest files anywhere below the folder at `pathList`, largest first. */
+export const largestFiles = (pathList: string[], limit: number) =>
+  invokeCommand<LargestFile[]>('largest_files', { pathList, limit })
+
+/** Installs the tree saved in a snapshot as the current tree; answers its root. */
+export const openSnapshot = (stem: string) => invokeCommand<DirView>('open_snapshot', { snapshot: stem })

@@ -75,3 +75,37 @@ export interface CommandError {
 
 /** Every answer of the bridge, whichever door it came through. */
 export type Outcome<T> = { ok: T } | { err: CommandError } | { rejected: string }
+
+export type ChangeKind = 'grown' | 'shrunk' | 'new' | 'deleted'
+
+export type ChangeCounts = Record<ChangeKind, number>
+
+/** One entry (or one folder's many small changes) that explains a change of size. */
+export interface SpaceChangeItem {
+  path: string
+  is_dir: boolean
+  kind: ChangeKind
+  size: number
+  prev_size: number
+  change: number
+  /** 0 for the entry itself; 2 or more for a folder item standing for that many changes inside it. */
+  merged: number
+}
+
+/** The answer of `where_space_went`. */
+export interface WhereSpaceWent {
+  root: string
+  size: number
+  prev_size: number
+  items: SpaceChangeItem[]
+  total_items: number
+  counts: ChangeCounts
+}
+
+/** One element of the `largest_files` answer. */
+export interface LargestFile {
+  path: string
+  name: string
+  size: number
+  modified: Timestamp
+}

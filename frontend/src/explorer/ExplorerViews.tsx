@@ -1,35 +1,30 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react'
-import { invokeCommand } from '../bridge/invoke'
-import type { DirListing } from '../bridge/wire'
-import { ChangesPanel } from '../changes/ChangesPanel'
-import { ChangesStore } from '../changes/changes-store'
+import { listDirectory } from '../bridge/commands'
+import { ChangesPanel } from './ChangesPanel'
+import { ChangesStore } from '../stores/changes-store'
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../components/ui/tabs'
-import { LargestFilesPanel } from '../largest/LargestFilesPanel'
-import { LargestFilesStore } from '../largest/largest-files-store'
+import { LargestFilesPanel } from './LargestFilesPanel'
+import { LargestFilesStore } from '../stores/largest-files-store'
 import { TreemapView } from '../treemap/TreemapView'
-import { dirEntryFromView, fileEntryFromView, type ExplorerEntry } from './entry'
-import { ErrorStore } from './error-store'
-import { ExplorerStore } from './explorer-store'
-import { splitRelativePath } from './path'
-import { RevealStore } from './reveal-store'
+import { dirEntryFromView, fileEntryFromView, type ExplorerEntry } from '../model/entry'
+import { ErrorStore } from '../stores/error-store'
+import { ExplorerStore } from '../stores/explorer-store'
+import { splitRelativePath } from '../model/path'
+import { RevealStore } from '../stores/reveal-store'
 
 export type ViewTab = 'details' | 'treemap' | 'changes' | 'largest'
 
 /** Lists a folder for the treemap with the comparison the table uses, without touching the table's tree. */
 async function listFolder(folder: ExplorerEntry): Promise<ExplorerEntry[]> {
-  const { root, snapshotFlag, prevSnapshotFilePath } = ExplorerStore.getState()
-  const listing = await invokeCommand<DirListing>('query_new_dir_object', {
-    pathList: splitRelativePath(root.path, folder.path),
-    snapshotFlag,
-    prevSnapshotFilePath,
-  })
+  const { root, snapshotFlag, comparisonStem } = ExplorerStore.getState()
+  const listing = await listDirectory(splitRelativePath(root.path, folder.path), snapshotFlag, comparisonStem)
   return [
     ...listing.subdirviews.map((view) => dirEntryFromView(view, folder.path)),
     ...listing.files.map((view) => fileEntryFromView(view, folder.path)),
   ]
 }
 
-const reportError = (error: unknown) => ErrorStore.getState().setCurrentBackendError(error)
+const reportError = (error: unknown) => ErrorStore.getState().appendError(error)
 
 /** The loaded directory holding the entry at `path`, or the root when it cannot be found. */
 function folderOf(root: ExplorerEntry, entry: ExplorerEntry): ExplorerEntry {
@@ -50,7 +45,7 @@ function folderOf(root: ExplorerEntry, entry: ExplorerEntry): ExplorerEntry {
  */
 function useFocusFolder(fromMap: React.RefObject<string | null>) {
   const root = ExplorerStore((state) => state.root)
-  const current = ExplorerStore((state) => state.currentEntryData)
+  const current = ExplorerStore((state) => state.selectedEntry)
   const [focus, setFocus] = useState<ExplorerEntry>(() => folderOf(root, current))
   useEffect(() => {
     if (fromMap.current === current.path) {
@@ -60,7 +55,7 @@ function useFocusFolder(fromMap: React.RefObject<string | null>) {
     setFocus(folderOf(ExplorerStore.getState().root, current))
   }, [current, fromMap])
   // A new scan replaces the whole tree.
-  useEffect(() => setFocus(ExplorerStore.getState().currentEntryData), [root.id])
+  useEffect(() => setFocus(ExplorerStore.getState().selectedEntry), [root.id])
   return focus
 }
 
@@ -73,7 +68,7 @@ interface ExplorerViewsProps {
 /** Treemap, changes and largest files of the folder in focus, as tabs. */
 export function ExplorerViews({ details, onTabChange }: ExplorerViewsProps) {
   const root = ExplorerStore((state) => state.root)
-  const selectedPath = ExplorerStore((state) => state.currentEntryData.path)
+  const selectedPath = ExplorerStore((state) => state.selectedEntry.path)
   const comparing = ChangesStore((state) => state.stem !== '')
   const mapSelection = useRef<string | null>(null)
   const focus = useFocusFolder(mapSelection)

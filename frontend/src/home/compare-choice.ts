@@ -1,5 +1,5 @@
 import type { SnapshotFileInfo } from '../bridge/wire'
-import { snapshotStem } from './snapshot-stem'
+import { snapshotStem } from '../model/snapshot-stem'
 
 export interface CompareChoice {
   /** Whether the Compare option may be ticked. */

@@ -4,6 +4,9 @@ import { HistoryStore, resetHistoryCache } from '../stores/history-store'
 import { SettingsStore } from '../stores/settings-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { SortStore } from '../stores/sort-store'
+import { ChangesStore } from '../stores/changes-store'
+import { LargestFilesStore } from '../stores/largest-files-store'
+import { RevealStore } from '../stores/reveal-store'
 import { defaultRootEntry } from '../model/entry'
 
 /** Puts every store back to its page-load state. */
@@ -18,5 +21,8 @@ export function resetStores() {
   SettingsStore.setState(SettingsStore.getInitialState())
   ErrorStore.setState(ErrorStore.getInitialState())
   SnapshotListStore.setState(SnapshotListStore.getInitialState())
+  ChangesStore.setState(ChangesStore.getInitialState())
+  LargestFilesStore.setState(LargestFilesStore.getInitialState())
+  RevealStore.setState(RevealStore.getInitialState())
   resetHistoryCache()
 }

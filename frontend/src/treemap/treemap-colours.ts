@@ -1,5 +1,5 @@
-import type { ExplorerEntry } from '../explorer/entry'
-import { sizeChangeOf } from '../explorer/sort-tree'
+import type { ExplorerEntry } from '../model/entry'
+import { sizeChangeOf } from '../model/sort-tree'
 import type { TreemapNode } from './treemap-layout'
 
 export type Rgb = readonly [number, number, number]

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { ExplorerEntry } from '../explorer/entry'
+import type { ExplorerEntry } from '../model/entry'
 import { foldersToLoad, TreemapChildren } from './treemap-data'
 import { pathDown } from './TreemapView'
 

@@ -1,4 +1,4 @@
-import type { ExplorerEntry } from '../explorer/entry'
+import type { ExplorerEntry } from '../model/entry'
 
 export interface LoadPlanOptions {
   /** Levels shown below the root; folders on the last level need no children. */

@@ -1,4 +1,4 @@
-import { formatSize } from '../explorer/format'
+import { formatSize } from '../model/format'
 import {
   changeColour,
   changeMarkOf,

@@ -1,4 +1,4 @@
-import type { EntryChange } from '../explorer/entry'
+import type { EntryChange } from '../model/entry'
 import { squarify, type Rect } from './squarify'
 
 /** What the treemap needs of an entry; explorer entries have this shape. */

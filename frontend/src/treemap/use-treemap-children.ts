@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from 'react'
-import type { ExplorerEntry } from '../explorer/entry'
+import type { ExplorerEntry } from '../model/entry'
 import { foldersToLoad, TreemapChildren } from './treemap-data'
 
 /** Lists one folder's children; rejects as the backend does. */

@@ -1,7 +1,7 @@
 import { create } from 'zustand'
-import { invokeCommand } from '../bridge/invoke'
-import { ErrorStore } from '../explorer/error-store'
-import type { WhereSpaceWent } from './where-space-went'
+import { whereSpaceWent } from '../bridge/commands'
+import { ErrorStore } from './error-store'
+import type { WhereSpaceWent } from '../bridge/wire'
 
 // The panel shows a screenful; the summary counts every change whatever the limit.
 const ITEM_LIMIT = 50
@@ -27,11 +27,11 @@ export const ChangesStore = create<ChangesState>()((set, get) => ({
   load: async (stem, sinceDay) => {
     set({ stem, sinceDay, changes: undefined, failed: false })
     try {
-      const changes = await invokeCommand<WhereSpaceWent>('where_space_went', { snapshot: stem, limit: ITEM_LIMIT })
+      const changes = await whereSpaceWent(stem, ITEM_LIMIT)
       // A later load (another scan) owns the panel now.
       if (get().stem === stem) set({ changes })
     } catch (error) {
-      ErrorStore.getState().setCurrentBackendError(error)
+      ErrorStore.getState().appendError(error)
       if (get().stem === stem) set({ failed: true })
     }
   },

@@ -2,7 +2,7 @@ import { render, screen, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { describe, expect, it, vi } from 'vitest'
 import { ChangesPanel } from './ChangesPanel'
-import type { WhereSpaceWent } from './where-space-went'
+import type { WhereSpaceWent } from '../bridge/wire'
 
 const MB = 1024 * 1024
 const changes: WhereSpaceWent = {

@@ -1,7 +1,7 @@
 import { create } from 'zustand'
-import { invokeCommand } from '../bridge/invoke'
-import { ErrorStore } from '../explorer/error-store'
-import type { LargestFile } from './LargestFilesPanel'
+import { largestFiles } from '../bridge/commands'
+import { ErrorStore } from './error-store'
+import type { LargestFile } from '../bridge/wire'
 
 const FILE_LIMIT = 50
 
@@ -22,11 +22,11 @@ export const LargestFilesStore = create<LargestFilesState>()((set, get) => ({
   load: async (folderPath, pathList) => {
     set({ folderPath, files: undefined, failed: false })
     try {
-      const files = await invokeCommand<LargestFile[]>('largest_files', { pathList, limit: FILE_LIMIT })
+      const files = await largestFiles(pathList, FILE_LIMIT)
       // Only the folder asked for last may fill the list.
       if (get().folderPath === folderPath) set({ files })
     } catch (error) {
-      ErrorStore.getState().setCurrentBackendError(error)
+      ErrorStore.getState().appendError(error)
       if (get().folderPath === folderPath) set({ failed: true })
     }
   },

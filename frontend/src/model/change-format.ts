@@ -1,13 +1,5 @@
-import { formatSize } from '../explorer/format'
-
-export type ChangeKind = 'grown' | 'shrunk' | 'new' | 'deleted'
-
-export interface ChangeCounts {
-  grown: number
-  shrunk: number
-  new: number
-  deleted: number
-}
+import type { ChangeCounts } from '../bridge/wire'
+import { formatSize } from './format'
 
 // U+2212: a true minus lines up with the plus sign in proportional text.
 const MINUS = '\u2212'

@@ -1,8 +1,8 @@
 import { File, Folder, FolderMinus, FolderPlus, Minus, Plus, TrendingDown, TrendingUp } from 'lucide-react'
 import { cn } from '../components/ui/class-names'
-import { formatSize } from '../explorer/format'
-import { changeSummary, formatChange, type ChangeKind } from './change-format'
-import type { SpaceChangeItem, WhereSpaceWent } from './where-space-went'
+import { formatSize } from '../model/format'
+import type { ChangeKind, SpaceChangeItem, WhereSpaceWent } from '../bridge/wire'
+import { changeSummary, formatChange } from '../model/change-format'
 
 const kindLabels: Record<ChangeKind, string> = { grown: 'Grown', shrunk: 'Shrunk', new: 'New', deleted: 'Deleted' }
 

@@ -1,14 +1,7 @@
 import { File } from 'lucide-react'
 import { cn } from '../components/ui/class-names'
-import { formatSize } from '../explorer/format'
-
-/** One element of the `largest_files` answer. */
-export interface LargestFile {
-  path: string
-  name: string
-  size: number
-  modified: { secs_since_epoch: number; nanos_since_epoch: number }
-}
+import type { LargestFile } from '../bridge/wire'
+import { formatSize } from '../model/format'
 
 interface LargestFilesPanelProps {
   /** The folder searched: shown in the heading. */

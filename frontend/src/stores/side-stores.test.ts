@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { invokeCommand } from '../bridge/invoke'
-import { ErrorStore } from '../explorer/error-store'
-import { LargestFilesStore } from '../largest/largest-files-store'
+import { ErrorStore } from './error-store'
+import { LargestFilesStore } from './largest-files-store'
 import { deferred } from '../test/deferred'
 import { resetStores } from '../test/stores'
 import { ChangesStore } from './changes-store'
@@ -11,8 +11,6 @@ const invoke = vi.mocked(invokeCommand)
 
 beforeEach(() => {
   resetStores()
-  ChangesStore.getState().clear()
-  LargestFilesStore.setState(LargestFilesStore.getInitialState())
   invoke.mockReset()
 })
 
