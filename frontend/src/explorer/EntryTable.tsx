@@ -1,5 +1,5 @@
 import { useVirtualizer } from '@tanstack/react-virtual'
-import { useId, useRef, type KeyboardEvent } from 'react'
+import { useEffect, useId, useRef, type KeyboardEvent } from 'react'
 import { EntryRow, ROW_HEIGHT } from './EntryRow'
 import { EntryTableHeader } from './EntryTableHeader'
 import { treeKeyAction } from './tree-keys'
@@ -27,7 +27,15 @@ export function EntryTable() {
     initialRect: { width: 600, height: 300 },
   })
 
-  const { selectedIndex } = tree
+  const { selectedIndex, revealed } = tree
+
+  // A row revealed from another view is scrolled into the middle once its position is known.
+  const scrolledFor = useRef(0)
+  useEffect(() => {
+    if (revealed === scrolledFor.current || selectedIndex < 0) return
+    scrolledFor.current = revealed
+    virtualizer.scrollToIndex(selectedIndex, { align: 'center' })
+  }, [revealed, selectedIndex, virtualizer])
 
   const drawnIds = new Set<string>()
 

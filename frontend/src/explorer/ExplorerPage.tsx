@@ -1,31 +1,99 @@
-import { useEffect } from 'react'
+import { useEffect, useState } from 'react'
 import { Card } from '../components/ui/card'
+import { cn } from '../components/ui/class-names'
+import { Label } from '../components/ui/label'
+import { Switch } from '../components/ui/switch'
 import type { SetShowHome } from '../frame/page-switch'
 import { TopBar } from '../frame/TopBar'
+import { snapshotDay } from '../model/change-format'
+import { snapshotStem } from '../model/snapshot-stem'
+import { ChangedOnlyStore } from '../stores/changed-only-store'
+import { ChangesStore } from '../stores/changes-store'
+import { ExplorerStore } from '../stores/explorer-store'
+import { resetHistoryCache } from '../stores/history-store'
+import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { DetailsPanel } from './DetailsPanel'
 import { EntryTable } from './EntryTable'
+import { ExplorerViews, type ViewTab } from './ExplorerViews'
 import { HistoryChart } from './HistoryChart'
-import { resetHistoryCache } from '../stores/history-store'
+import { useMediaQuery } from './use-media-query'
+
+// From this width the treemap and its neighbours get a column of their own beside the details.
+const WIDE_WINDOW = '(min-width: 1600px)'
+
+/** Asks where the space went when this visit compares with a snapshot; forgets it otherwise. */
+function useChangesOfThisVisit() {
+  useEffect(() => {
+    const { snapshotFlag, comparisonStem } = ExplorerStore.getState()
+    const changes = ChangesStore.getState()
+    if (!snapshotFlag || comparisonStem === '') {
+      changes.clear()
+      return
+    }
+    const snapshot = SnapshotListStore.getState().previousSnapshots.find((info) => snapshotStem(info) === comparisonStem)
+    void changes.load(comparisonStem, snapshot ? snapshotDay(snapshot.date_time) : comparisonStem)
+  }, [])
+}
+
+function ChangedOnlySwitch() {
+  const changedOnly = ChangedOnlyStore((state) => state.changedOnly)
+  const comparing = ExplorerStore((state) => state.snapshotFlag && state.comparisonStem !== '')
+  return (
+    <div className="flex items-center gap-2 px-1 pb-1 text-xs">
+      <Switch
+        id="changed-only"
+        checked={changedOnly && comparing}
+        disabled={!comparing}
+        onCheckedChange={ChangedOnlyStore.getState().setChangedOnly}
+      />
+      <Label htmlFor="changed-only" className={cn('text-xs', !comparing && 'opacity-50')}>
+        Changed only
+      </Label>
+    </div>
+  )
+}
 
 export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
   // Histories are fetched at most once per visit; the next visit asks again.
   useEffect(() => resetHistoryCache, [])
+  useChangesOfThisVisit()
+  const wide = useMediaQuery(WIDE_WINDOW)
+  const [narrowTab, setNarrowTab] = useState<ViewTab>('details')
+
+  const details = (
+    <>
+      <Card className="min-h-[200px] min-w-[150px] flex-1 basis-0 gap-0 overflow-y-auto p-3">
+        <DetailsPanel />
+      </Card>
+      <Card className="flex-1 basis-0 gap-0 overflow-auto p-2">
+        <HistoryChart />
+      </Card>
+    </>
+  )
 
   return (
     <div className="flex h-screen flex-col overflow-hidden bg-page">
       <TopBar onHomeClick={() => setShowHome(true)} />
       <main className="mx-1 mb-1 mt-0.5 flex min-h-0 flex-1 gap-1">
         <Card className="min-w-0 flex-[3] gap-0 overflow-hidden p-1">
-          <EntryTable />
+          <ChangedOnlySwitch />
+          <div className="min-h-0 flex-1">
+            <EntryTable />
+          </div>
         </Card>
-        <div className="flex min-w-[200px] flex-1 flex-col gap-1">
-          <Card className="min-h-[200px] min-w-[150px] flex-1 basis-0 gap-0 overflow-y-auto p-3">
-            <DetailsPanel />
-          </Card>
-          <Card className="flex-1 basis-0 gap-0 overflow-auto p-2">
-            <HistoryChart />
-          </Card>
-        </div>
+        {wide ? (
+          <>
+            <Card className="min-w-0 flex-[3] gap-0 overflow-hidden p-2">
+              <ExplorerViews />
+            </Card>
+            <div className="flex min-w-[200px] flex-[1.5] flex-col gap-1">{details}</div>
+          </>
+        ) : (
+          // The details keep their quarter of the width; the other views get more room.
+          <div className={cn('flex min-w-[200px] flex-col gap-1', narrowTab === 'details' ? 'flex-1' : 'flex-[2]')}>
+            <ExplorerViews details={details} onTabChange={setNarrowTab} />
+          </div>
+        )}
       </main>
     </div>
   )

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react'
 import { listDirectory } from '../bridge/commands'
 import { ChangesPanel } from './ChangesPanel'
 import { ChangesStore } from '../stores/changes-store'
+import { Card } from '../components/ui/card'
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../components/ui/tabs'
 import { LargestFilesPanel } from './LargestFilesPanel'
 import { LargestFilesStore } from '../stores/largest-files-store'
@@ -69,7 +70,7 @@ interface ExplorerViewsProps {
 export function ExplorerViews({ details, onTabChange }: ExplorerViewsProps) {
   const root = ExplorerStore((state) => state.root)
   const selectedPath = ExplorerStore((state) => state.selectedEntry.path)
-  const comparing = ChangesStore((state) => state.stem !== '')
+  const comparing = ExplorerStore((state) => state.snapshotFlag && state.comparisonStem !== '')
   const mapSelection = useRef<string | null>(null)
   const focus = useFocusFolder(mapSelection)
   const [tab, setTab] = useState<ViewTab>(details ? 'details' : comparing ? 'changes' : 'treemap')
@@ -80,6 +81,9 @@ export function ExplorerViews({ details, onTabChange }: ExplorerViewsProps) {
     mapSelection.current = entry.path
     RevealStore.getState().reveal(entry.path)
   }, [])
+
+  // Beside the details the views share one card; in their place each gets a card of its own.
+  const framed = (content: ReactNode) => (details ? <Card className="h-full gap-0 overflow-hidden p-2">{content}</Card> : content)
 
   const choose = (value: string) => {
     setTab(value as ViewTab)
@@ -100,23 +104,25 @@ export function ExplorerViews({ details, onTabChange }: ExplorerViewsProps) {
         </TabsContent>
       )}
       <TabsContent value="treemap" className="min-h-0">
-        <TreemapView
-          scanRoot={root}
-          focus={focus}
-          mode={root.diff || comparing ? 'change' : 'kind'}
-          listFolder={listFolder}
-          onError={reportError}
-          selectedPath={selectedPath}
-          onSelect={selectFromMap}
-        />
+        {framed(
+          <TreemapView
+            scanRoot={root}
+            focus={focus}
+            mode={root.diff || comparing ? 'change' : 'kind'}
+            listFolder={listFolder}
+            onError={reportError}
+            selectedPath={selectedPath}
+            onSelect={selectFromMap}
+          />,
+        )}
       </TabsContent>
       {comparing && (
         <TabsContent value="changes" className="min-h-0">
-          <ChangesTab selectedPath={selectedPath} />
+          {framed(<ChangesTab selectedPath={selectedPath} />)}
         </TabsContent>
       )}
       <TabsContent value="largest" className="min-h-0">
-        <LargestTab folder={focus} selectedPath={selectedPath} />
+        {framed(<LargestTab folder={focus} selectedPath={selectedPath} />)}
       </TabsContent>
     </Tabs>
   )

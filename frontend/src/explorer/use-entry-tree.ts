@@ -1,8 +1,12 @@
-import { useCallback, useMemo, useState } from 'react'
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react'
 import type { ExplorerEntry } from '../model/entry'
 import { ExplorerStore } from '../stores/explorer-store'
 import { HistoryStore } from '../stores/history-store'
 import { splitRelativePath } from '../model/path'
+import { isChanged } from '../model/changed-only'
+import { ChangedOnlyStore } from '../stores/changed-only-store'
+import { RevealStore } from '../stores/reveal-store'
+import { findEntryLoading } from './find-entry'
 import { visibleRows, type VisibleRow } from './visible-rows'
 
 function withId(ids: ReadonlySet<string>, id: string, present: boolean): ReadonlySet<string> {
@@ -30,7 +34,11 @@ export function useEntryTree() {
   const root = ExplorerStore((state) => state.root)
   const [openIds, setOpenIds] = useState<ReadonlySet<string>>(() => new Set())
   const [selection, setSelection] = useState<Selection | null>(null)
-  const rows = useMemo(() => visibleRows(root, openIds), [root, openIds])
+  const changedOnly = ChangedOnlyStore((state) => state.changedOnly)
+  const comparing = ExplorerStore((state) => state.snapshotFlag && state.comparisonStem !== '')
+  const keep = changedOnly && comparing ? isChanged : undefined
+  const rows = useMemo(() => visibleRows(root, openIds, keep), [root, openIds, keep])
+  const revealed = useReveal(setOpenIds, setSelection)
 
   // Worked out once per change of rows or selection, not on every scroll frame.
   const selectedIndex = useMemo(() => {
@@ -74,5 +82,45 @@ export function useEntryTree() {
     explorer.setHoveredCounts(row.entry.numsubdir, row.entry.numsubfiles)
   }, [])
 
-  return { rows, selectedId: selection?.id ?? null, selectedIndex, select, open, close, click, hover }
+  return { rows, selectedId: selection?.id ?? null, selectedIndex, select, open, close, click, hover, revealed }
+}
+
+/**
+ * Shows the entries asked for through the reveal store: opens their parents (loading them on the
+ * way), selects them and shows their details and history, as a click on their row would.
+ * Answers the number of the last request done, for the table to scroll to the row.
+ */
+function useReveal(
+  setOpenIds: (update: (ids: ReadonlySet<string>) => ReadonlySet<string>) => void,
+  setSelection: (selection: Selection) => void,
+) {
+  const request = RevealStore((state) => state.request)
+  // A request made before this page was built belongs to an earlier visit.
+  const firstSeq = useRef(request?.seq ?? 0)
+  const [revealed, setRevealed] = useState(0)
+
+  useEffect(() => {
+    if (!request || request.seq <= firstSeq.current) return
+    let superseded = false
+    void (async () => {
+      const explorer = ExplorerStore.getState()
+      const found = await findEntryLoading(explorer.root, request.path, explorer.loadChildren)
+      if (superseded || !found) return
+      setOpenIds((ids) => {
+        const next = new Set(ids)
+        for (const ancestor of found.ancestors) next.add(ancestor.id)
+        return next
+      })
+      // The position is found from the id once the opened rows are listed.
+      setSelection({ id: found.entry.id, index: -1 })
+      explorer.selectEntry(found.entry)
+      void HistoryStore.getState().queryDirEntryHistory(explorer.root.path, found.entry.path)
+      setRevealed(request.seq)
+    })()
+    return () => {
+      superseded = true
+    }
+  }, [request, setOpenIds, setSelection])
+
+  return revealed
 }

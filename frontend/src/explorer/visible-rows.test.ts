@@ -27,6 +27,11 @@ describe('visibleRows', () => {
     expect(rows[0].parent).toBeUndefined()
   })
 
+  it('leaves out entries not kept, with everything below them, but never the root', () => {
+    const rows = visibleRows(tree(), new Set(['root', 'a', 'a1', 'b']), (entry) => entry.id !== 'a' && entry.id !== 'root')
+    expect(shown(rows)).toEqual(['0:root+', '1:b+', '2:b1', '1:c'])
+  })
+
   it('hides an open directory below a closed one', () => {
     expect(shown(visibleRows(tree(), new Set(['root', 'a1'])))).toEqual(['0:root+', '1:a', '1:b', '1:c'])
   })

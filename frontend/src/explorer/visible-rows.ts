@@ -10,8 +10,15 @@ export interface VisibleRow {
   open: boolean
 }
 
-/** The rows of the tree from root down through every open directory, depth first, in list order. */
-export function visibleRows(root: ExplorerEntry, openIds: ReadonlySet<string>): VisibleRow[] {
+/**
+ * The rows of the tree from root down through every open directory, depth first, in list order.
+ * Entries below the root for which `keep` answers false are left out with everything below them.
+ */
+export function visibleRows(
+  root: ExplorerEntry,
+  openIds: ReadonlySet<string>,
+  keep: (entry: ExplorerEntry) => boolean = () => true,
+): VisibleRow[] {
   const rows: VisibleRow[] = []
   const addRow = (entry: ExplorerEntry, parent: ExplorerEntry | undefined, level: number) => {
     const open = entry.children !== undefined && openIds.has(entry.id)
@@ -31,6 +38,7 @@ export function visibleRows(root: ExplorerEntry, openIds: ReadonlySet<string>): 
       continue
     }
     const child = children[frame.next++]
+    if (!keep(child)) continue
     if (addRow(child, frame.directory, frame.level)) frames.push({ directory: child, level: frame.level + 1, next: 0 })
   }
   return rows

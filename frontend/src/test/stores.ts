@@ -7,6 +7,7 @@ import { SortStore } from '../stores/sort-store'
 import { ChangesStore } from '../stores/changes-store'
 import { LargestFilesStore } from '../stores/largest-files-store'
 import { RevealStore } from '../stores/reveal-store'
+import { ChangedOnlyStore } from '../stores/changed-only-store'
 import { defaultRootEntry } from '../model/entry'
 
 /** Puts every store back to its page-load state. */
@@ -24,5 +25,6 @@ export function resetStores() {
   ChangesStore.setState(ChangesStore.getInitialState())
   LargestFilesStore.setState(LargestFilesStore.getInitialState())
   RevealStore.setState(RevealStore.getInitialState())
+  ChangedOnlyStore.setState(ChangedOnlyStore.getInitialState())
   resetHistoryCache()
 }
