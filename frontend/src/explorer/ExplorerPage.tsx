@@ -86,7 +86,7 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
             <Card className="min-w-0 flex-[3] gap-0 overflow-hidden p-2">
               <ExplorerViews />
             </Card>
-            <div className="flex min-w-[200px] flex-[1.5] flex-col gap-1">{details}</div>
+            <div className="flex min-w-[200px] flex-[2] flex-col gap-1">{details}</div>
           </>
         ) : (
           // The details keep their quarter of the width; the other views get more room.
