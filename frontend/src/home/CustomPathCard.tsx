@@ -9,15 +9,26 @@ import type { SetShowHome } from '../frame/page-switch'
 import { CompareOption, SaveOption } from './ScanOption'
 import { ScanProgressBadge } from './ScanProgressBadge'
 import { useBusy } from './use-busy'
+import { ExplorerStore } from '../stores/explorer-store'
+import { SnapshotListStore } from '../stores/snapshot-list-store'
+import { compareChoice, type CompareChoice } from './compare-choice'
 
-/** Scans any folder; a folder scan is never compared and never saved. */
+/** Scans any folder; saved when asked, and compared only with a snapshot of that same folder. */
 export function CustomPathCard({ setShowHome }: { setShowHome: SetShowHome }) {
   const [path, setPath] = useState('')
+  const [save, setSave] = useState(false)
   const { busy, runWhileIdle } = useBusy()
+  const snapshotFlag = ExplorerStore((state) => state.snapshotFlag)
+  const comparisonStem = ExplorerStore((state) => state.comparisonStem)
+  const setSnapshotFlag = ExplorerStore((state) => state.setSnapshotFlag)
+  const snapshots = SnapshotListStore((state) => state.previousSnapshots)
+  // Nothing typed yet fits no snapshot: a folder's snapshots are known by their root.
+  const choice: CompareChoice = path === '' ? { allowed: false } : compareChoice(snapshots, comparisonStem, path, false)
+  const compare = snapshotFlag && choice.allowed
 
   const scan = () =>
     runWhileIdle(async () => {
-      if (await startScan({ target: path, compare: false, save: false })) setShowHome(false)
+      if (await startScan({ target: path, compare, save })) setShowHome(false)
     })
 
   return (
@@ -29,9 +40,9 @@ export function CustomPathCard({ setShowHome }: { setShowHome: SetShowHome }) {
         <Label>Custom Path</Label>
         <FolderPathInput path={path} onPathChange={setPath} />
         <Separator />
-        <CompareOption checked={false} disabled />
+        <CompareOption checked={compare} disabled={!choice.allowed} note={choice.reason} onCheckedChange={setSnapshotFlag} />
         <Separator />
-        <SaveOption checked={false} disabled />
+        <SaveOption checked={save} onCheckedChange={setSave} />
       </CardContent>
       <CardFooter className="justify-center gap-3">
         <Button variant="outline" disabled={busy} onClick={scan}>

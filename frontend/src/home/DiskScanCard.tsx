@@ -13,6 +13,8 @@ import { CompareOption, SaveOption } from './ScanOption'
 import { ScanProgressBadge } from './ScanProgressBadge'
 import { useBusy } from './use-busy'
 import { startScan } from '../stores/start-scan'
+import { SnapshotListStore } from '../stores/snapshot-list-store'
+import { compareChoice } from './compare-choice'
 
 const noDisks: DiskInfo[] = [{ name: 'Unknown', desc: 'No Disks Found' }]
 
@@ -24,6 +26,10 @@ export function DiskScanCard({ setShowHome }: { setShowHome: SetShowHome }) {
   const snapshotFlag = ExplorerStore((state) => state.snapshotFlag)
   const comparisonStem = ExplorerStore((state) => state.comparisonStem)
   const setSnapshotFlag = ExplorerStore((state) => state.setSnapshotFlag)
+  const snapshots = SnapshotListStore((state) => state.previousSnapshots)
+  const choice = compareChoice(snapshots, comparisonStem, diskName, true)
+  // A snapshot of another root would be refused by the scan: the option is off for it.
+  const compare = snapshotFlag && choice.allowed
 
   useEffect(() => {
     listDisks().then(setDisks, (error) => {
@@ -34,7 +40,7 @@ export function DiskScanCard({ setShowHome }: { setShowHome: SetShowHome }) {
 
   const scan = () =>
     runWhileIdle(async () => {
-      if (await startScan({ target: diskName, compare: snapshotFlag, save })) setShowHome(false)
+      if (await startScan({ target: diskName, compare, save })) setShowHome(false)
     })
 
   return (
@@ -46,11 +52,7 @@ export function DiskScanCard({ setShowHome }: { setShowHome: SetShowHome }) {
         <Label>Disk</Label>
         <DiskSelect disks={disks} onDiskChange={setDiskName} />
         <Separator />
-        <CompareOption
-          checked={snapshotFlag}
-          disabled={comparisonStem === ''}
-          onCheckedChange={setSnapshotFlag}
-        />
+        <CompareOption checked={compare} disabled={!choice.allowed} note={choice.reason} onCheckedChange={setSnapshotFlag} />
         <Separator />
         <SaveOption checked={save} onCheckedChange={setSave} />
       </CardContent>

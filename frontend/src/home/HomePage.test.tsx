@@ -273,7 +273,7 @@ describe('custom path scan', () => {
     return home
   }
 
-  it('never compares and never saves, even with a snapshot chosen and Compare ticked', async () => {
+  it('does not compare with a snapshot of no known folder, and saves only when asked', async () => {
     const fake = backend()
     const { user, setShowHome } = await renderHome()
     await user.click(rowBox('R_202501051507_100'))
@@ -281,7 +281,7 @@ describe('custom path scan', () => {
     await user.click(screen.getByRole('tab', { name: 'Custom Path' }))
     expect(compareBox()).toBeDisabled()
     expect(compareBox()).not.toBeChecked()
-    expect(saveBox()).toBeDisabled()
+    expect(saveBox()).toBeEnabled()
     expect(saveBox()).not.toBeChecked()
 
     await user.type(screen.getByPlaceholderText('Enter custom path...'), '/srv/data')
@@ -295,6 +295,36 @@ describe('custom path scan', () => {
     })
     expect(fake.names()).not.toContain('write_current_tree')
     expect(ExplorerStore.getState().root.path).toBe('/srv/data')
+  })
+
+  it('saves a folder scan as a snapshot of that folder when Save is ticked', async () => {
+    const fake = backend()
+    const { user, setShowHome } = await openCustomPath()
+    await user.type(screen.getByPlaceholderText('Enter custom path...'), '/srv/data')
+    await user.click(saveBox())
+    await user.click(screen.getByRole('button', { name: 'Scan' }))
+    await waitFor(() => expect(setShowHome).toHaveBeenCalledWith(false))
+    expect(fake.names().filter((name) => name === 'disk_scan' || name === 'write_current_tree')).toEqual([
+      'disk_scan',
+      'write_current_tree',
+    ])
+    expect(fake.calls.find(([name]) => name === 'write_current_tree')![1]).toEqual({ selectedDisk: '/srv/data' })
+  })
+
+  it.each([
+    ['of that folder: compared', '/srv/data', true, null],
+    ['of another folder: not compared, and says why', '/srv/other', false, 'The selected snapshot is of /srv/other, not of /srv/data. No saved snapshot of /srv/data yet.'],
+  ])('with a snapshot %s', async (_, root, compared, note) => {
+    const rooted = { ...first, root }
+    const fake = backend({ get_local_snapshot_files: () => [rooted, second] })
+    const { user, setShowHome } = await openCustomPath()
+    await user.click(rowBox('R_202501051507_100'))
+    await user.type(screen.getByPlaceholderText('Enter custom path...'), '/srv/data')
+    if (compared) await user.click(compareBox())
+    expect(screen.queryByRole('note')?.textContent ?? null).toBe(note)
+    await user.click(screen.getByRole('button', { name: 'Scan' }))
+    await waitFor(() => expect(setShowHome).toHaveBeenCalledWith(false))
+    expect(fake.calls.find(([name]) => name === 'disk_scan')![1]).toMatchObject({ snapshotFlag: compared })
   })
 
   it.each([
@@ -340,5 +370,47 @@ describe('scan progress', () => {
     await user.click(screen.getByRole('tab', { name: 'Custom Path' }))
     expect(unlisten).toHaveBeenCalledTimes(1)
     expect(screen.queryByText('20000')).not.toBeInTheDocument()
+  })
+})
+
+describe('opening a saved snapshot', () => {
+  const older = { ...first, root: '/srv/data' }
+  const newer = { ...third, root: '/srv/data' }
+  const elsewhere = { ...second, root: '/home/ann' }
+
+  it('lists each snapshot with its root, and offers Open only for those that have one', async () => {
+    backend({ get_local_snapshot_files: () => [older, second] })
+    await renderHome()
+    expect(screen.getByRole('cell', { name: '/srv/data' })).toBeInTheDocument()
+    expect(screen.getByRole('button', { name: 'Open snapshot R_202501051507_100' })).toBeEnabled()
+    expect(screen.getByRole('button', { name: 'Open snapshot h_202602051507_200' })).toBeDisabled()
+  })
+
+  it.each([
+    ['with nothing selected: not compared', null, false],
+    ['with another snapshot of the same root selected: compared with it', 'R_202501051507_100', true],
+    ['with a snapshot of another root selected: not compared', 'h_202602051507_200', false],
+  ])('opens it %s', async (_, selected, compared) => {
+    const fake = backend({ get_local_snapshot_files: () => [older, elsewhere, newer], open_snapshot: () => scannedRoot })
+    const { user, setShowHome } = await renderHome()
+    if (selected) await user.click(rowBox(selected))
+    await user.click(screen.getByRole('button', { name: 'Open snapshot R_202702051507_300' }))
+    await waitFor(() => expect(setShowHome).toHaveBeenCalledWith(false))
+    expect(fake.calls.find(([name]) => name === 'open_snapshot')![1]).toEqual({ snapshot: 'R_202702051507_300' })
+    expect(ExplorerStore.getState().root.path).toBe('/srv/data')
+    expect(ExplorerStore.getState().snapshotFlag).toBe(compared)
+  })
+
+  it('lists a failure and stays', async () => {
+    backend({
+      get_local_snapshot_files: () => [older, second],
+      open_snapshot: () => {
+        throw { err_code: 1, user_error_string_desc: 'newer format', library_generated_error_desc: 'N/A' }
+      },
+    })
+    const { user, setShowHome } = await renderHome()
+    await user.click(screen.getByRole('button', { name: 'Open snapshot R_202501051507_100' }))
+    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toHaveLength(1))
+    expect(setShowHome).not.toHaveBeenCalled()
   })
 })

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react'
 import { listSnapshots } from '../bridge/commands'
+import type { SnapshotFileInfo } from '../bridge/wire'
 import { Card } from '../components/ui/card'
 import { ErrorStore } from '../stores/error-store'
 import { ExplorerStore } from '../stores/explorer-store'
@@ -10,11 +11,18 @@ import { ScanTabs } from './ScanTabs'
 import { listedStem } from '../model/snapshot-stem'
 import { SnapshotTable } from './SnapshotTable'
 import { TopBar } from '../frame/TopBar'
+import { openSavedSnapshot } from '../stores/start-scan'
+import { useBusy } from './use-busy'
 
 export function HomePage({ setShowHome }: { setShowHome: SetShowHome }) {
   const previousSnapshots = SnapshotListStore((state) => state.previousSnapshots)
   // Starts empty on every visit, which also clears a comparison chosen on an earlier one.
   const [selection, setSelection] = useState<string | null>(null)
+  const { busy: opening, runWhileIdle } = useBusy()
+  const open = (snapshot: SnapshotFileInfo) =>
+    runWhileIdle(async () => {
+      if (await openSavedSnapshot(snapshot, previousSnapshots)) setShowHome(false)
+    })
 
   useEffect(() => {
     listSnapshots().then(
@@ -36,7 +44,13 @@ export function HomePage({ setShowHome }: { setShowHome: SetShowHome }) {
       <main className="flex flex-1 overflow-auto">
         <div className="m-auto flex flex-wrap items-center justify-center gap-6 p-6">
           <Card className="min-w-[350px] p-3">
-            <SnapshotTable snapshots={previousSnapshots} selection={selection} onSelectionChange={setSelection} />
+            <SnapshotTable
+              snapshots={previousSnapshots}
+              selection={selection}
+              onSelectionChange={setSelection}
+              onOpen={open}
+              openDisabled={opening}
+            />
           </Card>
           <ScanTabs setShowHome={setShowHome} />
         </div>

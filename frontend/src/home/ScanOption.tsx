@@ -9,12 +9,15 @@ export function ScanOption({
   description,
   checked,
   disabled = false,
+  note,
   onCheckedChange,
 }: {
   label: string
   description: string
   checked: boolean
   disabled?: boolean
+  /** Why the option is not available, shown under it at full strength. */
+  note?: string
   onCheckedChange?: (checked: boolean) => void
 }) {
   const id = useId()
@@ -26,9 +29,16 @@ export function ScanOption({
         disabled={disabled}
         onCheckedChange={(state) => onCheckedChange?.(state === true)}
       />
-      <div className={cn('grid gap-2', disabled && 'opacity-50')}>
-        <Label htmlFor={id}>{label}</Label>
-        <p className="text-sm text-muted-foreground">{description}</p>
+      <div className="grid gap-2">
+        <div className={cn('grid gap-2', disabled && 'opacity-50')}>
+          <Label htmlFor={id}>{label}</Label>
+          <p className="text-sm text-muted-foreground">{description}</p>
+        </div>
+        {note && (
+          <p role="note" className="text-xs text-amber-300">
+            {note}
+          </p>
+        )}
       </div>
     </div>
   )

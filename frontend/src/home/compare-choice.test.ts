@@ -14,6 +14,7 @@ const projects = snapshot(2, '/home/ann/projects')
 const old = snapshot(3)
 
 describe('compareChoice', () => {
+  // For a disk: older snapshots, saved without their root, were all of whole disks.
   it.each([
     ['nothing selected', [home, projects], '', '/home/ann/', { allowed: false }],
     ['a snapshot of the target', [home, projects], 'h_1_100', '/home/ann/', { allowed: true }],
@@ -38,6 +39,15 @@ describe('compareChoice', () => {
     ['nothing selected, an old file listed', [projects, old], '', '/srv', { allowed: false }],
     ['a stem no longer listed', [home], 'h_9_100', '/home/ann/', { allowed: false }],
   ])('%s', (_, snapshots, stem, target, choice) => {
-    expect(compareChoice(snapshots, stem, target)).toEqual(choice)
+    expect(compareChoice(snapshots, stem, target, true)).toEqual(choice)
+  })
+
+  // For a folder: a snapshot without its root cannot be of it.
+  it.each([
+    ['an old snapshot without its root', [projects, old], 'h_3_100', '/srv', { allowed: false, reason: 'The selected snapshot does not say which folder it is of.' }],
+    ['nothing selected, only old files besides', [projects, old], '', '/srv', { allowed: false, reason: 'No saved snapshot of /srv to compare with.' }],
+    ['a snapshot of the folder', [projects, old], 'h_2_100', '/home/ann/projects', { allowed: true }],
+  ])('for a folder, %s', (_, snapshots, stem, target, choice) => {
+    expect(compareChoice(snapshots, stem, target, false)).toEqual(choice)
   })
 })

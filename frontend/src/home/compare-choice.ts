@@ -11,17 +11,25 @@ export interface CompareChoice {
 /**
  * Whether a scan of `target` can be compared with the selected snapshot. The backend refuses a
  * snapshot of another root, so the option says so before the scan instead of failing after it.
- * Snapshots saved without their root (older files) cannot be checked and are allowed.
+ * Snapshots saved without their root (older files, all of whole disks) cannot be checked: they are
+ * allowed when `unknownRootFits`.
  */
-export function compareChoice(snapshots: readonly SnapshotFileInfo[], selectedStem: string, target: string): CompareChoice {
+export function compareChoice(
+  snapshots: readonly SnapshotFileInfo[],
+  selectedStem: string,
+  target: string,
+  unknownRootFits: boolean,
+): CompareChoice {
   const selected = selectedStem === '' ? undefined : snapshots.find((info) => snapshotStem(info) === selectedStem)
   const fitting = snapshots.filter((info) => info.root === target)
   if (!selected) {
-    if (target !== '' && snapshots.length > 0 && fitting.length === 0 && snapshots.every((info) => info.root !== undefined))
+    const someMayFit = unknownRootFits && snapshots.some((info) => info.root === undefined)
+    if (target !== '' && snapshots.length > 0 && fitting.length === 0 && !someMayFit)
       return { allowed: false, reason: `No saved snapshot of ${target} to compare with.` }
     return { allowed: false }
   }
-  if (target === '' || selected.root === undefined || selected.root === target) return { allowed: true }
+  if (selected.root === undefined) return unknownRootFits ? { allowed: true } : { allowed: false, reason: 'The selected snapshot does not say which folder it is of.' }
+  if (target === '' || selected.root === target) return { allowed: true }
   const others =
     fitting.length === 0
       ? `No saved snapshot of ${target} yet.`

@@ -1,4 +1,6 @@
-import { saveCurrentTree, scanTarget } from '../bridge/commands'
+import { openSnapshot, saveCurrentTree, scanTarget } from '../bridge/commands'
+import type { SnapshotFileInfo } from '../bridge/wire'
+import { snapshotStem } from '../model/snapshot-stem'
 import { ErrorStore } from './error-store'
 import { ExplorerStore } from './explorer-store'
 
@@ -26,6 +28,28 @@ export async function startScan({ target, compare, save }: ScanChoice): Promise<
   } catch (error) {
     ErrorStore.getState().appendError(error)
     console.error('Scan failed', error)
+    return false
+  }
+}
+
+/**
+ * Installs the tree saved in a snapshot, as if its root had just been scanned, compared with the
+ * snapshot chosen on the home page when that is another one of the same root (the backend refuses
+ * a comparison across roots). Answers whether the explorer may open.
+ */
+export async function openSavedSnapshot(snapshot: SnapshotFileInfo, snapshots: readonly SnapshotFileInfo[]): Promise<boolean> {
+  const stem = snapshotStem(snapshot)
+  const { comparisonStem, installScannedRoot, setSnapshotFlag } = ExplorerStore.getState()
+  const other = snapshots.find((info) => snapshotStem(info) === comparisonStem)
+  const compare = other !== undefined && comparisonStem !== stem && other.root === snapshot.root
+  try {
+    const root = await openSnapshot(stem)
+    setSnapshotFlag(compare)
+    installScannedRoot(root, snapshot.root ?? root.name)
+    return true
+  } catch (error) {
+    ErrorStore.getState().appendError(error)
+    console.error('Opening the snapshot failed', error)
     return false
   }
 }
