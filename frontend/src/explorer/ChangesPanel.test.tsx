@@ -28,8 +28,8 @@ describe('ChangesPanel', () => {
       'Deleted/home/ann/old\u221250 MB0 B now, 50 MB before',
       'Grown/home/ann/.cache(4000 entries)+5 MB5 MB now, 0 B before',
     ])
-    expect(within(items[0]).getByText('+200 MB')).toHaveClass('text-red-400')
-    expect(within(items[1]).getByText('\u221250 MB')).toHaveClass('text-green-400')
+    expect(within(items[0]).getByText('+200 MB')).toHaveClass('text-change-grew')
+    expect(within(items[1]).getByText('\u221250 MB')).toHaveClass('text-change-shrank')
   })
 
   it('hands the clicked item over', async () => {

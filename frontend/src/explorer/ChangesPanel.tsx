@@ -21,9 +21,9 @@ function KindIcon({ item }: { item: SpaceChangeItem }) {
 }
 
 export function changeTextColour(change: number): string {
-  if (change > 0) return 'text-red-400'
-  if (change < 0) return 'text-green-400'
-  return 'text-gray-500'
+  if (change > 0) return 'text-change-grew'
+  if (change < 0) return 'text-change-shrank'
+  return 'text-figure-muted'
 }
 
 interface ChangesPanelProps {
@@ -64,8 +64,8 @@ export function ChangesPanel({ changes, sinceDay, failed, selectedPath, onItemCl
                   type="button"
                   aria-current={item.path === selectedPath || undefined}
                   className={cn(
-                    'grid w-full grid-cols-[5.5rem_1fr_auto] items-center gap-x-2 border-b border-gray-600/50 px-1 py-1 text-left text-xs hover:bg-gray-600',
-                    item.path === selectedPath && 'bg-gray-700',
+                    'grid w-full grid-cols-[5.5rem_1fr_auto] items-center gap-x-2 border-b border-row-line px-1 py-1 text-left text-xs hover:bg-row-hover',
+                    item.path === selectedPath && 'bg-row-selected',
                   )}
                   onClick={() => onItemClick(item)}
                 >
@@ -75,11 +75,11 @@ export function ChangesPanel({ changes, sinceDay, failed, selectedPath, onItemCl
                   </span>
                   <span className="flex min-w-0 items-center gap-1 font-mono" title={item.path}>
                     {item.is_dir ? (
-                      <Folder aria-hidden className="size-3.5 shrink-0 text-amber-400" />
+                      <Folder aria-hidden className="size-3.5 shrink-0 text-icon-folder" />
                     ) : (
-                      <File aria-hidden className="size-3.5 shrink-0 text-sky-400" />
+                      <File aria-hidden className="size-3.5 shrink-0 text-icon-file" />
                     )}
-                    <span className={cn('truncate [direction:rtl]', item.kind === 'deleted' && 'text-red-500')}>
+                    <span className={cn('truncate [direction:rtl]', item.kind === 'deleted' && 'text-entry-deleted')}>
                       {/* Cut at the left, so the name at the end stays readable. */}
                       <bdi>{item.path}</bdi>
                     </span>

@@ -32,8 +32,8 @@ export function DetailsPanel() {
             <File aria-hidden className="size-4 text-muted-foreground" />
           )}
           <Badge variant="secondary">{entry.directory ? 'Directory' : 'File'}</Badge>
-          {entry.diff?.deleted_flag && <Badge className="bg-red-950 text-red-300">Deleted</Badge>}
-          {entry.diff?.new_flag && <Badge className="bg-green-950 text-green-300">New</Badge>}
+          {entry.diff?.deleted_flag && <Badge className="bg-row-deleted text-entry-deleted">Deleted</Badge>}
+          {entry.diff?.new_flag && <Badge className="bg-row-new text-dot-new">New</Badge>}
         </div>
       </div>
 

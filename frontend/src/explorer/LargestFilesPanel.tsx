@@ -37,17 +37,17 @@ export function LargestFilesPanel({ folderPath, files, failed, selectedPath, onF
                 type="button"
                 aria-current={file.path === selectedPath || undefined}
                 className={cn(
-                  'grid w-full grid-cols-[2rem_1fr_auto] items-center gap-x-2 border-b border-gray-600/50 px-1 py-1 text-left text-xs hover:bg-gray-600',
-                  file.path === selectedPath && 'bg-gray-700',
+                  'grid w-full grid-cols-[2rem_1fr_auto] items-center gap-x-2 border-b border-row-line px-1 py-1 text-left text-xs hover:bg-row-hover',
+                  file.path === selectedPath && 'bg-row-selected',
                 )}
                 onClick={() => onFileClick(file)}
               >
                 <span className="text-right font-mono tabular-nums text-muted-foreground">{index + 1}</span>
                 <span className="flex min-w-0 items-center gap-1 font-mono">
-                  <File aria-hidden className="size-3.5 shrink-0 text-sky-400" />
-                  <span className="truncate text-gray-200">{file.name}</span>
+                  <File aria-hidden className="size-3.5 shrink-0 text-icon-file" />
+                  <span className="truncate text-entry-name">{file.name}</span>
                 </span>
-                <span className="text-right font-mono font-semibold tabular-nums text-gray-100">{formatSize(file.size)}</span>
+                <span className="text-right font-mono font-semibold tabular-nums text-size-text">{formatSize(file.size)}</span>
                 <span className="col-start-2 col-end-4 truncate font-mono text-[11px] text-muted-foreground [direction:rtl]" title={file.path}>
                   {/* Cut at the left, so the end of the path stays readable. */}
                   <bdi>{file.path}</bdi>

@@ -35,7 +35,7 @@ export function ScanOption({
           <p className="text-sm text-muted-foreground">{description}</p>
         </div>
         {note && (
-          <p role="note" className="text-xs text-amber-300">
+          <p role="note" className="text-xs text-counts-text">
             {note}
           </p>
         )}

@@ -113,8 +113,8 @@ export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, o
       {rootChildren?.length === 0 && (
         <div className="absolute inset-0 flex items-center justify-center text-sm text-muted-foreground">Empty folder.</div>
       )}
-      {selected && <TileOutline tile={selected} className="border-2 border-white" />}
-      {hover && <TileOutline tile={hover.tile} className="border border-yellow-200" />}
+      {selected && <TileOutline tile={selected} className="border-2 border-foreground" />}
+      {hover && <TileOutline tile={hover.tile} className="border border-share-bar" />}
       {hover && <TileTooltip hover={hover} width={width} height={height} compare={mode === 'change'} />}
     </div>
   )
