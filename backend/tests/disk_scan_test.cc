@@ -243,6 +243,88 @@ TEST(DiskScan, EveryWorkerCountBuildsTheSameTree) {
   }
 }
 
+/// What `du --apparent-size` says of the files below `path`: its total less the directories' own
+/// lengths, which du adds and a scan does not.
+uint64_t du_file_bytes(const std::string& path) {
+  FILE* p = popen(("du -sb --apparent-size '" + path + "'").c_str(), "r");
+  unsigned long long total = 0;
+  EXPECT_EQ(fscanf(p, "%llu", &total), 1);
+  pclose(p);
+  struct stat st;
+  stat(path.c_str(), &st);
+  uint64_t dirs = st.st_size;
+  for (const auto& e : fs::recursive_directory_iterator(path))
+    if (e.is_directory() && !e.is_symlink() && stat(e.path().c_str(), &st) == 0) dirs += st.st_size;
+  return total - dirs;
+}
+
+TEST(DiskScan, HardLinksCountOncePerFileAsDuCountsThem) {
+  TempDir tmp;
+  const std::string root = (tmp / "r").string();
+  write_file(root + "/drivers/blob.so", std::string(25'000, 'x'));
+  for (int i = 0; i < 12; ++i) fs::create_hard_link(root + "/drivers/blob.so", root + "/drivers/alias" + std::to_string(i) + ".so");
+  write_file(root + "/drivers/own.txt", "12345");
+  write_file(root + "/a/shared.bin", std::string(1000, 'y'));
+  fs::create_directories(root + "/b/deep");
+  fs::create_hard_link(root + "/a/shared.bin", root + "/b/deep/shared.bin");
+  write_file(root + "/b/solo", "abc");
+
+  std::unique_ptr<ScanTree> first = scan(host_system(), root, 1);
+  ASSERT_TRUE(first);
+  const Dir& drivers = subdir(*first, first->root(), "drivers");
+  EXPECT_EQ(drivers.size, du_file_bytes(root + "/drivers"));
+  EXPECT_EQ(drivers.size, 25'005u);
+  EXPECT_EQ(drivers.num_files, 14u);  // every link is still listed, with its length
+  EXPECT_EQ(first->root().size, du_file_bytes(root));
+  // The file shared by a and b/deep counts in exactly one of them.
+  EXPECT_EQ(subdir(*first, first->root(), "a").size + subdir(*first, first->root(), "b").size, 1003u);
+
+  const FileNode* alias = find_file(*first, drivers, "alias3.so");
+  ASSERT_TRUE(alias);
+  EXPECT_EQ(alias->size, 25'000u);
+  EXPECT_EQ(first->links(*alias), 13u);
+  EXPECT_EQ(first->links(*find_file(*first, drivers, "own.txt")), 1u);
+  EXPECT_NE(to_json(to_file_view(*first, *alias)).find(R"("links":13})"), std::string::npos);
+  EXPECT_EQ(to_json(to_file_view(*first, *find_file(*first, drivers, "own.txt"))).find("links"), std::string::npos);
+
+  for (int run = 0; run < 20; ++run) {
+    std::unique_ptr<ScanTree> again = scan(host_system(), root, 4);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(dump(*again, again->root()), dump(*first, first->root())) << "run " << run;
+  }
+}
+
+TEST(DiskScan, SharedFilesGiveTheSameTotalsWhicheverThreadListsThem) {
+  // Identities spread over many folders that several threads list in varying order.
+  FakeSystem fake;
+  fake.dir("/r");
+  uint64_t unique_bytes = 0;
+  for (int d = 0; d < 40; ++d) {
+    const std::string dir = "/r/d" + std::to_string(d);
+    fake.dir(dir);
+    fake.dir(dir + "/inner");
+    for (int k = 0; k < 5; ++k) {
+      const uint64_t inode = 1000 + (d * 5 + k) % 17;  // 17 identities, each met in many folders
+      fake.hard_link(dir + "/h" + std::to_string(k), inode * 10, inode, 12);
+      fake.hard_link(dir + "/inner/h" + std::to_string(k), inode * 10, inode, 12);
+    }
+    fake.file(dir + "/plain", 1);
+    unique_bytes += 1;
+  }
+  for (uint64_t inode = 1000; inode < 1017; ++inode) unique_bytes += inode * 10;
+
+  std::unique_ptr<ScanTree> one = scan(fake, "/r", 1);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->root().size, unique_bytes);
+  for (int run = 0; run < 30; ++run) {
+    for (unsigned workers : {2u, 4u, 8u}) {
+      std::unique_ptr<ScanTree> many = scan(fake, "/r", workers);
+      ASSERT_TRUE(many);
+      EXPECT_EQ(dump(*many, many->root()), dump(*one, one->root())) << workers << " workers, run " << run;
+    }
+  }
+}
+
 TEST(DiskScan, ProgressIsSentEveryTenThousandEntriesCountingLinksAndTheRoot) {
   struct Case {
     int folders;

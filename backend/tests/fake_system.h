@@ -24,6 +24,10 @@ class FakeSystem : public System {
   void file(const std::string& path, uint64_t size, int64_t time = 0) {
     add(path, {.kind = EntryKind::File, .size = size, .created_ns = time, .modified_ns = time, .device = 1});
   }
+  /// One of `links` names of the file `inode`; every name gets the same size.
+  void hard_link(const std::string& path, uint64_t size, uint64_t inode, uint32_t links) {
+    add(path, {.kind = EntryKind::File, .size = size, .device = 1, .inode = inode, .links = links});
+  }
   void link(const std::string& path, const std::string& target) {
     add(path, {.kind = EntryKind::Link});
     nodes_[path].target = target;

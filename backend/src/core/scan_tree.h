@@ -39,11 +39,19 @@ struct FileNode {
   FileTime modified = 0;  // last write
 };
 
+/// A file with more than one hard link. Few files have one, so the count lives beside the
+/// tree instead of in every file record.
+struct LinkCount {
+  uint32_t file = 0;  // index in ScanTree::files
+  uint32_t links = 0;
+};
+
 /// A whole scan, built once and never changed afterwards. dirs[0] is the root.
 struct ScanTree {
   std::vector<Dir> dirs;
   std::vector<FileNode> files;
   std::string names;
+  std::vector<LinkCount> link_counts;  // by file index
 
   const Dir& root() const { return dirs.front(); }
   bool empty() const { return dirs.empty(); }
@@ -57,6 +65,9 @@ struct ScanTree {
   const Dir* subdirs_end(const Dir& d) const { return subdirs_begin(d) + d.num_subdir; }
   const FileNode* files_begin(const Dir& d) const { return files.data() + d.first_file; }
   const FileNode* files_end(const Dir& d) const { return files_begin(d) + d.num_files; }
+
+  /// The number of hard links to `f`: 1 for most files.
+  uint32_t links(const FileNode& f) const;
 
   /// The subdirectory of `d` named exactly `name` (byte for byte), or nullptr.
   const Dir* find_subdir(const Dir& d, std::string_view name) const;

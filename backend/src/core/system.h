@@ -26,6 +26,8 @@ struct EntryAttributes {
   int64_t created_ns = 0;   // birth time where the file system keeps one, else the change time
   int64_t modified_ns = 0;  // last write
   uint64_t device = 0;      // the file system that holds the entry
+  uint64_t inode = 0;       // with `device`, the file's identity: hard links share it
+  uint32_t links = 1;       // hard links to the file; 1 where the system does not say
 };
 
 /// The entries of one directory, names packed into one buffer so that a listing of thousands

@@ -1,5 +1,8 @@
 #include "core/tree_builder.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "core/path_id.h"
 #include "core/utf8.h"
 
@@ -46,6 +49,42 @@ void sum_sizes(std::vector<Dir>& dirs) {
     Dir& d = dirs[parents_first[i]];
     for (uint32_t s = d.first_subdir; s < d.first_subdir + d.num_subdir; ++s) d.size += dirs[s].size;
   }
+}
+
+/// Adds the length of each file with several links once per identity (device, inode), to the
+/// directory where a depth-first walk in listing order meets it first, as `du` counts it. The
+/// walk order, not the order in which threads happened to list, decides: the same tree always
+/// gives the same totals. Directory sizes hold only their own files when this runs.
+template <class SharedFile>
+void count_shared_files_once(ScanTree& t, std::vector<SharedFile>& shared) {
+  auto by_file = [](const SharedFile& a, const SharedFile& b) { return a.file < b.file; };
+  std::sort(shared.begin(), shared.end(), by_file);
+  struct Met {
+    uint64_t device, inode;
+    uint32_t order, dir, file;
+  };
+  std::vector<Met> met;
+  met.reserve(shared.size());
+  std::vector<uint32_t> stack{0};
+  while (!stack.empty()) {
+    const uint32_t g = stack.back();
+    stack.pop_back();
+    const Dir& d = t.dirs[g];
+    auto it = std::lower_bound(shared.begin(), shared.end(), SharedFile{.file = d.first_file}, by_file);
+    for (; it != shared.end() && it->file < d.first_file + d.num_files; ++it)
+      met.push_back({it->device, it->inode, static_cast<uint32_t>(met.size()), g, it->file});
+    // Pushed last to first, so the first subdirectory is walked first.
+    for (uint32_t s = d.first_subdir + d.num_subdir; s-- > d.first_subdir;) stack.push_back(s);
+  }
+  std::sort(met.begin(), met.end(), [](const Met& a, const Met& b) {
+    return std::tie(a.device, a.inode, a.order) < std::tie(b.device, b.inode, b.order);
+  });
+  for (size_t i = 0; i < met.size(); ++i)
+    if (i == 0 || met[i].device != met[i - 1].device || met[i].inode != met[i - 1].inode)
+      t.dirs[met[i].dir].size += t.files[met[i].file].size;
+
+  t.link_counts.reserve(shared.size());
+  for (const SharedFile& f : shared) t.link_counts.push_back({f.file, f.links});
 }
 
 }  // namespace
@@ -111,8 +150,11 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
       f.size = a.size;
       f.created = a.created_ns;
       f.modified = a.modified_ns;
+      if (a.links > 1)
+        p.shared.push_back({a.device, a.inode, static_cast<uint32_t>(p.files.size()), a.links});
+      else
+        l.files_size += a.size;
       p.files.push_back(f);
-      l.files_size += a.size;
       ++l.num_files;
     }
   }
@@ -151,6 +193,15 @@ std::unique_ptr<ScanTree> TreeBuilder::finish() {
     parts_[w].names.drain_into(tree->names);
   }
 
+  std::vector<SharedFile> shared;
+  for (size_t w = 0; w < parts_.size(); ++w) {
+    for (SharedFile f : parts_[w].shared) {
+      f.file += static_cast<uint32_t>(files_base[w]);
+      shared.push_back(f);
+    }
+    std::vector<SharedFile>().swap(parts_[w].shared);
+  }
+
   std::vector<uint8_t> unlisted;
   for (size_t w = 0; w < parts_.size(); ++w) {
     for (const Listing& l : parts_[w].listings) {
@@ -170,6 +221,7 @@ std::unique_ptr<ScanTree> TreeBuilder::finish() {
     std::vector<Listing>().swap(parts_[w].listings);
   }
   if (!unlisted.empty()) drop_unlisted(tree->dirs, unlisted);
+  if (!shared.empty()) count_shared_files_once(*tree, shared);
   sum_sizes(tree->dirs);
   parts_.clear();
   return tree;

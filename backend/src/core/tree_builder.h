@@ -42,11 +42,20 @@ class TreeBuilder : public WalkSink {
     bool unlisted = false;
   };
 
+  /// A file with several hard links, counted once per identity when the tree is joined.
+  struct SharedFile {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint32_t file = 0;  // index in its part's files, then in the tree's
+    uint32_t links = 0;
+  };
+
   struct Part {
     ChunkedArray<Dir> dirs;
     ChunkedArray<FileNode> files;
     NameArena names;
     std::vector<Listing> listings;
+    std::vector<SharedFile> shared;
     std::string path;  // the full path of the entry at hand
   };
 

@@ -21,6 +21,7 @@ FileView to_file_view(const ScanTree& tree, const FileNode& file) {
   v.size = file.size;
   v.created = file.created;
   v.modified = file.modified;
+  v.links = tree.links(file);
   return v;
 }
 
@@ -73,6 +74,7 @@ void write_json(JsonWriter& w, const FileView& v) {
   if (v.diff) write_json(w.key("diff"), *v.diff);
   write_timestamp(w.key("created"), v.created);
   write_timestamp(w.key("modified"), v.modified);
+  if (v.links > 1) w.key("links").u64(v.links);
   w.end_object();
   w.key("name").string(v.name);
   w.key("id").string(v.id);

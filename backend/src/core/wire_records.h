@@ -42,6 +42,7 @@ struct FileView {
   std::optional<FileDiff> diff;
   FileTime created = 0;
   FileTime modified = 0;
+  uint32_t links = 1;  // hard links; written only when more than one
 };
 
 struct DirListing {

@@ -16,7 +16,8 @@ namespace {
 
 // Only what a scan records: asking for less lets network and FUSE file systems answer from
 // what they already hold.
-constexpr unsigned kStatxMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME;
+constexpr unsigned kStatxMask =
+    STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME | STATX_INO | STATX_NLINK;
 
 // DONT_SYNC: cached attributes are good enough and never wait on a remote server.
 // NO_AUTOMOUNT: walking past an automount point must not mount it.
@@ -42,6 +43,8 @@ EntryAttributes to_attributes(const struct statx& st) {
   a.created_ns = to_ns((st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_ctime);
   a.modified_ns = to_ns(st.stx_mtime);
   a.device = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+  a.inode = st.stx_ino;
+  if ((st.stx_mask & STATX_NLINK) && st.stx_nlink > 1) a.links = st.stx_nlink;
   return a;
 }
 
