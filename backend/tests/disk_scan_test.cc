@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 
+#include <nlohmann/json.hpp>
+
+#include "core/dispatcher.h"
 #include "core/path_id.h"
 #include "core/tree_builder.h"
 #include "fake_system.h"
@@ -380,6 +384,77 @@ TEST(DiskScan, AnUndeliveredProgressEventStopsTheScanAndKeepsThePreviousTree) {
 
   Result<DirView> missing = scan_and_install(state, fake, "/missing", "", false, nullptr);
   ASSERT_FALSE(missing);
+  EXPECT_EQ(state.current_tree->name(state.current_tree->root()), "small");
+}
+
+/// 30 folders of 1,000 files: large enough that a scan stopped early has listed few of them.
+void grow_big(FakeSystem& fake) {
+  fake.dir("/big");
+  for (int d = 0; d < 30; ++d) {
+    fake.dir("/big/d" + std::to_string(d));
+    for (int i = 0; i < 1000; ++i) fake.file("/big/d" + std::to_string(d) + "/f" + std::to_string(i), 1);
+  }
+}
+
+TEST(DiskScan, ACancelledScanAnswersTheCancelErrorAndKeepsThePreviousTree) {
+  FakeSystem fake;
+  fake.dir("/small");
+  fake.file("/small/f", 1);
+  grow_big(fake);
+  ScanState state;
+  ASSERT_TRUE(scan_and_install(state, fake, "/small", "", false, nullptr));
+
+  ProgressSink cancel_at_first_event = [&](uint64_t) {
+    state.scan_cancel.cancel();
+    return true;
+  };
+  Result<DirView> r = scan_and_install(state, fake, "/big", "", false, cancel_at_first_event);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, ErrorKind::CustomError);
+  EXPECT_EQ(r.error().text, "Scan cancelled");
+  EXPECT_LT(fake.listed().size(), 20u);
+  EXPECT_EQ(state.current_tree->name(state.current_tree->root()), "small");
+
+  // A cancel stops only the scans running when it came.
+  ASSERT_TRUE(scan_and_install(state, fake, "/big", "", false, nullptr));
+  EXPECT_EQ(state.current_tree->root().size, 30'000u);
+}
+
+TEST(DiskScan, CancelScanCommandStopsARunningScanFromAnotherThread) {
+  FakeSystem fake;
+  fake.dir("/small");
+  grow_big(fake);
+  ScanState state;
+  std::promise<void> started, cancel_sent;
+  std::shared_future<void> sent = cancel_sent.get_future().share();
+  bool first = true;
+  // The scan waits at its first event until cancel_scan has answered, so the cancel surely
+  // lands while the walk still has folders to list.
+  EventSink emit = [&](std::string_view, std::string_view) {
+    if (first) {
+      first = false;
+      started.set_value();
+      sent.wait();
+    }
+    return true;
+  };
+  CommandContext ctx{state, fake, emit};
+  ASSERT_EQ(dispatch(ctx, "disk_scan", nlohmann::json::parse(R"({"target":"/small","snapshotFile":"","snapshotFlag":false})")).outcome,
+            CommandAnswer::Outcome::Ok);
+
+  std::future<CommandAnswer> scan = std::async(std::launch::async, [&] {
+    return dispatch(ctx, "disk_scan", nlohmann::json::parse(R"({"target":"/big","snapshotFile":"","snapshotFlag":false})"));
+  });
+  started.get_future().wait();
+  CommandContext quiet{state, fake, nullptr};
+  CommandAnswer cancel = dispatch(quiet, "cancel_scan", nlohmann::json::object());
+  cancel_sent.set_value();
+  EXPECT_EQ(cancel.wrapped(), R"({"ok":null})");
+
+  ASSERT_EQ(scan.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_EQ(scan.get().wrapped(),
+            R"({"err":{"user_error_string_desc":"Scan cancelled","library_generated_error_desc":"N/A","err_code":5}})");
+  EXPECT_LT(fake.listed().size(), 31u);  // 31 folders in all: it stopped before the end
   EXPECT_EQ(state.current_tree->name(state.current_tree->root()), "small");
 }
 

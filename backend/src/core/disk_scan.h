@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/disk_walk.h"
 #include "core/progress_counter.h"
 #include "core/result.h"
 #include "core/scan_state.h"
@@ -13,14 +14,20 @@
 
 namespace ovelle {
 
+/// The answer of a scan stopped by `cancel_scan`.
+CommandError scan_cancelled();
+
 /// Walks `target` into a new tree with `workers` threads. Fails only when the root cannot be
-/// read as a directory (GeneralLogicalErr) or a progress event was not delivered
-/// (FrameworkError); whatever below the root vanishes or cannot be read is left out.
+/// read as a directory (GeneralLogicalErr), a progress event was not delivered
+/// (FrameworkError) or `cancelled` said so (scan_cancelled()); whatever below the root vanishes
+/// or cannot be read is left out.
 Result<std::unique_ptr<ScanTree>> scan_directory(System& system, const std::string& target,
-                                                 const ProgressSink& progress, unsigned workers);
+                                                 const ProgressSink& progress, unsigned workers,
+                                                 const CancelCheck& cancelled = nullptr);
 
 /// Walks `target` into a new tree and installs it; answers the root's view, compared with the
-/// snapshot `snapshot_stem` when `snapshot_flag` is set. A failed scan keeps the previous tree.
+/// snapshot `snapshot_stem` when `snapshot_flag` is set. A failed scan keeps the previous tree,
+/// and so does one that `state.scan_cancel` stops before it is installed.
 Result<DirView> scan_and_install(ScanState& state, System& system, const std::string& target,
                           const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress);
 

@@ -20,8 +20,16 @@ struct Task {
 /// the tree is deep instead of as wide as its widest level.
 class Walk {
  public:
-  Walk(System& system, WalkSink& sink, ProgressCounter& progress, uint64_t root_device, unsigned workers)
-      : system_(system), sink_(sink), progress_(progress), root_device_(root_device), scratch_(workers) {}
+  Walk(System& system, WalkSink& sink, ProgressCounter& progress, const CancelCheck& cancelled, uint64_t root_device,
+       unsigned workers)
+      : system_(system),
+        sink_(sink),
+        progress_(progress),
+        cancelled_(cancelled),
+        root_device_(root_device),
+        scratch_(workers) {}
+
+  bool should_stop() const { return progress_.failed() || (cancelled_ && cancelled_()); }
 
   /// Reports one listed directory and collects the subdirectories to enter next.
   void listed(unsigned worker, const Task& dir, const DirectoryEntries& listing, std::vector<Task>& children) {
@@ -86,7 +94,7 @@ class Walk {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       for (Task& c : children) pending_.push_back(std::move(c));
-      if (progress_.failed()) stopped_ = true;
+      if (should_stop()) stopped_ = true;
       --busy_;
       wake = waiting_ > 0 && (stopped_ || !children.empty() || busy_ == 0);
     }
@@ -97,6 +105,7 @@ class Walk {
   System& system_;
   WalkSink& sink_;
   ProgressCounter& progress_;
+  const CancelCheck& cancelled_;
   const uint64_t root_device_;
   std::vector<Scratch> scratch_;  // one per worker
 
@@ -113,18 +122,20 @@ class Walk {
 unsigned default_walk_workers() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
 WalkOutcome walk_tree(System& system, const std::string& root, WalkSink& sink, ProgressCounter& progress,
-                      unsigned workers) {
+                      unsigned workers, const CancelCheck& cancelled) {
   std::optional<EntryAttributes> attributes = system.read_attributes(root);
   if (!attributes || attributes->kind != EntryKind::Directory) return WalkOutcome::RootUnreadable;
   DirectoryEntries listing;
   if (!system.list_directory(root, true, listing)) return WalkOutcome::RootUnreadable;
 
-  Walk walk(system, sink, progress, attributes->device, std::max(workers, 1u));
+  Walk walk(system, sink, progress, cancelled, attributes->device, std::max(workers, 1u));
   progress.add(1);
   std::vector<Task> first;
   walk.listed(0, Task{sink.root(*attributes), root}, listing, first);
-  if (!progress.failed()) walk.run(std::move(first));
-  return progress.failed() ? WalkOutcome::Stopped : WalkOutcome::Done;
+  if (!walk.should_stop()) walk.run(std::move(first));
+  if (progress.failed()) return WalkOutcome::Stopped;
+  if (cancelled && cancelled()) return WalkOutcome::Cancelled;
+  return WalkOutcome::Done;
 }
 
 }  // namespace ovelle

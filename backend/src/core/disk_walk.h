@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,7 +41,11 @@ enum class WalkOutcome {
   Done,
   RootUnreadable,  // missing, not a directory, or not listable
   Stopped,         // a progress event could not be delivered
+  Cancelled,       // `cancelled` said so
 };
+
+/// Asked between directories, from every walking thread; true stops the walk.
+using CancelCheck = std::function<bool()>;
 
 /// The number of walking threads that suits this machine.
 unsigned default_walk_workers();
@@ -49,7 +54,8 @@ unsigned default_walk_workers();
 /// listed once. Links below the root are counted and reported as entries but never followed;
 /// a root that is a link to a directory is followed. Directories on another device than the
 /// root are reported but not entered. Every listed entry and the root add one to `progress`.
+/// A walk stopped by `cancelled` or by `progress` leaves the sink half filled.
 WalkOutcome walk_tree(System& system, const std::string& root, WalkSink& sink, ProgressCounter& progress,
-                      unsigned workers);
+                      unsigned workers, const CancelCheck& cancelled = nullptr);
 
 }  // namespace ovelle

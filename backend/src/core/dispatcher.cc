@@ -86,6 +86,11 @@ CommandAnswer on_snapshot_folder_path(CommandContext& ctx, const CallArgs&) {
   return ok(w.take());
 }
 
+CommandAnswer on_cancel_scan(CommandContext& ctx, const CallArgs&) {
+  ctx.state.scan_cancel.cancel();
+  return ok("null");
+}
+
 /// Where a command runs: on the serial command thread, or on the async pool when it may take
 /// long (a scan, a save) or touch the disk while the page waits.
 enum class Runs { Main, Async };
@@ -109,6 +114,7 @@ constexpr Command kCommands[] = {
     {"delete_snapshot_file", Runs::Main, on_delete_snapshot},
     {"get_path_historical_data", Runs::Main, on_entry_history},
     {"get_snapshot_storage_path", Runs::Async, on_snapshot_folder_path},
+    {"cancel_scan", Runs::Main, on_cancel_scan},
 };
 
 const Command* find_command(std::string_view name) {

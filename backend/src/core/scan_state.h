@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -9,6 +11,20 @@
 
 namespace ovelle {
 
+/// Lets `cancel_scan` stop every scan running when it is called. A generation count rather than
+/// a flag: a scan started after the cancel is not stopped, and no scan has to clear anything.
+class ScanCancel {
+ public:
+  /// What a scan starting now remembers.
+  uint64_t begin() const { return generation_.load(std::memory_order_acquire); }
+  /// True once `cancel` has been called after `begin` returned `since`.
+  bool cancelled(uint64_t since) const { return generation_.load(std::memory_order_acquire) != since; }
+  void cancel() { generation_.fetch_add(1, std::memory_order_acq_rel); }
+
+ private:
+  std::atomic<uint64_t> generation_{0};
+};
+
 /// The one piece of shared state. `tree_mutex` is the only lock the backend takes: a scan holds
 /// it only to swap in its tree, a save and a directory query for their whole run.
 struct ScanState {
@@ -16,6 +32,7 @@ struct ScanState {
   std::mutex tree_mutex;
   std::unique_ptr<const ScanTree> current_tree;  // guarded by tree_mutex; empty until a scan
   SnapshotChildrenCache snapshot_children;       // the snapshot that directory queries compare with
+  ScanCancel scan_cancel;
 
   /// Installs a new tree. The old one is freed after the lock is released: freeing millions of
   /// entries must not hold up queries.
