@@ -1,4 +1,7 @@
 #include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -51,6 +54,12 @@ std::optional<int> serve_port(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // A fixed threshold: glibc raises it after the first large block is freed, and from then on
+  // the chunks a scan builds its tree in, freed once joined, stay in the heap instead of going
+  // back to the system, so a large scan peaks near twice its tree.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   ovelle::System& system = ovelle::host_system();
   if (argc >= 2 && std::strcmp(argv[1], "invoke") == 0) {
     if (argc < 3 || argc > 4) {
