@@ -9,7 +9,7 @@ import { LargestFilesStore } from '../stores/largest-files-store'
 import { TreemapView } from '../treemap/TreemapView'
 import { dirEntryFromView, fileEntryFromView, type ExplorerEntry } from '../model/entry'
 import { ErrorStore } from '../stores/error-store'
-import { ExplorerStore } from '../stores/explorer-store'
+import { ExplorerStore, pendingLoad } from '../stores/explorer-store'
 import { splitRelativePath } from '../model/path'
 import { RevealStore } from '../stores/reveal-store'
 
@@ -17,6 +17,13 @@ export type ViewTab = 'details' | 'treemap' | 'changes' | 'largest'
 
 /** Lists a folder for the treemap with the comparison the table uses, without touching the table's tree. */
 async function listFolder(folder: ExplorerEntry): Promise<ExplorerEntry[]> {
+  // The table is loading this folder already: one answer serves both, which matters for
+  // folders of a hundred thousand files.
+  const tableLoad = pendingLoad(folder)
+  if (tableLoad) {
+    await tableLoad
+    if (folder.children && folder.children.length > 0) return folder.children
+  }
   const { root, snapshotFlag, comparisonStem } = ExplorerStore.getState()
   const listing = await listDirectory(splitRelativePath(root.path, folder.path), snapshotFlag, comparisonStem)
   return [

@@ -49,7 +49,7 @@ function replaceChildren(entry: ExplorerEntry, children: ExplorerEntry[]) {
   for (const child of children) entry.children.push(child)
 }
 
-export const ExplorerStore = create<ExplorerState>()((set, get) => ({
+export const ExplorerStore = create<ExplorerState>()((set) => ({
   root: defaultRootEntry(),
   selectedEntry: defaultRootEntry(),
   hoveredPath: 'N/A',
@@ -57,23 +57,12 @@ export const ExplorerStore = create<ExplorerState>()((set, get) => ({
   comparisonStem: '',
   hoveredCounts: { numsubdir: 0, numsubfiles: 0 },
 
-  loadChildren: async (entry, pathList) => {
-    const { snapshotFlag, comparisonStem } = get()
-    try {
-      const listing = await listDirectory(pathList, snapshotFlag, comparisonStem)
-      replaceChildren(entry, [
-        ...listing.subdirviews.map((view) => dirEntryFromView(view, entry.path)),
-        ...listing.files.map((view) => fileEntryFromView(view, entry.path)),
-      ])
-      const { sortColumn, sortDirection } = SortStore.getState()
-      if (!isBackendOrder(sortColumn, sortDirection)) sortTree(entry, sortColumn, sortDirection)
-    } catch (error) {
-      ErrorStore.getState().appendError(error)
-      console.error('query_new_dir_object failed', error)
-      // Left empty, the directory is loaded again the next time it is opened.
-      replaceChildren(entry, [])
-    }
-    republishRoot()
+  loadChildren: (entry, pathList) => {
+    const load = loadInto(entry, pathList)
+    pendingLoads.set(entry, load)
+    return load.finally(() => {
+      if (pendingLoads.get(entry) === load) pendingLoads.delete(entry)
+    })
   },
 
   installScannedRoot: (rootView, path) => {
@@ -88,6 +77,33 @@ export const ExplorerStore = create<ExplorerState>()((set, get) => ({
   setComparisonStem: (stem) => set({ comparisonStem: stem }),
   setSnapshotFlag: (flag) => set({ snapshotFlag: flag }),
 }))
+
+// Loads under way, by directory: other views wait for them instead of asking again.
+const pendingLoads = new WeakMap<ExplorerEntry, Promise<void>>()
+
+/** The load of a directory's children under way, if any. */
+export function pendingLoad(entry: ExplorerEntry): Promise<void> | undefined {
+  return pendingLoads.get(entry)
+}
+
+async function loadInto(entry: ExplorerEntry, pathList: string[]) {
+  const { snapshotFlag, comparisonStem } = ExplorerStore.getState()
+  try {
+    const listing = await listDirectory(pathList, snapshotFlag, comparisonStem)
+    replaceChildren(entry, [
+      ...listing.subdirviews.map((view) => dirEntryFromView(view, entry.path)),
+      ...listing.files.map((view) => fileEntryFromView(view, entry.path)),
+    ])
+    const { sortColumn, sortDirection } = SortStore.getState()
+    if (!isBackendOrder(sortColumn, sortDirection)) sortTree(entry, sortColumn, sortDirection)
+  } catch (error) {
+    ErrorStore.getState().appendError(error)
+    console.error('query_new_dir_object failed', error)
+    // Left empty, the directory is loaded again the next time it is opened.
+    replaceChildren(entry, [])
+  }
+  republishRoot()
+}
 
 /** Tells the tree's observers that something below the root changed in place. */
 export function republishRoot() {
