@@ -85,11 +85,12 @@ export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, o
   }
   const onClick = (event: MouseEvent) => {
     const tile = tileAt(tiles, ...pointAt(event))
-    if (tile) onSelect(tile.node)
+    // The tile of many small entries stands for no one entry.
+    if (tile && tile.lumped === undefined) onSelect(tile.node)
   }
   const onDoubleClick = (event: MouseEvent) => {
     const tile = tileAt(tiles, ...pointAt(event))
-    if (!tile) return
+    if (!tile || tile.lumped !== undefined) return
     // A double click on a file re-roots at the folder tile around it.
     const folder = tile.node.directory ? tile : [...tiles].reverse().find((t) => t.node.directory && contains(t, tile))
     if (folder) onOpenFolder(folder.node)
@@ -142,7 +143,7 @@ function TileTooltip({ hover, width, height, compare }: { hover: Hover; width: n
       className="pointer-events-none absolute z-10 max-w-[250px] rounded-md border bg-popover px-2 py-1 text-xs text-popover-foreground shadow-md"
       style={{ left, top }}
     >
-      <div className="break-all font-mono">{node.path}</div>
+      <div className="break-all font-mono">{hover.tile.lumped === undefined ? node.path : node.name}</div>
       <div className="font-mono tabular-nums">
         {formatSize(node.diff?.deleted_flag ? 0 : node.size)}
         {compare && node.diff && <span className="ml-2">{formatChange(changeOf(node))}</span>}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { layoutTreemap, tileAt, type LayoutOptions, type TreemapNode } from './treemap-layout'
+import { layoutTreemap, MAX_TILES_PER_FOLDER, tileAt, type LayoutOptions, type TreemapNode } from './treemap-layout'
 
 interface Node extends TreemapNode {
   kids?: Node[]
@@ -73,5 +73,19 @@ describe('tileAt', () => {
     expect(tileAt(tiles, big.x + 5, big.y + 3)?.node.path).toBe('/r/big')
     expect(tileAt(tiles, -1, 10)).toBeUndefined()
     expect(tileAt(tiles, bounds.w, 10)).toBeUndefined()
+  })
+})
+
+describe('a folder of very many entries', () => {
+  it('lays out the largest one by one and the smallest as one tile of their total size', () => {
+    const many = Array.from({ length: MAX_TILES_PER_FOLDER + 500 }, (_, i) => file(`/m/f${i}`, 10_000 - i))
+    const tiles = layoutTreemap(many, () => undefined, { x: 0, y: 0, w: 1000, h: 800 }, options)
+    expect(tiles).toHaveLength(MAX_TILES_PER_FOLDER)
+    const lumps = tiles.filter((tile) => tile.lumped !== undefined)
+    expect(lumps.map((tile) => tile.lumped)).toEqual([501])
+    const restSize = many.slice(MAX_TILES_PER_FOLDER - 1).reduce((sum, node) => sum + node.size, 0)
+    expect(lumps[0].node.size).toBe(restSize)
+    // The largest entries keep tiles of their own.
+    expect(tiles.some((tile) => tile.node.path === '/m/f0')).toBe(true)
   })
 })

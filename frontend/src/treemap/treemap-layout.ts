@@ -17,6 +17,8 @@ export interface Tile<N extends TreemapNode = TreemapNode> {
   depth: number
   /** Whether the tile shows its children inside it (and so has a label strip on top). */
   nested: boolean
+  /** For the one tile that stands for a folder's smallest entries together: how many. */
+  lumped?: number
 }
 
 export interface LayoutOptions {
@@ -32,6 +34,10 @@ export interface LayoutOptions {
 
 export const defaultLayoutOptions: LayoutOptions = { maxDepth: 3, headerHeight: 14, padding: 2, minNestedSide: 28 }
 
+// Past this many entries in one folder the smallest share one tile: they would be specks a
+// pixel wide, and laying out and painting 100,000 of them takes seconds.
+export const MAX_TILES_PER_FOLDER = 3000
+
 /**
  * The tiles of a nested treemap, parents before their children, so that drawing in order paints
  * children over their parent and the last tile under a point is the deepest one there.
@@ -45,8 +51,22 @@ export function layoutTreemap<N extends TreemapNode>(
 ): Tile<N>[] {
   const tiles: Tile<N>[] = []
   // Recursion is bounded by maxDepth, a handful of levels.
-  const layLevel = (items: readonly N[], rect: Rect, depth: number) => {
+  const layLevel = (all: readonly N[], rect: Rect, depth: number) => {
+    let items = all
+    let lump: N | undefined
+    if (all.length > MAX_TILES_PER_FOLDER) {
+      const bySize = [...all].sort((a, b) => b.size - a.size)
+      items = bySize.slice(0, MAX_TILES_PER_FOLDER - 1)
+      const rest = bySize.slice(MAX_TILES_PER_FOLDER - 1)
+      const restSize = rest.reduce((sum, node) => sum + Math.max(0, node.size), 0)
+      lump = { name: `${rest.length} smaller entries`, path: '', size: restSize, directory: false } as N
+      items = [...items, lump]
+    }
     for (const { item, rect: tileRect } of squarify(items, (node) => node.size, rect)) {
+      if (item === lump) {
+        tiles.push({ node: item, rect: tileRect, depth, nested: false, lumped: all.length - items.length + 1 })
+        continue
+      }
       const inner = depth + 1 < options.maxDepth && item.directory ? innerRect(tileRect, options) : null
       const grandchildren = inner ? childrenOf(item) : undefined
       const nested = inner !== null && grandchildren !== undefined && grandchildren.length > 0
