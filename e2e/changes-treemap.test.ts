@@ -1,0 +1,157 @@
+import { spawnSync } from 'node:child_process'
+import { mkdirSync, mkdtempSync, rmSync, truncateSync, writeFileSync } from 'node:fs'
+import { mkdtemp, rm } from 'node:fs/promises'
+import { tmpdir } from 'node:os'
+import path from 'node:path'
+import type { Page } from 'playwright-core'
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { newPage, ovelleBinary, useSession } from './harness'
+
+/** Whether the program answers a command at all: an unknown name is refused by the bridge. */
+function programHas(command: string, args: object): boolean {
+  const dataHome = mkdtempSync(path.join(tmpdir(), 'ovelle-probe-'))
+  try {
+    const { stdout } = spawnSync(ovelleBinary, ['invoke', command, JSON.stringify(args)], {
+      env: { ...process.env, XDG_DATA_HOME: dataHome },
+      encoding: 'utf8',
+    })
+    return stdout.trim() !== '' && !stdout.includes('"rejected"')
+  } finally {
+    rmSync(dataHome, { recursive: true, force: true })
+  }
+}
+
+// These views need the backend's history and largest-files commands; a build without them
+// skips this file rather than failing it.
+const backendReady =
+  programHas('where_space_went', { snapshot: 'none' }) &&
+  programHas('open_snapshot', { snapshot: 'none' }) &&
+  programHas('largest_files', { pathList: [] })
+
+const session = useSession()
+let page: Page
+let fixture: string
+const MB = 1024 * 1024
+
+/** Files of the given lengths below root (sparse: nothing is written); folders are made on the way. */
+function writeFiles(root: string, files: Record<string, number>) {
+  for (const [relative, length] of Object.entries(files)) {
+    const file = path.join(root, relative)
+    mkdirSync(path.dirname(file), { recursive: true })
+    writeFileSync(file, '')
+    truncateSync(file, length)
+  }
+}
+
+beforeAll(async () => {
+  fixture = await mkdtemp(path.join(tmpdir(), 'ovelle-changes-'))
+  writeFiles(fixture, {
+    'media/big.bin': 5 * MB,
+    'media/clip.mp4': 3 * MB,
+    'gone/a.txt': 40_000,
+    'gone/b.txt': 20_000,
+    'gone/inner/c.txt': 10_000,
+    'same/s.txt': 30_000,
+    'notes.txt': 2_000,
+  })
+  page = await newPage(session.browser)
+  await page.goto(session.server.url)
+})
+
+afterAll(async () => {
+  await rm(fixture, { recursive: true, force: true })
+})
+
+const row = (name: string) => page.getByRole('row', { name, exact: true })
+const rowNames = () =>
+  page.locator('[role="row"][aria-level]').evaluateAll((rows) => rows.map((element) => element.getAttribute('aria-label')))
+const panel = (name: string) => page.getByRole('region', { name, exact: true })
+
+async function scanFolder(options: { save: boolean; compare: boolean }) {
+  await page.getByRole('tab', { name: 'Custom Path' }).click()
+  await page.getByPlaceholder('Enter custom path...').fill(fixture)
+  if (options.save) await page.getByRole('checkbox', { name: 'Save Snapshot' }).click()
+  if (options.compare) await page.getByRole('checkbox', { name: 'Compare Snapshots' }).click()
+  await page.getByRole('button', { name: 'Scan' }).click()
+  await page.getByRole('button', { name: 'Back to home' }).waitFor()
+}
+
+describe.skipIf(!backendReady)('a folder scan compared with its saved snapshot', () => {
+  it('saves a folder scan, listed on the home page with its root', async () => {
+    await scanFolder({ save: true, compare: false })
+    await page.getByRole('button', { name: 'Back to home' }).click()
+    await page.getByRole('cell', { name: fixture, exact: true }).waitFor()
+  })
+
+  it('lists the grown file first and the deleted folder by name in the Changes panel', async () => {
+    truncateSync(path.join(fixture, 'media/big.bin'), 205 * MB)
+    rmSync(path.join(fixture, 'gone'), { recursive: true })
+    await page.getByRole('checkbox', { name: /^Select snapshot / }).first().click()
+    await scanFolder({ save: false, compare: true })
+
+    await page.getByRole('tab', { name: 'Changes' }).click()
+    const items = panel('Changes').getByRole('button')
+    await items.first().waitFor()
+    const first = await items.first().textContent()
+    expect(first).toContain(path.join(fixture, 'media', 'big.bin'))
+    expect(first).toContain('+200 MB')
+    await expect(panel('Changes').getByText(/^\+\d.* since \d{4}-\d\d-\d\d: .*1 grown.*1 deleted/).isVisible()).resolves.toBe(true)
+    await expect(items.filter({ hasText: path.join(fixture, 'gone') }).count()).resolves.toBe(1)
+  })
+
+  it('selects the deleted folder in the table when its change is clicked, and opens it', async () => {
+    await panel('Changes').getByRole('button').filter({ hasText: path.join(fixture, 'gone') }).click()
+    await expect(row('gone').getAttribute('aria-selected')).resolves.toBe('true')
+    await expect(row('gone').getByRole('img', { name: 'deleted' }).isVisible()).resolves.toBe(true)
+
+    await row('gone').click()
+    await row('a.txt').waitFor()
+    const names = await rowNames()
+    expect(names.slice(names.indexOf('gone') + 1, names.indexOf('gone') + 4)).toEqual(['inner', 'a.txt', 'b.txt'])
+  })
+
+  it('hides unchanged rows with "Changed only"', async () => {
+    await row('same').waitFor()
+    await page.getByRole('switch', { name: 'Changed only' }).click()
+    await row('same').waitFor({ state: 'detached' })
+    expect(await rowNames()).toContain('media')
+    await page.getByRole('switch', { name: 'Changed only' }).click()
+    await row('same').waitFor()
+  })
+
+  it('draws the treemap by change, and a click on a tile selects its row', async () => {
+    await row((await rowNames())[0]!).click()
+    await page.getByRole('tab', { name: 'Treemap' }).click()
+    const canvas = panel('Treemap').locator('canvas')
+    await expect.poll(() => canvas.getAttribute('data-tiles')).not.toBeNull()
+    expect(Number(await canvas.getAttribute('data-tiles'))).toBeGreaterThan(3)
+    await expect(panel('Treemap').getByRole('group', { name: 'Treemap legend' }).getByText('Deleted').isVisible()).resolves.toBe(true)
+
+    // The largest tile, big.bin inside media, fills the top left corner below media's name strip.
+    await canvas.click({ position: { x: 12, y: 24 } })
+    await expect.poll(() => row('big.bin').getAttribute('aria-selected')).toBe('true')
+  })
+
+  it('lists the largest file first under "Largest files"', async () => {
+    await row((await rowNames())[0]!).click()
+    await page.getByRole('tab', { name: 'Largest files' }).click()
+    const files = panel('Largest files').getByRole('button')
+    await files.first().waitFor()
+    expect(await files.first().textContent()).toContain('big.bin')
+    expect(await files.nth(1).textContent()).toContain('clip.mp4')
+  })
+})
+
+describe.skipIf(!backendReady)('a saved folder snapshot opened for browsing', () => {
+  it('opens the snapshot and browses it', async () => {
+    await page.getByRole('button', { name: 'Back to home' }).click()
+    await page.getByRole('button', { name: /^Open snapshot / }).first().click()
+    await page.getByRole('button', { name: 'Back to home' }).waitFor()
+    const [rootName] = await rowNames()
+    await row(rootName!).click()
+    // Saved before "gone" was deleted: the snapshot still has it, as a plain folder.
+    await row('gone').click()
+    await row('a.txt').waitFor()
+    await expect(row('gone').getByRole('img', { name: 'deleted' }).count()).resolves.toBe(0)
+  })
+})
