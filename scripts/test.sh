@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 (cd build && ctest --output-on-failure -j"$(nproc)")
+scripts/package_test.sh build
 if [ -f frontend/package.json ]; then (cd frontend && npm test); fi
 if [ -f e2e/package.json ]; then (cd e2e && npm test); fi
 # About a minute of fuzzing the call reader and the dispatcher.

@@ -10,6 +10,7 @@
 #include "core/scan_state.h"
 #include "core/startup.h"
 #include "platform/host_system.h"
+#include "shell/cli/cli.h"
 #include "shell/invoke_cli.h"
 #include "shell/serve_door.h"
 #include "shell/window_door.h"
@@ -71,10 +72,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[2], "-") == 0) return ovelle::invoke_session(state, system);
     return ovelle::invoke_once(state, system, argv[2], argc == 4 ? argv[3] : nullptr);
   }
-  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    usage();
-    return 0;
-  }
+  if (argc >= 2 && ovelle::is_cli_word(argv[1])) return ovelle::run_cli(argc, argv, system);
   ovelle::ScanState state;
   if (argc == 1 && ovelle::open_display(argc, argv)) return ovelle::window_door(state, system);
   std::optional<int> port = ovelle::kDefaultServePort;

@@ -1,0 +1,106 @@
+#include "shell/cli/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "shell/cli/cli_commands.h"
+#include "shell/cli/interrupt.h"
+
+namespace ovelle {
+
+namespace {
+
+constexpr int kUsageExit = 2;
+
+constexpr const char* kDoors =
+    "Without a command, ovelle opens the window, or serves the page when there is no display.\n"
+    "  ovelle --serve [--port N]   serve the page on 127.0.0.1\n"
+    "  ovelle invoke NAME [JSON]   run one backend command and print its JSON answer\n"
+    "  ovelle invoke -             run backend commands read one per line\n"
+    "Exit status: 0 done, 1 failed, 2 bad usage, 130 stopped by Ctrl-C.\n"
+    "Snapshots live in $XDG_DATA_HOME/dev.ovelle.app/tempsnapshot/.";
+
+}  // namespace
+
+bool is_cli_word(std::string_view word) { return word != "--serve" && word != "invoke"; }
+
+int run_cli(int argc, char** argv, System& system) {
+  CLI::App app("Ovelle: disk space analyzer with snapshot history.", "ovelle");
+  app.set_version_flag("--version", std::string("ovelle ") + OVELLE_VERSION, "Print the version and exit");
+  app.require_subcommand(1);
+  app.get_formatter()->column_width(30);
+
+  cli::OutputStyle style;
+  app.add_flag("--json", style.json, "Print the answer as JSON");
+  app.add_flag("--bytes", style.bytes, "Print sizes as exact byte counts");
+  app.add_flag("--csv", style.csv, "Print tables as CSV");
+
+  auto top_option = [](CLI::App* sub, size_t& top, const char* what) {
+    sub->add_option("--top", top, what)->check(CLI::Range(size_t{1}, size_t{1000}))->capture_default_str();
+  };
+
+  cli::ScanOptions scan;
+  CLI::App* scan_cmd = app.add_subcommand("scan", "Scan a folder or a disk and print its size");
+  scan_cmd->add_option("PATH", scan.path, "Folder or disk to scan")->required();
+  scan_cmd->add_flag("--save", scan.save, "Save the scan as a snapshot and print its name");
+  scan_cmd->add_option("--compare", scan.compare,
+                       "Show where the space went since a snapshot (a name, or latest: the newest of PATH)");
+  top_option(scan_cmd, scan.top, "How many changes --compare shows");
+
+  CLI::App* snapshots_cmd = app.add_subcommand("snapshots", "List the saved snapshots, newest first");
+
+  cli::ChangesOptions changes;
+  CLI::App* changes_cmd = app.add_subcommand("changes", "What changed between two saved snapshots");
+  changes_cmd->add_option("FROM", changes.from, "The earlier snapshot")->required();
+  changes_cmd->add_option("TO", changes.to, "The later snapshot (default: the newest of the same root)");
+  top_option(changes_cmd, changes.top, "How many changes to show");
+
+  std::string history_path;
+  CLI::App* history_cmd = app.add_subcommand("history", "The size of a path in every snapshot that holds it");
+  history_cmd->add_option("PATH", history_path, "File or folder, as it was scanned")->required();
+
+  RetentionPolicy policy;
+  bool dry_run = false;
+  CLI::App* prune_cmd = app.add_subcommand(
+      "prune", "Delete old snapshots, per root; the newest snapshot of each root is always kept");
+  auto keep = [&](const char* name, unsigned& n, const char* what) {
+    prune_cmd->add_option(name, n, what)->check(CLI::Range(0u, 100000u));
+  };
+  keep("--keep-last", policy.last, "Keep the N newest snapshots");
+  keep("--keep-daily", policy.daily, "Keep the newest snapshot of each of the last N days that have one");
+  keep("--keep-weekly", policy.weekly, "Keep the newest snapshot of each of the last N weeks that have one");
+  keep("--keep-monthly", policy.monthly, "Keep the newest snapshot of each of the last N months that have one");
+  prune_cmd->add_flag("--dry-run", dry_run, "Print what would be deleted and delete nothing");
+
+  std::string delete_name;
+  CLI::App* delete_cmd = app.add_subcommand("delete", "Delete one saved snapshot");
+  delete_cmd->add_option("NAME", delete_name, "The snapshot's name, as ovelle snapshots lists it")->required();
+
+  for (CLI::App* sub : app.get_subcommands({})) sub->fallthrough();
+  app.footer(kDoors);  // after the subcommands, which would inherit it
+
+  try {
+    app.parse(argc, argv);
+    if (prune_cmd->parsed() && !policy.keeps_anything())
+      throw CLI::ValidationError("prune: give at least one --keep-... option; nothing was deleted");
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);  // --help, --version
+    // help() of the whole program is that of the subcommand being typed, if any.
+    std::cerr << "ovelle: " << e.what() << "\n\n" << app.help();
+    return kUsageExit;
+  }
+
+  cli::catch_interrupts();
+  cli::Session session(system, style);
+  if (!session.start()) return 1;
+  if (scan_cmd->parsed()) return cli::scan_command(session, scan);
+  if (snapshots_cmd->parsed()) return cli::snapshots_command(session);
+  if (changes_cmd->parsed()) return cli::changes_command(session, changes);
+  if (history_cmd->parsed()) return cli::history_command(session, history_path);
+  if (prune_cmd->parsed()) return cli::prune_command(session, policy, dry_run);
+  if (delete_cmd->parsed()) return cli::delete_command(session, delete_name);
+  return kUsageExit;
+}
+
+}  // namespace ovelle

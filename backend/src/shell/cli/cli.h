@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "core/system.h"
+
+namespace ovelle {
+
+/// True when `word`, the first argument, is for the command line rather than a door
+/// (nothing, `--serve`, `invoke`).
+bool is_cli_word(std::string_view word);
+
+/// `ovelle COMMAND ...`, `ovelle --help`, `ovelle --version`: the command line people type.
+/// Exit status 0 done, 1 failed (one line on standard error), 2 bad usage (with the usage
+/// text), 128 + N when stopped by signal N (Ctrl-C: 130).
+int run_cli(int argc, char** argv, System& system);
+
+}  // namespace ovelle

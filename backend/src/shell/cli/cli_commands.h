@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/snapshot_retention.h"
+#include "shell/cli/cli_session.h"
+
+namespace ovelle::cli {
+
+// Each command prints its answer on standard output and returns the exit status: 0 done, 1
+// failed (one line on standard error). Usage errors never get this far.
+
+struct ScanOptions {
+  std::string path;
+  bool save = false;
+  std::optional<std::string> compare;  // a snapshot name, or "latest"
+  size_t top = 10;
+};
+int scan_command(Session& s, const ScanOptions& o);
+
+int snapshots_command(Session& s);
+
+int history_command(Session& s, const std::string& path);
+
+struct ChangesOptions {
+  std::string from;
+  std::optional<std::string> to;
+  size_t top = 20;
+};
+int changes_command(Session& s, const ChangesOptions& o);
+
+int delete_command(Session& s, const std::string& name);
+
+int prune_command(Session& s, const RetentionPolicy& policy, bool dry_run);
+
+/// Prints "ovelle: MESSAGE" on standard error and answers 1.
+int fail(const std::string& message);
+
+}  // namespace ovelle::cli

@@ -1,0 +1,113 @@
+#include "shell/cli/cli_output.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/size_text.h"
+
+namespace ovelle::cli {
+
+std::string size_cell(uint64_t bytes, const OutputStyle& style) {
+  return style.bytes ? std::to_string(bytes) : size_text(bytes);
+}
+
+std::string change_cell(int64_t change, const OutputStyle& style) {
+  if (change == 0) return size_cell(0, style);
+  uint64_t magnitude = change < 0 ? 0 - static_cast<uint64_t>(change) : static_cast<uint64_t>(change);
+  return (change < 0 ? "-" : "+") + size_cell(magnitude, style);
+}
+
+std::string count_text(uint64_t n) {
+  std::string digits = std::to_string(n);
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string duration_text(double seconds) {
+  char buf[32];
+  if (seconds < 60) {
+    std::snprintf(buf, sizeof buf, "%.1f s", seconds);
+    return buf;
+  }
+  long total = std::lround(seconds);
+  if (total < 3600)
+    std::snprintf(buf, sizeof buf, "%ld:%02ld", total / 60, total % 60);
+  else
+    std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", total / 3600, total / 60 % 60, total % 60);
+  return buf;
+}
+
+Table::Table(std::vector<std::string> columns) {
+  for (std::string& c : columns) {
+    bool right = !c.empty() && c[0] == '>';
+    right_.push_back(right);
+    titles_.push_back(right ? c.substr(1) : c);
+  }
+}
+
+void Table::add(std::vector<std::string> row) {
+  row.resize(titles_.size());
+  rows_.push_back(std::move(row));
+}
+
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+namespace {
+
+/// Characters a terminal shows, so that names in other scripts still line up.
+size_t display_width(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace
+
+void Table::print(std::ostream& out, bool csv) const {
+  if (csv) {
+    auto line = [&](const std::vector<std::string>& cells) {
+      for (size_t i = 0; i < cells.size(); ++i) out << (i ? "," : "") << csv_field(cells[i]);
+      out << "\n";
+    };
+    std::vector<std::string> header;
+    for (const std::string& t : titles_) {
+      std::string lower;
+      for (char c : t) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      header.push_back(lower);
+    }
+    line(header);
+    for (const auto& row : rows_) line(row);
+    return;
+  }
+  std::vector<size_t> width(titles_.size());
+  for (size_t i = 0; i < titles_.size(); ++i) width[i] = display_width(titles_[i]);
+  for (const auto& row : rows_)
+    for (size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], display_width(row[i]));
+  auto line = [&](const std::vector<std::string>& cells) {
+    std::string text;
+    for (size_t i = 0; i < cells.size(); ++i) {
+      std::string pad(width[i] - display_width(cells[i]), ' ');
+      bool last = i + 1 == cells.size();
+      if (i) text += "  ";
+      text += right_[i] ? pad + cells[i] : (last ? cells[i] : cells[i] + pad);
+    }
+    out << text << "\n";
+  };
+  line(titles_);
+  for (const auto& row : rows_) line(row);
+}
+
+}  // namespace ovelle::cli

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ovelle::cli {
+
+/// What the user asked of the printed form: `--json`, `--bytes`, `--csv`.
+struct OutputStyle {
+  bool json = false;
+  bool bytes = false;
+  bool csv = false;
+};
+
+/// "1.50 GB" (the page's units), or the exact byte count with `--bytes`.
+std::string size_cell(uint64_t bytes, const OutputStyle& style);
+
+/// A change of size with its sign: "+1.50 GB", "-300 B", "0 B".
+std::string change_cell(int64_t change, const OutputStyle& style);
+
+/// "1,234,567".
+std::string count_text(uint64_t n);
+
+/// "0.4 s", "12.3 s", "2:05", "1:02:05".
+std::string duration_text(double seconds);
+
+/// Rows under a header, printed with aligned columns (numbers to the right) or as CSV.
+class Table {
+ public:
+  /// Column titles; a title starting with ">" is right-aligned (the ">" is not printed).
+  explicit Table(std::vector<std::string> columns);
+  void add(std::vector<std::string> row);
+  bool empty() const { return rows_.empty(); }
+  void print(std::ostream& out, bool csv) const;
+
+ private:
+  std::vector<std::string> titles_;
+  std::vector<bool> right_;
+  std::vector<std::vector<std::string>> rows_;
+};
+
+/// One CSV field: quoted when it holds a comma, a quote or a line break.
+std::string csv_field(const std::string& text);
+
+}  // namespace ovelle::cli

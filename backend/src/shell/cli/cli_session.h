@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/result.h"
+#include "core/scan_state.h"
+#include "core/system.h"
+#include "shell/cli/cli_output.h"
+#include "shell/cli/progress_line.h"
+
+namespace ovelle::cli {
+
+/// A saved snapshot as the command line shows it.
+struct SnapshotEntry {
+  std::string name;                 // the stem
+  std::optional<std::string> root;  // the scanned root, for files that record it
+  std::string time;                 // "YYYY-MM-DD HH:MM:SS", local
+  uint64_t sort_key = 0;            // the save time as twelve digits
+  uint64_t size = 0;
+};
+
+/// One run of the command line: the shared state every door has, the dispatcher behind it and
+/// the progress line. Commands go through the dispatcher exactly as from the page.
+class Session {
+ public:
+  Session(System& system, OutputStyle style);
+
+  /// Start-up as every door does it (data folder, snapshot folder sweep); messages go to
+  /// standard error. False when the program cannot run.
+  bool start();
+
+  /// Runs one command. With `progress_label`, a terminal shows the live progress line while it
+  /// runs, with the entries so far when `counts`. A failure's text is the error record's message.
+  Result<nlohmann::ordered_json> call(std::string_view name, const nlohmann::ordered_json& args,
+                              const char* progress_label = nullptr, bool counts = true);
+
+  /// The saved snapshots, newest first.
+  Result<std::vector<SnapshotEntry>> snapshots();
+
+  /// The snapshot the user named (the ".db" of a file name may be left on).
+  Result<SnapshotEntry> find_snapshot(std::string name);
+
+  /// The newest snapshot of `root`, if any.
+  Result<std::optional<SnapshotEntry>> newest_of(const std::string& root);
+
+  /// A typed path as the scan forms paths, so that ids match earlier scans of the same place.
+  std::string scan_path(const std::string& typed);
+
+  /// The entry count of the last progress event of the last call.
+  uint64_t progress_count() const { return progress_count_.load(); }
+
+  ScanState& state() { return state_; }
+  System& system() { return system_; }
+  const OutputStyle& style() const { return style_; }
+  ProgressLine& progress() { return progress_; }
+
+ private:
+  System& system_;
+  OutputStyle style_;
+  ScanState state_;
+  ProgressLine progress_;
+  std::atomic<uint64_t> progress_count_{0};
+};
+
+/// The message of an error record: the text written by the backend, else the library's text.
+std::string error_message(const CommandError& e);
+
+}  // namespace ovelle::cli

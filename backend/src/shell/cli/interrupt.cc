@@ -1,0 +1,34 @@
+#include "shell/cli/interrupt.h"
+
+#include <signal.h>
+
+#include <atomic>
+
+namespace ovelle::cli {
+
+namespace {
+
+std::atomic<int> stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler");
+
+void on_signal(int signal) {
+  int none = 0;
+  stop_signal.compare_exchange_strong(none, signal);
+}
+
+}  // namespace
+
+void catch_interrupts() {
+  struct sigaction action {};
+  action.sa_handler = on_signal;
+  sigemptyset(&action.sa_mask);
+  // SA_RESETHAND: the second Ctrl-C gets the default action and ends the program even when the
+  // work does not notice the first one. SA_RESTART: output in progress is not cut short.
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int interrupting_signal() { return stop_signal.load(); }
+
+}  // namespace ovelle::cli

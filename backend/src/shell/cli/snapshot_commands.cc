@@ -1,0 +1,180 @@
+#include <algorithm>
+#include <iostream>
+
+#include "core/local_time.h"
+#include "shell/cli/changes_view.h"
+#include "shell/cli/cli_commands.h"
+
+namespace ovelle::cli {
+
+using json = nlohmann::ordered_json;  // answers keep the key order of the wire
+
+namespace {
+
+json snapshot_json(const SnapshotEntry& e) {
+  json j = json::object();
+  j["name"] = e.name;
+  j["root"] = e.root ? json(*e.root) : json(nullptr);
+  j["time"] = e.time;
+  j["size"] = e.size;
+  return j;
+}
+
+/// "2026-12-16 05:30": snapshots are named to the minute.
+std::string minute_of(const std::string& time) { return time.substr(0, 16); }
+
+std::vector<std::string> snapshot_row(const SnapshotEntry& e, const OutputStyle& style) {
+  return {e.name, e.root.value_or("-"), minute_of(e.time), size_cell(e.size, style)};
+}
+
+/// Files from before roots were recorded are pruned among those of the same disk letter.
+std::string retention_group(const SnapshotEntry& e) {
+  return e.root ? *e.root : "letter " + e.name.substr(0, e.name.find('_'));
+}
+
+}  // namespace
+
+int snapshots_command(Session& s) {
+  const OutputStyle& style = s.style();
+  Result<std::vector<SnapshotEntry>> all = s.snapshots();
+  if (!all) return fail(error_message(all.error()));
+  if (style.json) {
+    json out = json::array();
+    for (const SnapshotEntry& e : *all) out.push_back(snapshot_json(e));
+    std::cout << out.dump(2) << "\n";
+    return 0;
+  }
+  if (all->empty() && !style.csv) {
+    std::cout << "No snapshots yet: ovelle scan PATH --save takes one.\n";
+    return 0;
+  }
+  Table t({"NAME", "ROOT", "TIME", ">SIZE"});
+  for (const SnapshotEntry& e : *all) t.add(snapshot_row(e, style));
+  t.print(std::cout, style.csv);
+  return 0;
+}
+
+int history_command(Session& s, const std::string& typed) {
+  const OutputStyle& style = s.style();
+  std::string path = s.scan_path(typed);
+  Result<json> points = s.call("get_path_historical_data", {{"rootPath", ""}, {"absolutePath", path}});
+  if (!points) return fail(error_message(points.error()));
+  if (style.json) {
+    json out = json::array();
+    for (const json& p : *points) out.push_back({{"date", p[0]}, {"size", p[1]}});
+    std::cout << out.dump(2) << "\n";
+    return 0;
+  }
+  if (points->empty() && !style.csv) {
+    std::cout << "No snapshot holds " << path << ".\n";
+    return 0;
+  }
+  Table t({"DATE", ">SIZE"});
+  for (const json& p : *points) t.add({p[0].get<std::string>(), size_cell(p[1].get<uint64_t>(), style)});
+  t.print(std::cout, style.csv);
+  return 0;
+}
+
+int changes_command(Session& s, const ChangesOptions& o) {
+  const OutputStyle& style = s.style();
+  Result<SnapshotEntry> from = s.find_snapshot(o.from);
+  if (!from) return fail(error_message(from.error()));
+  SnapshotEntry to;
+  if (o.to) {
+    Result<SnapshotEntry> named = s.find_snapshot(*o.to);
+    if (!named) return fail(error_message(named.error()));
+    to = *named;
+  } else {
+    if (!from->root) return fail(from->name + " does not record its root: name the snapshot to compare it with");
+    Result<std::optional<SnapshotEntry>> newest = s.newest_of(*from->root);
+    if (!newest) return fail(error_message(newest.error()));
+    to = **newest;  // `from` itself is one of them
+  }
+
+  Result<json> opened = s.call("open_snapshot", {{"snapshot", to.name}}, "Reading snapshot");
+  if (!opened) return fail(error_message(opened.error()));
+  Result<json> report = s.call("where_space_went", {{"snapshot", from->name}, {"limit", o.top}}, "Comparing", false);
+  if (!report) return fail(error_message(report.error()));
+
+  if (style.json) {
+    json out = json::object();
+    out["from"] = from->name;
+    out["to"] = to.name;
+    out["changes"] = *report;
+    std::cout << out.dump(2) << "\n";
+    return 0;
+  }
+  if (!style.csv)
+    std::cout << from->name << " (" << minute_of(from->time) << ") -> " << to.name << " (" << minute_of(to.time)
+              << "): " << root_change_text(*report, style) << "\n";
+  print_changes(std::cout, *report, style);
+  return 0;
+}
+
+int delete_command(Session& s, const std::string& name) {
+  Result<SnapshotEntry> found = s.find_snapshot(name);
+  if (!found) return fail(error_message(found.error()));
+  Result<json> deleted = s.call("delete_snapshot_file", {{"selectedRowFileName", found->name}});
+  if (!deleted) return fail(error_message(deleted.error()));
+  if (s.style().json)
+    std::cout << json{{"deleted", found->name}}.dump(2) << "\n";
+  else
+    std::cout << "Deleted " << found->name << "\n";
+  return 0;
+}
+
+int prune_command(Session& s, const RetentionPolicy& policy, bool dry_run) {
+  const OutputStyle& style = s.style();
+  Result<std::vector<SnapshotEntry>> all = s.snapshots();
+  if (!all) return fail(error_message(all.error()));
+
+  std::vector<DatedSnapshot> dated;
+  for (const SnapshotEntry& e : *all) {
+    Result<LocalDateTime> saved = parse_stamp(std::to_string(e.sort_key));
+    if (!saved) return fail("cannot read the date of " + e.name);
+    dated.push_back({e.name, retention_group(e), *saved});
+  }
+  std::vector<std::string> doomed = snapshots_to_prune(dated, policy);
+
+  std::vector<SnapshotEntry> done;
+  std::vector<std::string> failures;
+  for (const std::string& name : doomed) {
+    auto entry = std::find_if(all->begin(), all->end(), [&](const SnapshotEntry& e) { return e.name == name; });
+    if (!dry_run) {
+      Result<json> deleted = s.call("delete_snapshot_file", {{"selectedRowFileName", name}});
+      if (!deleted) {
+        failures.push_back("cannot delete " + name + ": " + error_message(deleted.error()));
+        continue;
+      }
+    }
+    done.push_back(*entry);
+  }
+  size_t kept = all->size() - doomed.size();
+
+  if (style.json) {
+    json out = json::object();
+    out["dry_run"] = dry_run;
+    out["deleted"] = json::array();
+    for (const SnapshotEntry& e : done) out["deleted"].push_back(snapshot_json(e));
+    out["kept"] = kept;
+    std::cout << out.dump(2) << "\n";
+  } else if (style.csv) {
+    Table t({"NAME", "ROOT", "TIME", ">SIZE"});
+    for (const SnapshotEntry& e : done) t.add(snapshot_row(e, style));
+    t.print(std::cout, true);
+  } else {
+    Table t({"ACTION", "NAME", "ROOT", "TIME", ">SIZE"});
+    for (const SnapshotEntry& e : done) {
+      std::vector<std::string> row = snapshot_row(e, style);
+      row.insert(row.begin(), dry_run ? "would delete" : "deleted");
+      t.add(row);
+    }
+    if (!t.empty()) t.print(std::cout, false);
+    std::cout << (done.empty() ? "Nothing to delete; " : "") << "kept " << kept << (kept == 1 ? " snapshot" : " snapshots")
+              << ".\n";
+  }
+  for (const std::string& f : failures) std::cerr << "ovelle: " << f << "\n";
+  return failures.empty() ? 0 : 1;
+}
+
+}  // namespace ovelle::cli

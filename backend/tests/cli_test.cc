@@ -1,0 +1,292 @@
+// The command line people type, run as the built program against real folders and a
+// throw-away data folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+namespace ovelle {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::TempDir;
+using testing::write_file;
+
+struct ProgramRun {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string quoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+/// The program on a new pseudo-terminal of 120 columns: standard output and error both arrive
+/// on it, as in a terminal window. `while_running` gets the terminal and the process.
+ProgramRun run_on_terminal(const std::vector<std::string>& args, const std::string& data_home,
+                    const std::function<void(int terminal, pid_t pid)>& while_running = {}) {
+  ProgramRun r;
+  int terminal = -1;
+  winsize size{};
+  size.ws_col = 120;
+  size.ws_row = 40;
+  pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid == 0) {
+    setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(OVELLE_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid < 0) return r;
+  std::thread reader([&] {
+    std::array<char, 4096> buf;
+    for (ssize_t n; (n = read(terminal, buf.data(), buf.size())) > 0;) r.out.append(buf.data(), n);
+  });
+  if (while_running) while_running(terminal, pid);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  reader.join();
+  close(terminal);
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+/// True once `pid` has a handler for `signal`: sending it earlier would end the process by
+/// the default action rather than test the program's own handling.
+bool wait_for_handler(pid_t pid, int signal) {
+  for (int i = 0; i < 1000; ++i) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigCgt:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  /// Runs `ovelle ARGS` in a pipe, as scripts and cron do.
+  ProgramRun ovelle(const std::vector<std::string>& args) {
+    std::string command = "cd " + quoted(tree_.path().string()) + " && XDG_DATA_HOME=" + quoted(data_.path().string()) +
+                          " " OVELLE_BINARY;
+    for (const std::string& a : args) command += " " + quoted(a);
+    fs::path err = data_.path() / "stderr.txt";
+    command += " 2>" + quoted(err.string());
+    ProgramRun r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = slurp(err);
+    return r;
+  }
+
+  json ovelle_json(std::vector<std::string> args) {
+    args.insert(args.begin(), "--json");
+    ProgramRun r = ovelle(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return json::parse(r.out, nullptr, false);
+  }
+
+  fs::path snapshot_folder() const { return data_.path() / "dev.ovelle.app" / "tempsnapshot"; }
+
+  std::vector<std::string> snapshot_files() const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(snapshot_folder(), ec)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  /// A folder of `count` empty files: enough entries for the scan to report progress.
+  fs::path many_files(int count) {
+    fs::path dir = tree_.path() / "many";
+    fs::create_directories(dir);
+    for (int i = 0; i < count; ++i) std::ofstream(dir / ("f" + std::to_string(i)));
+    return dir;
+  }
+
+  std::string root() const { return tree_.path().string(); }
+
+  TempDir data_;
+  TempDir tree_;
+};
+
+TEST_F(Cli, ScanSaveListHistoryInTextAndJson) {
+  write_file(tree_.path() / "big.bin", std::string(300000, 'x'));
+  write_file(tree_.path() / "docs" / "a.txt", std::string(1000, 'y'));
+
+  ProgramRun scan = ovelle({"scan", root(), "--save"});
+  ASSERT_EQ(scan.exit_code, 0) << scan.err;
+  EXPECT_EQ(scan.err, "");  // no progress noise without a terminal
+  EXPECT_TRUE(contains(scan.out, root() + "\nSize     301 kB\nHolds    2 files in 1 folder\n")) << scan.out;
+  ASSERT_EQ(snapshot_files().size(), 1u);
+  std::string name = snapshot_files()[0].substr(0, snapshot_files()[0].size() - 3);
+  EXPECT_TRUE(contains(scan.out, "Saved    " + name + "\n")) << scan.out;
+
+  ProgramRun listed = ovelle({"snapshots"});
+  EXPECT_EQ(listed.exit_code, 0);
+  EXPECT_TRUE(contains(listed.out, name)) << listed.out;
+  EXPECT_TRUE(contains(listed.out, "301 kB")) << listed.out;
+
+  ProgramRun history = ovelle({"history", "big.bin"});  // relative to the current folder
+  EXPECT_EQ(history.exit_code, 0) << history.err;
+  EXPECT_TRUE(contains(history.out, "300 kB")) << history.out;
+
+  json scanned = ovelle_json({"scan", root(), "--bytes"});
+  EXPECT_EQ(scanned["path"], root());
+  EXPECT_EQ(scanned["size"], 301000);
+  EXPECT_EQ(scanned["files"], 2);
+  EXPECT_EQ(scanned["folders"], 1);
+  EXPECT_TRUE(scanned["snapshot"].is_null());
+
+  json snapshots = ovelle_json({"snapshots"});
+  ASSERT_EQ(snapshots.size(), 1u);
+  EXPECT_EQ(snapshots[0]["name"], name);
+  EXPECT_EQ(snapshots[0]["size"], 301000);
+
+  json points = ovelle_json({"history", root() + "/docs/"});
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0]["size"], 1000);
+
+  ProgramRun bytes = ovelle({"--bytes", "history", root() + "/big.bin"});
+  EXPECT_TRUE(contains(bytes.out, " 300000\n")) << bytes.out;
+  ProgramRun csv = ovelle({"snapshots", "--csv", "--bytes"});
+  EXPECT_TRUE(csv.out.starts_with("name,root,time,size\n" + name + ",")) << csv.out;
+  EXPECT_TRUE(csv.out.ends_with(",301000\n")) << csv.out;
+}
+
+TEST_F(Cli, DeleteAndPruneAgainstTheDataFolder) {
+  fs::create_directories(snapshot_folder());
+  for (const char* stem : {"a_202601010800_5", "a_202601020800_6", "a_202601030800_7", "b_202512010800_9"})
+    write_file(snapshot_folder() / (std::string(stem) + ".db"));
+
+  ProgramRun dry = ovelle({"prune", "--keep-last", "1", "--dry-run"});
+  EXPECT_EQ(dry.exit_code, 0) << dry.err;
+  EXPECT_TRUE(contains(dry.out, "would delete")) << dry.out;
+  EXPECT_EQ(snapshot_files().size(), 4u);
+
+  json pruned = ovelle_json({"prune", "--keep-last", "1"});
+  EXPECT_EQ(pruned["kept"], 2);
+  ASSERT_EQ(pruned["deleted"].size(), 2u);
+  EXPECT_EQ(pruned["deleted"][0]["name"], "a_202601020800_6");
+  EXPECT_EQ(snapshot_files(), (std::vector<std::string>{"a_202601030800_7.db", "b_202512010800_9.db"}));
+
+  ProgramRun deleted = ovelle({"delete", "b_202512010800_9.db"});
+  EXPECT_EQ(deleted.exit_code, 0) << deleted.err;
+  EXPECT_EQ(deleted.out, "Deleted b_202512010800_9\n");
+  EXPECT_EQ(snapshot_files(), (std::vector<std::string>{"a_202601030800_7.db"}));
+}
+
+TEST_F(Cli, BadInputExitCodesAndMessages) {
+  write_file(tree_.path() / "plain.txt", "x");
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;  // part of standard error
+  } cases[] = {
+      {{"scan", "/no/such/folder"}, 1, "ovelle: no such folder: /no/such/folder\n"},
+      {{"scan", "plain.txt"}, 1, "ovelle: not a folder: plain.txt\n"},
+      {{"scan"}, 2, "Usage: ovelle scan [OPTIONS] PATH"},
+      {{"scan", ".", "--compare", "nosuch"}, 1, "ovelle: no snapshot named nosuch"},
+      {{"scan", ".", "--compare", "latest"}, 1, "to compare with yet"},
+      {{"scan", ".", "--compare", "latest", "--top", "0"}, 2, "--top"},
+      {{"changes", "nosuch"}, 1, "ovelle: no snapshot named nosuch"},
+      {{"delete", "nosuch"}, 1, "ovelle: no snapshot named nosuch"},
+      {{"prune"}, 2, "give at least one --keep-"},
+      {{"prune", "--keep-daily", "seven"}, 2, "--keep-daily"},
+      {{"prune", "--keep-last", "-1"}, 2, "--keep-last"},
+      {{"frobnicate"}, 2, "Usage: ovelle [OPTIONS] SUBCOMMAND"},
+      {{"history"}, 2, "Usage: ovelle history"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun r = ovelle(c.args);
+    std::string what = c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "");
+    EXPECT_EQ(r.exit_code, c.exit_code) << what << "\n" << r.err;
+    EXPECT_TRUE(contains(r.err, c.err)) << what << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << what;
+  }
+  EXPECT_TRUE(snapshot_files().empty());
+}
+
+TEST_F(Cli, HelpAndVersionGoToStandardOutput) {
+  ProgramRun version = ovelle({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.out.starts_with("ovelle ")) << version.out;
+  ProgramRun help = ovelle({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* command : {"scan", "snapshots", "changes", "history", "prune", "delete", "--serve", "invoke"})
+    EXPECT_TRUE(contains(help.out, command)) << command;
+  ProgramRun scan_help = ovelle({"scan", "--help"});
+  EXPECT_EQ(scan_help.exit_code, 0);
+  EXPECT_TRUE(contains(scan_help.out, "--compare")) << scan_help.out;
+}
+
+TEST_F(Cli, ProgressLineOnATerminalOnlyAndClearedAtTheEnd) {
+  many_files(12000);
+  ProgramRun on_terminal = run_on_terminal({"scan", root()}, data_.path().string());
+  EXPECT_EQ(on_terminal.exit_code, 0) << on_terminal.out;
+  size_t line = on_terminal.out.find("\rScanning  10,000 entries");
+  size_t cleared = on_terminal.out.rfind("\r\x1b[K");
+  size_t result = on_terminal.out.find("Size ");
+  EXPECT_NE(line, std::string::npos) << on_terminal.out;
+  EXPECT_LT(line, cleared);
+  EXPECT_LT(cleared, result);
+
+  ProgramRun piped = ovelle({"scan", root()});
+  EXPECT_EQ(piped.exit_code, 0);
+  EXPECT_EQ(piped.err, "");
+  EXPECT_FALSE(contains(piped.out, "\r"));
+}
+
+TEST_F(Cli, CtrlCStopsAScanAndSavesNothing) {
+  many_files(30000);
+  ProgramRun r = run_on_terminal({"scan", root(), "--save"}, data_.path().string(), [](int terminal, pid_t pid) {
+    // Ctrl-S holds the program at its first write to the terminal, before the walk starts, so
+    // the Ctrl-C below always lands in the middle of the scan, however fast the machine is.
+    ASSERT_EQ(write(terminal, "\x13", 1), 1);
+    ASSERT_TRUE(wait_for_handler(pid, SIGINT));
+    ASSERT_EQ(write(terminal, "\x03", 1), 1);
+  });
+  EXPECT_EQ(r.exit_code, 130) << r.out;
+  EXPECT_TRUE(contains(r.out, "ovelle: scan stopped after 10,000 entries; nothing was saved")) << r.out;
+  EXPECT_FALSE(contains(r.out, "Saved")) << r.out;
+  EXPECT_TRUE(snapshot_files().empty());
+}
+
+}  // namespace
+}  // namespace ovelle
