@@ -10,7 +10,7 @@ async function start() {
   try {
     setPathSeparator(await pathSeparator())
   } catch (error) {
-    ErrorStore.getState().appendError(error)
+    ErrorStore.getState().appendError(error, 'Reading the path separator')
   }
   createRoot(document.getElementById('root')!).render(
     <StrictMode>

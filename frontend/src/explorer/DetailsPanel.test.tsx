@@ -2,10 +2,10 @@ import { render, screen, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { invokeCommand } from '../bridge/invoke'
-import { resetStores } from '../test/stores'
+import { listedErrors, resetStores } from '../test/stores'
+import { ErrorStore } from '../stores/error-store'
 import { DetailsPanel } from './DetailsPanel'
 import type { EntryChange, ExplorerEntry } from '../model/entry'
-import { ErrorStore } from '../stores/error-store'
 import { ExplorerStore } from '../stores/explorer-store'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
@@ -105,14 +105,14 @@ describe('DetailsPanel path box', () => {
     expect(screen.getByText('/srv/a.txt')).toBeInTheDocument()
   })
 
-  it('asks the file manager to reveal the entry, and keeps a failure off the screen and the error list', async () => {
-    vi.mocked(invokeCommand).mockRejectedValue('No such file or directory')
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+  it('asks the file manager to reveal the entry, and lists a failure with the path, so the click is not silently lost', async () => {
+    const failure = { user_error_string_desc: 'Failed to reveal /srv/a.txt: no file manager answered', library_generated_error_desc: 'N/A', err_code: 1 }
+    vi.mocked(invokeCommand).mockRejectedValue(failure)
     const user = userEvent.setup()
     show(file())
     await user.click(screen.getByRole('button', { name: 'Reveal' }))
     expect(invokeCommand).toHaveBeenCalledWith('plugin:opener|reveal_item_in_dir', { path: '/srv/a.txt' })
-    await vi.waitFor(() => expect(warn).toHaveBeenCalled())
-    expect(ErrorStore.getState().currentBackendErrors).toEqual([])
+    await vi.waitFor(() => expect(listedErrors()).toEqual([failure]))
+    expect(ErrorStore.getState().currentBackendErrors[0].about).toBe('Reveal /srv/a.txt')
   })
 })

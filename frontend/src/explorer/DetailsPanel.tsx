@@ -37,7 +37,8 @@ export function DetailsPanel() {
         </div>
       </div>
 
-      <div className="grid grid-cols-[repeat(3,minmax(120px,1fr))] gap-2">
+      {/* Three columns where they fit, fewer (never clipped) in a narrow panel. */}
+      <div className="grid grid-cols-[repeat(auto-fit,minmax(max(120px,calc((100%_-_16px)/3)),1fr))] gap-2">
         <DetailTile lead icon={HardDrive} label="Size" value={formatSize(sizes.size)} valueClassName={sizeValue} />
         <DetailTile icon={HardDrive} label="Previous Size" value={orDash(sizes.previous, formatSize)} valueClassName={sizeValue} />
         <DetailTile icon={HardDrive} label="Size Change" value={orDash(sizes.change, formatSize)} valueClassName={sizeValue} />

@@ -5,10 +5,9 @@ import type { DirListing } from '../bridge/wire'
 import { deferred } from '../test/deferred'
 import { fakeBackend } from '../test/fake-backend'
 import { giveElementsHeight } from '../test/layout'
-import { resetStores } from '../test/stores'
+import { listedErrors, resetStores } from '../test/stores'
 import { dirView, fileView } from '../test/wire-records'
 import { EntryTable } from './EntryTable'
-import { ErrorStore } from '../stores/error-store'
 import { ExplorerStore } from '../stores/explorer-store'
 import { SettingsStore } from '../stores/settings-store'
 
@@ -135,7 +134,7 @@ describe('opening directories', () => {
     const user = renderTable()
     await user.click(row('srv'))
     await user.click(await screen.findByRole('row', { name: '[deleted folder]' }))
-    await vi.waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual([notFound('[deleted folder]')]))
+    await vi.waitFor(() => expect(listedErrors()).toEqual([notFound('[deleted folder]')]))
     expect(row('[deleted folder]')).toHaveAttribute('aria-expanded', 'true')
     expect(rowNames().indexOf('[deleted folder]')).toBe(rowNames().indexOf('big.iso') - 1)
 
@@ -256,5 +255,24 @@ describe('keyboard', () => {
     await user.keyboard('{End}{Enter}')
     expect(ExplorerStore.getState().selectedEntry.name).toBe('a.txt')
     expect(screen.getByRole('treegrid')).toHaveAttribute('aria-activedescendant', row('a.txt').id)
+  })
+})
+
+describe('keyboard and the details', () => {
+  it('shows the entry the arrows move to and asks for its history, as a click does', async () => {
+    const { calls } = backend()
+    SettingsStore.setState({ ShowHistory: true })
+    const user = renderTable()
+    screen.getByRole('treegrid').focus()
+
+    await user.keyboard('{ArrowDown}{ArrowRight}')
+    await screen.findByRole('row', { name: 'docs' })
+    await user.keyboard('{ArrowDown}')
+    expect(ExplorerStore.getState().selectedEntry.name).toBe('docs')
+    await user.keyboard('{ArrowUp}')
+    expect(ExplorerStore.getState().selectedEntry.name).toBe('srv')
+
+    const histories = calls.filter(([name]) => name === 'get_path_historical_data').map(([, args]) => args.absolutePath)
+    expect(histories).toEqual(['/srv', '/srv/docs'])
   })
 })

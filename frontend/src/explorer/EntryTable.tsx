@@ -47,7 +47,7 @@ export function EntryTable() {
     const row = rows[action.index]
     switch (action.kind) {
       case 'select':
-        tree.select(action.index)
+        tree.moveTo(action.index)
         virtualizer.scrollToIndex(action.index)
         break
       case 'open':
@@ -64,7 +64,7 @@ export function EntryTable() {
 
   return (
     // Header and rows scroll sideways together once the panel is narrower than the table.
-    <div className={`h-full overflow-x-auto overflow-y-hidden ${scrollBars}`}>
+    <div className={`h-full min-h-0 flex-1 overflow-x-auto overflow-y-hidden ${scrollBars}`}>
       <div
         role="treegrid"
         aria-label="Entries"

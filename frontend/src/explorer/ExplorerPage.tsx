@@ -12,11 +12,17 @@ import { ChangesStore } from '../stores/changes-store'
 import { ExplorerStore } from '../stores/explorer-store'
 import { resetHistoryCache } from '../stores/history-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
+import { fetchUnreadableFolders } from '../stores/unreadable-store'
 import { DetailsPanel } from './DetailsPanel'
 import { EntryTable } from './EntryTable'
 import { ExplorerViews, type ViewTab } from './ExplorerViews'
 import { HistoryChart } from './HistoryChart'
+import { UnreadableFolders } from './UnreadableFolders'
 import { useMediaQuery } from './use-media-query'
+
+// Wide enough for three detail tiles a row where the window leaves the table its 600 px; in a
+// narrower window the tiles wrap.
+const detailsWidth = 'min-w-[min(420px,calc(100vw_-_622px))]'
 
 // From this width the treemap and its neighbours get a column of their own beside the details.
 const WIDE_WINDOW = '(min-width: 1600px)'
@@ -24,9 +30,9 @@ const WIDE_WINDOW = '(min-width: 1600px)'
 /** Asks where the space went when this visit compares with a snapshot; forgets it otherwise. */
 function useChangesOfThisVisit() {
   useEffect(() => {
-    const { snapshotFlag, comparisonStem } = ExplorerStore.getState()
+    const { compared, stem: comparisonStem } = ExplorerStore.getState().treeComparison
     const changes = ChangesStore.getState()
-    if (!snapshotFlag || comparisonStem === '') {
+    if (!compared || comparisonStem === '') {
       changes.clear()
       return
     }
@@ -37,7 +43,7 @@ function useChangesOfThisVisit() {
 
 function ChangedOnlySwitch() {
   const changedOnly = ChangedOnlyStore((state) => state.changedOnly)
-  const comparing = ExplorerStore((state) => state.snapshotFlag && state.comparisonStem !== '')
+  const comparing = ExplorerStore((state) => state.treeComparison.compared)
   return (
     <div className="flex items-center gap-2 px-1 pb-1 text-xs">
       <Switch
@@ -57,12 +63,15 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
   // Histories are fetched at most once per visit; the next visit asks again.
   useEffect(() => resetHistoryCache, [])
   useChangesOfThisVisit()
+  useEffect(() => void fetchUnreadableFolders(), [])
   const wide = useMediaQuery(WIDE_WINDOW)
   const [narrowTab, setNarrowTab] = useState<ViewTab>('details')
 
   const details = (
     <>
-      <Card className="min-h-[200px] min-w-[150px] flex-1 basis-0 gap-0 overflow-y-auto p-3">
+      {/* The details take the height they need, so their path and buttons show without
+          scrolling; the history takes the rest. */}
+      <Card className="min-h-[200px] min-w-[150px] flex-[0_1_auto] gap-0 overflow-y-auto p-3">
         <DetailsPanel />
       </Card>
       <Card className="flex-1 basis-0 gap-0 overflow-auto p-2">
@@ -76,6 +85,7 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
       <TopBar onHomeClick={() => setShowHome(true)} />
       <main className="mx-1 mb-1 mt-0.5 flex min-h-0 flex-1 gap-1">
         <Card className="min-w-0 flex-[3] gap-0 overflow-hidden p-1">
+          <UnreadableFolders />
           <ChangedOnlySwitch />
           <div className="min-h-0 flex-1">
             <EntryTable />
@@ -86,11 +96,11 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
             <Card className="min-w-0 flex-[3] gap-0 overflow-hidden p-2">
               <ExplorerViews />
             </Card>
-            <div className="flex min-w-[200px] flex-[2] flex-col gap-1">{details}</div>
+            <div className={cn('flex flex-[2] flex-col gap-1', detailsWidth)}>{details}</div>
           </>
         ) : (
           // The details keep their quarter of the width; the other views get more room.
-          <div className={cn('flex min-w-[200px] flex-col gap-1', narrowTab === 'details' ? 'flex-1' : 'flex-[2]')}>
+          <div className={cn('flex flex-col gap-1', detailsWidth, narrowTab === 'details' ? 'flex-1' : 'flex-[2]')}>
             <ExplorerViews details={details} onTabChange={setNarrowTab} />
           </div>
         )}

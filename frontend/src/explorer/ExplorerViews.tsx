@@ -24,8 +24,8 @@ async function listFolder(folder: ExplorerEntry): Promise<ExplorerEntry[]> {
     await tableLoad
     if (folder.children && folder.children.length > 0) return folder.children
   }
-  const { root, snapshotFlag, comparisonStem } = ExplorerStore.getState()
-  const listing = await listDirectory(splitRelativePath(root.path, folder.path), snapshotFlag, comparisonStem)
+  const { root, treeComparison } = ExplorerStore.getState()
+  const listing = await listDirectory(splitRelativePath(root.path, folder.path), treeComparison.compared, treeComparison.stem)
   return [
     ...listing.subdirviews.map((view) => dirEntryFromView(view, folder.path)),
     ...listing.files.map((view) => fileEntryFromView(view, folder.path)),
@@ -77,7 +77,7 @@ interface ExplorerViewsProps {
 export function ExplorerViews({ details, onTabChange }: ExplorerViewsProps) {
   const root = ExplorerStore((state) => state.root)
   const selectedPath = ExplorerStore((state) => state.selectedEntry.path)
-  const comparing = ExplorerStore((state) => state.snapshotFlag && state.comparisonStem !== '')
+  const comparing = ExplorerStore((state) => state.treeComparison.compared)
   const mapSelection = useRef<string | null>(null)
   const focus = useFocusFolder(mapSelection)
   const [tab, setTab] = useState<ViewTab>(details ? 'details' : comparing ? 'changes' : 'treemap')

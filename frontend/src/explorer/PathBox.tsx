@@ -1,6 +1,12 @@
 import { Button } from '../components/ui/button'
 import { copyText } from '../platform/clipboard'
+import { ErrorStore } from '../stores/error-store'
 import { revealInFileManager } from '../bridge/commands'
+
+/** A failure is listed: without it a click that opens no file manager would look like it did nothing. */
+function reveal(path: string) {
+  revealInFileManager(path).catch((error) => ErrorStore.getState().appendError(error, `Reveal ${path}`))
+}
 
 export function PathBox({ path }: { path: string }) {
   return (
@@ -14,7 +20,7 @@ export function PathBox({ path }: { path: string }) {
       >
         Copy
       </Button>
-      <Button variant="destructive" size="sm" className="absolute bottom-1 right-1 h-6 px-2 text-xs" onClick={() => revealInFileManager(path).catch((error) => console.warn('reveal_item_in_dir failed', error))}>
+      <Button variant="destructive" size="sm" className="absolute bottom-1 right-1 h-6 px-2 text-xs" onClick={() => reveal(path)}>
         Reveal
       </Button>
     </div>

@@ -35,7 +35,7 @@ export function useEntryTree() {
   const [openIds, setOpenIds] = useState<ReadonlySet<string>>(() => new Set())
   const [selection, setSelection] = useState<Selection | null>(null)
   const changedOnly = ChangedOnlyStore((state) => state.changedOnly)
-  const comparing = ExplorerStore((state) => state.snapshotFlag && state.comparisonStem !== '')
+  const comparing = ExplorerStore((state) => state.treeComparison.compared)
   const keep = changedOnly && comparing ? isChanged : undefined
   const rows = useMemo(() => visibleRows(root, openIds, keep), [root, openIds, keep])
   const revealed = useReveal(setOpenIds, setSelection)
@@ -61,19 +61,33 @@ export function useEntryTree() {
 
   const close = useCallback((entry: ExplorerEntry) => setOpenIds((ids) => withId(ids, entry.id, false)), [])
 
+  /** The details panel and the history follow the entry. */
+  const show = useCallback((entry: ExplorerEntry) => {
+    const explorer = ExplorerStore.getState()
+    explorer.selectEntry(entry)
+    void HistoryStore.getState().queryDirEntryHistory(explorer.root.path, entry.path)
+  }, [])
+
+  /** The selection moved by a key: it shows the entry as a click does, without opening anything. */
+  const moveTo = useCallback(
+    (index: number) => {
+      show(rows[index].entry)
+      select(index)
+    },
+    [rows, show, select],
+  )
+
   const click = useCallback(
     (index: number) => {
       const { entry, open: isOpen } = rows[index]
-      const explorer = ExplorerStore.getState()
-      explorer.selectEntry(entry)
-      void HistoryStore.getState().queryDirEntryHistory(explorer.root.path, entry.path)
+      show(entry)
       if (entry.children !== undefined) {
         if (isOpen) close(entry)
         else open(entry)
       }
       select(index)
     },
-    [rows, open, close, select],
+    [rows, open, close, select, show],
   )
 
   const hover = useCallback((row: VisibleRow) => {
@@ -82,7 +96,7 @@ export function useEntryTree() {
     explorer.setHoveredCounts(row.entry.numsubdir, row.entry.numsubfiles)
   }, [])
 
-  return { rows, selectedId: selection?.id ?? null, selectedIndex, select, open, close, click, hover, revealed }
+  return { rows, selectedId: selection?.id ?? null, selectedIndex, select, moveTo, open, close, click, hover, revealed }
 }
 
 /**

@@ -88,7 +88,8 @@ describe('list', () => {
     expect(within(list).getByText('Notifications')).toBeInTheDocument()
     const items = within(list)
       .getAllByText(/^Error:/)
-      .map((heading) => [...heading.parentElement!.children].map((line) => line.textContent))
+      // The line of time and subject is checked on its own below.
+      .map((heading) => [...heading.parentElement!.children].filter((line) => !line.hasAttribute('data-when')).map((line) => line.textContent))
     expect(items).toEqual([
       ['Error: 3', 'No such file or directory (os error 2)'],
       ['Error: 1', 'During scan a single root directory for the disk does not exist'],
@@ -102,5 +103,27 @@ describe('list', () => {
     render(<NotificationsPopover />)
     await toggle(user)
     expect(within(screen.getByRole('dialog')).queryByText(/^Error:/)).not.toBeInTheDocument()
+  })
+})
+
+describe('what and when', () => {
+  it('shows what each failure was about and its time, and "Clear all" empties the list', async () => {
+    const user = userEvent.setup()
+    render(<NotificationsPopover />)
+    act(() => ErrorStore.getState().appendError(failure(1), 'Scan of /srv/data'))
+    act(() => ErrorStore.getState().appendError(failure(2)))
+    await toggle(user)
+    const list = screen.getByRole('dialog')
+    expect(within(list).getByText('Scan of /srv/data')).toBeInTheDocument()
+    expect(within(list).getAllByText(/^\d{1,2}:\d{2}:\d{2} [AP]M$/)).toHaveLength(2)
+
+    await user.click(within(list).getByRole('button', { name: 'Clear all' }))
+    expect(ErrorStore.getState().currentBackendErrors).toEqual([])
+    expect(within(list).queryAllByText(/^Error:/)).toHaveLength(0)
+    expect(within(list).getByRole('button', { name: 'Clear all' })).toBeDisabled()
+
+    await toggle(user)
+    fail(failure(3))
+    expect(badge()).toBe('1')
   })
 })

@@ -3,14 +3,21 @@ import { useEffect, useState } from 'react'
 import { Button } from '../components/ui/button'
 import { Popover, PopoverContent, PopoverTrigger } from '../components/ui/popover'
 import { ScrollArea } from '../components/ui/scroll-area'
-import { ErrorStore } from '../stores/error-store'
+import { ErrorStore, type ListedFailure } from '../stores/error-store'
 import { failureLines } from '../model/failure-lines'
+import { formatTimeOfDay } from '../model/format'
 
-function NotificationItem({ failure }: { failure: unknown }) {
-  const { code, libraryText, userText } = failureLines(failure)
+function NotificationItem({ failure }: { failure: ListedFailure }) {
+  const { code, libraryText, userText } = failureLines(failure.error)
   return (
     <div className="min-w-0 rounded-md border border-notice-border bg-muted/30 p-3 hover:bg-muted/60">
       <p className="break-all text-[14px] font-bold text-notice-code">Error: {code}</p>
+      <p data-when className="flex gap-2 text-xs text-muted-foreground">
+        <time dateTime={new Date(failure.at).toISOString()} className="shrink-0 tabular-nums">
+          {formatTimeOfDay(failure.at)}
+        </time>
+        {failure.about !== '' && <span className="min-w-0 break-all font-mono">{failure.about}</span>}
+      </p>
       {libraryText !== undefined && <p className="break-words text-xs font-medium">{libraryText}</p>}
       {userText !== undefined && (
         <p className="line-clamp-2 break-words text-xs italic text-muted-foreground">{userText}</p>
@@ -52,7 +59,18 @@ export function NotificationsPopover() {
         </Button>
       </PopoverTrigger>
       <PopoverContent className="w-80 p-0">
-        <h2 className="p-2 text-sm font-medium">Notifications</h2>
+        <div className="flex items-center justify-between p-2">
+          <h2 className="text-sm font-medium">Notifications</h2>
+          <Button
+            variant="ghost"
+            size="sm"
+            className="h-6 px-2 text-xs"
+            disabled={failures.length === 0}
+            onClick={() => ErrorStore.getState().clearErrors()}
+          >
+            Clear all
+          </Button>
+        </div>
         <ScrollArea className="h-[375px]">
           <div className="flex flex-col gap-1 p-2">
             {failures.map((failure, position) => (

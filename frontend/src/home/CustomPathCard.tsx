@@ -1,13 +1,13 @@
 import { useState } from 'react'
-import { Button } from '../components/ui/button'
-import { Card, CardContent, CardFooter, CardHeader, CardTitle } from '../components/ui/card'
+import { Card, CardContent, CardHeader, CardTitle } from '../components/ui/card'
 import { Label } from '../components/ui/label'
 import { Separator } from '../components/ui/separator'
+import type { SetShowHome } from '../frame/page-switch'
+import { HomeFormStore } from '../stores/home-form-store'
 import { startScan } from '../stores/start-scan'
 import { FolderPathInput } from './FolderPathInput'
-import type { SetShowHome } from '../frame/page-switch'
+import { ScanControls } from './ScanControls'
 import { CompareOption, SaveOption } from './ScanOption'
-import { ScanProgressBadge } from './ScanProgressBadge'
 import { useBusy } from './use-busy'
 import { ExplorerStore } from '../stores/explorer-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
@@ -15,7 +15,8 @@ import { compareChoice, type CompareChoice } from './compare-choice'
 
 /** Scans any folder; saved when asked, and compared only with a snapshot of that same folder. */
 export function CustomPathCard({ setShowHome }: { setShowHome: SetShowHome }) {
-  const [path, setPath] = useState('')
+  const path = HomeFormStore((state) => state.folderPath)
+  const setPath = HomeFormStore((state) => state.setFolderPath)
   const [save, setSave] = useState(false)
   const { busy, runWhileIdle } = useBusy()
   const snapshotFlag = ExplorerStore((state) => state.snapshotFlag)
@@ -32,24 +33,19 @@ export function CustomPathCard({ setShowHome }: { setShowHome: SetShowHome }) {
     })
 
   return (
-    <Card className="w-[28rem] p-7">
+    <Card className="w-[28rem] max-w-[calc(100vw-3rem)] p-7">
       <CardHeader>
         <CardTitle>Start Snapshot</CardTitle>
       </CardHeader>
       <CardContent className="flex flex-col gap-5">
         <Label>Custom Path</Label>
-        <FolderPathInput path={path} onPathChange={setPath} />
+        <FolderPathInput path={path} onPathChange={setPath} onEnter={() => void scan()} />
         <Separator />
         <CompareOption checked={compare} disabled={!choice.allowed} note={choice.reason} onCheckedChange={setSnapshotFlag} />
         <Separator />
         <SaveOption checked={save} onCheckedChange={setSave} />
       </CardContent>
-      <CardFooter className="justify-center gap-3">
-        <Button variant="outline" disabled={busy} onClick={scan}>
-          Scan
-        </Button>
-        <ScanProgressBadge />
-      </CardFooter>
+      <ScanControls busy={busy} onScan={() => void scan()} />
     </Card>
   )
 }

@@ -1,8 +1,7 @@
 import { useEffect, useState } from 'react'
 import { listDisks } from '../bridge/commands'
 import type { DiskInfo } from '../bridge/wire'
-import { Button } from '../components/ui/button'
-import { Card, CardContent, CardFooter, CardHeader, CardTitle } from '../components/ui/card'
+import { Card, CardContent, CardHeader, CardTitle } from '../components/ui/card'
 import { Label } from '../components/ui/label'
 import { Separator } from '../components/ui/separator'
 import { ErrorStore } from '../stores/error-store'
@@ -10,7 +9,8 @@ import { ExplorerStore } from '../stores/explorer-store'
 import { DiskSelect } from './DiskSelect'
 import type { SetShowHome } from '../frame/page-switch'
 import { CompareOption, SaveOption } from './ScanOption'
-import { ScanProgressBadge } from './ScanProgressBadge'
+import { ScanControls } from './ScanControls'
+import { HomeFormStore } from '../stores/home-form-store'
 import { useBusy } from './use-busy'
 import { startScan } from '../stores/start-scan'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
@@ -20,7 +20,8 @@ const noDisks: DiskInfo[] = [{ name: 'Unknown', desc: 'No Disks Found' }]
 
 export function DiskScanCard({ setShowHome }: { setShowHome: SetShowHome }) {
   const [disks, setDisks] = useState<DiskInfo[]>([])
-  const [diskName, setDiskName] = useState('')
+  const diskName = HomeFormStore((state) => state.diskName)
+  const setDiskName = HomeFormStore((state) => state.setDiskName)
   const [save, setSave] = useState(true)
   const { busy, runWhileIdle } = useBusy()
   const snapshotFlag = ExplorerStore((state) => state.snapshotFlag)
@@ -33,7 +34,7 @@ export function DiskScanCard({ setShowHome }: { setShowHome: SetShowHome }) {
 
   useEffect(() => {
     listDisks().then(setDisks, (error) => {
-      ErrorStore.getState().appendError(error)
+      ErrorStore.getState().appendError(error, 'Listing the disks')
       setDisks(noDisks)
     })
   }, [])
@@ -44,24 +45,19 @@ export function DiskScanCard({ setShowHome }: { setShowHome: SetShowHome }) {
     })
 
   return (
-    <Card className="w-[28rem] p-7">
+    <Card className="w-[28rem] max-w-[calc(100vw-3rem)] p-7">
       <CardHeader>
         <CardTitle>Start Snapshot</CardTitle>
       </CardHeader>
       <CardContent className="flex flex-col gap-5">
         <Label>Disk</Label>
-        <DiskSelect disks={disks} onDiskChange={setDiskName} />
+        <DiskSelect disks={disks} diskName={diskName} onDiskChange={setDiskName} />
         <Separator />
         <CompareOption checked={compare} disabled={!choice.allowed} note={choice.reason} onCheckedChange={setSnapshotFlag} />
         <Separator />
         <SaveOption checked={save} onCheckedChange={setSave} />
       </CardContent>
-      <CardFooter className="justify-center gap-3">
-        <Button variant="outline" disabled={busy} onClick={scan}>
-          Scan
-        </Button>
-        <ScanProgressBadge />
-      </CardFooter>
+      <ScanControls busy={busy} onScan={() => void scan()} />
     </Card>
   )
 }

@@ -1,10 +1,19 @@
 import type { DiskInfo } from '../bridge/wire'
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '../components/ui/select'
 
-export function DiskSelect({ disks, onDiskChange }: { disks: DiskInfo[]; onDiskChange: (name: string) => void }) {
+/** The disks as listed; as wide as the card, so that a disk's free and total space read whole. */
+export function DiskSelect({
+  disks,
+  diskName,
+  onDiskChange,
+}: {
+  disks: DiskInfo[]
+  diskName: string
+  onDiskChange: (name: string) => void
+}) {
   return (
-    <Select onValueChange={onDiskChange}>
-      <SelectTrigger className="w-[180px]" aria-label="Disk">
+    <Select value={diskName} onValueChange={onDiskChange}>
+      <SelectTrigger className="w-full" aria-label="Disk">
         <SelectValue placeholder="Select a disk" />
       </SelectTrigger>
       <SelectContent>

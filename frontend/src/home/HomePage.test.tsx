@@ -1,4 +1,4 @@
-import { act, render, screen, waitFor } from '@testing-library/react'
+import { act, cleanup, render, screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { listen } from '../bridge/events'
@@ -8,11 +8,13 @@ import { ExplorerStore } from '../stores/explorer-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { deferred } from '../test/deferred'
 import { fakeBackend } from '../test/fake-backend'
-import { resetStores } from '../test/stores'
+import { listedErrors, resetStores } from '../test/stores'
 import { HomePage } from './HomePage'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
 vi.mock('../bridge/events', () => ({ listen: vi.fn() }))
+const host = vi.hoisted(() => ({ inDesktopWindow: true }))
+vi.mock('../bridge/host', () => host)
 
 const snapshot = (drive_letter: string, date_sort_key: number, size: number): SnapshotFileInfo => ({
   drive_letter,
@@ -67,6 +69,7 @@ async function chooseDisk(user: ReturnType<typeof userEvent.setup>, desc: string
 
 beforeEach(() => {
   resetStores()
+  host.inDesktopWindow = true
   vi.mocked(listen).mockReturnValue(() => {})
   vi.spyOn(console, 'error').mockImplementation(() => {})
 })
@@ -172,7 +175,7 @@ describe('snapshot choice', () => {
     })
     render(<HomePage setShowHome={vi.fn()} />)
     // The settings gear of the top bar asks for the same list, and fails alike.
-    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual([failure, failure]))
+    await waitFor(() => expect(listedErrors()).toEqual([failure, failure]))
     expect(screen.getByText('No snapshot files.')).toBeInTheDocument()
   })
 })
@@ -218,7 +221,7 @@ describe('disk scan', () => {
     })
     const { user, setShowHome } = await renderHome()
     await user.click(screen.getByRole('button', { name: 'Scan' }))
-    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual([failure]))
+    await waitFor(() => expect(listedErrors()).toEqual([failure]))
     expect(fake.calls.find(([name]) => name === 'disk_scan')![1].target).toBe('')
     expect(fake.names()).not.toContain('write_current_tree')
     expect(setShowHome).not.toHaveBeenCalled()
@@ -233,7 +236,7 @@ describe('disk scan', () => {
     })
     const { user, setShowHome } = await renderHome()
     await user.click(screen.getByRole('button', { name: 'Scan' }))
-    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toHaveLength(1))
+    await waitFor(() => expect(listedErrors()).toHaveLength(1))
     expect(setShowHome).not.toHaveBeenCalled()
     expect(ExplorerStore.getState().root.id).toBe('root')
   })
@@ -262,7 +265,7 @@ describe('disk scan', () => {
     await user.click(screen.getByRole('button', { name: 'Scan' }))
     await waitFor(() => expect(fake.names()).toContain('disk_scan'))
     expect(fake.calls.find(([name]) => name === 'disk_scan')![1].target).toBe('Unknown')
-    expect(ErrorStore.getState().currentBackendErrors).toHaveLength(1)
+    expect(listedErrors()).toHaveLength(1)
   })
 })
 
@@ -344,7 +347,7 @@ describe('custom path scan', () => {
     backend()
     const { user } = await openCustomPath()
     await user.click(screen.getByRole('button', { name: 'Choose a folder' }))
-    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual(['Command plugin:dialog|open not found']))
+    await waitFor(() => expect(listedErrors()).toEqual(['Command plugin:dialog|open not found']))
     expect(console.error).toHaveBeenCalledWith('Failed to open directory dialog', 'Command plugin:dialog|open not found')
   })
 })
@@ -365,11 +368,103 @@ describe('scan progress', () => {
     act(() => deliver(10000))
     act(() => deliver(20000))
     expect(screen.getByRole('status', { name: 'Loading' })).toBeInTheDocument()
-    expect(screen.getByText('20000')).toBeInTheDocument()
+    expect(screen.getByText('20,000 entries')).toBeInTheDocument()
 
     await user.click(screen.getByRole('tab', { name: 'Custom Path' }))
     expect(unlisten).toHaveBeenCalledTimes(1)
-    expect(screen.queryByText('20000')).not.toBeInTheDocument()
+    expect(screen.queryByText('20,000 entries')).not.toBeInTheDocument()
+  })
+})
+
+describe('scan feedback and cancelling', () => {
+  const cancelled = { user_error_string_desc: 'Scan cancelled', library_generated_error_desc: 'N/A', err_code: 5 }
+
+  it('shows rate and elapsed time while scanning, and a cancelled scan is no failure: nothing listed, the page stays', async () => {
+    const answer = deferred<unknown>()
+    let deliver: (payload: number) => void = () => {}
+    vi.mocked(listen).mockImplementation((_, handler) => {
+      deliver = handler as (payload: number) => void
+      return () => {}
+    })
+    const fake = backend({
+      disk_scan: () => answer.promise,
+      cancel_scan: () => {
+        answer.reject(cancelled)
+        return null
+      },
+    })
+    const { user, setShowHome } = await renderHome()
+    expect(screen.queryByRole('button', { name: 'Cancel' })).not.toBeInTheDocument()
+    await user.click(screen.getByRole('button', { name: 'Scan' }))
+    expect(await screen.findByText(/elapsed/)).toBeInTheDocument()
+    act(() => deliver(30000))
+    expect(screen.getByText('30,000 entries')).toBeInTheDocument()
+    expect(screen.getByText(/elapsed/)).toBeInTheDocument()
+
+    await user.click(screen.getByRole('button', { name: 'Cancel' }))
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Scan' })).toBeEnabled())
+    expect(fake.names()).toContain('cancel_scan')
+    expect(fake.names()).not.toContain('write_current_tree')
+    expect(listedErrors()).toEqual([])
+    expect(setShowHome).not.toHaveBeenCalled()
+    expect(screen.queryByRole('button', { name: 'Cancel' })).not.toBeInTheDocument()
+    expect(screen.queryByText(/elapsed/)).not.toBeInTheDocument()
+  })
+
+  it('names the scanned path beside a failure', async () => {
+    const failure = { user_error_string_desc: 'During scan a single root directory for the disk does not exist', library_generated_error_desc: 'N/A', err_code: 1 }
+    backend({
+      disk_scan: () => {
+        throw failure
+      },
+    })
+    const { user } = await renderHome()
+    await user.click(screen.getByRole('tab', { name: 'Custom Path' }))
+    await user.type(screen.getByPlaceholderText('Enter custom path...'), '/no/such/folder')
+    await user.click(screen.getByRole('button', { name: 'Scan' }))
+    await waitFor(() => expect(listedErrors()).toEqual([failure]))
+    expect(ErrorStore.getState().currentBackendErrors[0].about).toBe('Scan of /no/such/folder')
+  })
+})
+
+describe('path field and folder picker', () => {
+  it('Enter in the path field starts the scan, like the Scan button', async () => {
+    const fake = backend()
+    const { user, setShowHome } = await renderHome()
+    await user.click(screen.getByRole('tab', { name: 'Custom Path' }))
+    await user.type(screen.getByPlaceholderText('Enter custom path...'), '/srv/data{Enter}')
+    await waitFor(() => expect(setShowHome).toHaveBeenCalledWith(false))
+    expect(fake.calls.find(([name]) => name === 'disk_scan')![1].target).toBe('/srv/data')
+  })
+
+  it('offers the folder picker in the window only: in a browser it would open on the server', async () => {
+    host.inDesktopWindow = false
+    backend()
+    const { user } = await renderHome()
+    await user.click(screen.getByRole('tab', { name: 'Custom Path' }))
+    expect(screen.getByPlaceholderText('Enter custom path...')).toBeInTheDocument()
+    expect(screen.queryByRole('button', { name: 'Choose a folder' })).not.toBeInTheDocument()
+  })
+})
+
+describe('coming back home after a scan', () => {
+  it('offers the results again and keeps the typed path and the chosen disk', async () => {
+    backend()
+    const first = await renderHome()
+    expect(screen.queryByRole('button', { name: /Back to the results/ })).not.toBeInTheDocument()
+    await chooseDisk(first.user, 'Home disk')
+    await first.user.click(screen.getByRole('tab', { name: 'Custom Path' }))
+    await first.user.type(screen.getByPlaceholderText('Enter custom path...'), '/srv/data')
+    await first.user.click(screen.getByRole('button', { name: 'Scan' }))
+    await waitFor(() => expect(first.setShowHome).toHaveBeenCalledWith(false))
+    cleanup()
+
+    const again = await renderHome()
+    await again.user.click(screen.getByRole('button', { name: /Back to the results of \/srv\/data/ }))
+    expect(again.setShowHome).toHaveBeenCalledWith(false)
+    expect(screen.getByRole('combobox', { name: 'Disk' })).toHaveTextContent('Home disk')
+    await again.user.click(screen.getByRole('tab', { name: 'Custom Path' }))
+    expect(screen.getByPlaceholderText('Enter custom path...')).toHaveValue('/srv/data')
   })
 })
 

@@ -1,6 +1,8 @@
 import { useEffect, useState } from 'react'
 import { listSnapshots } from '../bridge/commands'
 import type { SnapshotFileInfo } from '../bridge/wire'
+import { ArrowRight } from 'lucide-react'
+import { Button } from '../components/ui/button'
 import { Card } from '../components/ui/card'
 import { ErrorStore } from '../stores/error-store'
 import { ExplorerStore } from '../stores/explorer-store'
@@ -27,7 +29,7 @@ export function HomePage({ setShowHome }: { setShowHome: SetShowHome }) {
   useEffect(() => {
     listSnapshots().then(
       SnapshotListStore.getState().setPreviousSnapshots,
-      ErrorStore.getState().appendError,
+      (error) => ErrorStore.getState().appendError(error, 'Listing the saved snapshots'),
     )
   }, [])
 
@@ -38,11 +40,23 @@ export function HomePage({ setShowHome }: { setShowHome: SetShowHome }) {
     if (stem === '') explorer.setSnapshotFlag(false)
   }, [selection, previousSnapshots])
 
+  const scanned = ExplorerStore((state) => state.scanned)
+  const scannedPath = ExplorerStore((state) => state.root.path)
+
   return (
     <div className="flex h-screen flex-col bg-page">
       <TopBar />
       <main className="flex flex-1 overflow-auto">
         <div className="m-auto flex flex-wrap items-center justify-center gap-6 p-6">
+          {scanned && (
+            // The backend still holds the last scan: going back to it costs nothing.
+            <div className="flex basis-full justify-center">
+              <Button variant="outline" onClick={() => setShowHome(false)}>
+                <ArrowRight />
+                Back to the results of <span className="font-mono">{scannedPath}</span>
+              </Button>
+            </div>
+          )}
           <Card className="min-w-[350px] p-3">
             <SnapshotTable
               snapshots={previousSnapshots}

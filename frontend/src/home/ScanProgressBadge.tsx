@@ -2,22 +2,62 @@ import { LoaderCircle } from 'lucide-react'
 import { useEffect, useState } from 'react'
 import { listen } from '../bridge/events'
 import { Badge } from '../components/ui/badge'
+import { formatCount, formatElapsed } from '../model/format'
 import { ErrorStore } from '../stores/error-store'
+import { ScanStore } from '../stores/scan-store'
 
-/** The entry count of the last progress event received while the badge exists. */
+/** The current time, refreshed every half second while `ticking`. */
+function useNow(ticking: boolean): number {
+  const [now, setNow] = useState(() => Date.now())
+  useEffect(() => {
+    if (!ticking) return
+    setNow(Date.now())
+    const timer = setInterval(() => setNow(Date.now()), 500)
+    return () => clearInterval(timer)
+  }, [ticking])
+  return now
+}
+
+/**
+ * The entry count of the last progress event received while the badge exists, with the rate
+ * and the time elapsed while a scan runs. It keeps its room when empty, so the card never moves.
+ */
 export function ScanProgressBadge() {
   const [progress, setProgress] = useState(0)
+  const runningScan = ScanStore((state) => state.runningScan)
+  const now = useNow(runningScan !== null)
 
   useEffect(
-    () => listen<number>('progress', setProgress, (error) => ErrorStore.getState().appendError(error)),
+    () => listen<number>('progress', setProgress, (error) => ErrorStore.getState().appendError(error, 'Scan progress')),
     [],
   )
 
-  if (!(progress > 0)) return null
+  const elapsed = runningScan ? Math.max(0, now - runningScan.startedAt) : 0
+  const rate = runningScan && elapsed >= 1000 && progress > 0 ? progress / (elapsed / 1000) : undefined
+
   return (
-    <Badge variant="outline" className="gap-2 text-base">
-      <LoaderCircle role="status" aria-label="Loading" className="size-10 animate-spin text-progress" />
-      {String(progress)}
-    </Badge>
+    <div className="flex h-14 items-center justify-center">
+      {progress > 0 && (
+        <Badge variant="outline" className="gap-2 text-base" data-entries={progress}>
+          <LoaderCircle
+            role="status"
+            aria-label="Loading"
+            className={runningScan ? 'size-10 animate-spin text-progress' : 'size-10 text-progress'}
+          />
+          <span className="flex flex-col items-start leading-tight">
+            <span className="tabular-nums">{formatCount(progress)} entries</span>
+            {runningScan && (
+              <span className="text-xs tabular-nums text-muted-foreground">
+                {rate === undefined ? '' : `${formatCount(rate)} entries/s · `}
+                {formatElapsed(elapsed)} elapsed
+              </span>
+            )}
+          </span>
+        </Badge>
+      )}
+      {progress <= 0 && runningScan && (
+        <span className="text-sm tabular-nums text-muted-foreground">Scanning… {formatElapsed(elapsed)} elapsed</span>
+      )}
+    </div>
   )
 }

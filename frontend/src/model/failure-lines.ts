@@ -30,3 +30,10 @@ export function failureLines(failure: unknown): FailureLines {
   if (failure instanceof Error) return { code: '', libraryText: failure.message }
   return { code: '' }
 }
+
+/** The answer of a scan stopped by the user: not a failure, nothing to list. */
+export function isScanCancelled(failure: unknown): boolean {
+  if (typeof failure !== 'object' || failure === null) return false
+  const record = failure as Record<string, unknown>
+  return record.err_code === 5 && record.user_error_string_desc === 'Scan cancelled'
+}

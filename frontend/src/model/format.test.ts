@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { formatDateTime, formatSize } from './format'
+import { formatCount, formatDateTime, formatElapsed, formatSize } from './format'
 
 describe('formatSize', () => {
   it.each([
@@ -36,5 +36,29 @@ describe('formatDateTime', () => {
     ['2023-07-14 12:00:00', 'July 14, 2023 at 12:00 PM'],
   ])('%s reads as local time %s', (text, shown) => {
     expect(plain(formatDateTime(text))).toBe(shown)
+  })
+})
+
+describe('formatElapsed', () => {
+  it.each([
+    [0, '0:00'],
+    [999, '0:00'],
+    [7_000, '0:07'],
+    [754_000, '12:34'],
+    [3_723_000, '1:02:03'],
+    [-5, '0:00'],
+  ])('%i ms reads %s', (milliseconds, text) => {
+    expect(formatElapsed(milliseconds)).toBe(text)
+  })
+})
+
+describe('formatCount', () => {
+  it.each([
+    [0, '0'],
+    [999, '999'],
+    [120000, '120,000'],
+    [1234567.6, '1,234,568'],
+  ])('%d reads %s', (count, text) => {
+    expect(formatCount(count)).toBe(text)
   })
 })

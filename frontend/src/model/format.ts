@@ -23,3 +23,23 @@ const snapshotDateFormat = new Intl.DateTimeFormat('en-US', { dateStyle: 'long',
 export function formatDateTime(text: string): string {
   return snapshotDateFormat.format(new Date(text.replace(' ', 'T')))
 }
+
+const timeOfDayFormat = new Intl.DateTimeFormat('en-US', { hour: 'numeric', minute: '2-digit', second: '2-digit' })
+
+/** A moment as the local time of day, for example 3:07:12 PM. */
+export function formatTimeOfDay(milliseconds: number): string {
+  return timeOfDayFormat.format(new Date(milliseconds))
+}
+
+/** A whole number with thousands separators, for example 1,234,567. */
+export function formatCount(count: number): string {
+  return Math.round(count).toLocaleString('en-US')
+}
+
+/** A duration as minutes and seconds, or hours, minutes and seconds: 0:07, 12:34, 1:02:03. */
+export function formatElapsed(milliseconds: number): string {
+  const total = Math.max(0, Math.floor(milliseconds / 1000))
+  const [hours, minutes, seconds] = [Math.floor(total / 3600), Math.floor(total / 60) % 60, total % 60]
+  const two = (value: number) => String(value).padStart(2, '0')
+  return hours > 0 ? `${hours}:${two(minutes)}:${two(seconds)}` : `${minutes}:${two(seconds)}`
+}

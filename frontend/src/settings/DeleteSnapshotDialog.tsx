@@ -14,6 +14,8 @@ import {
 import { Button } from '../components/ui/button'
 import { ErrorStore } from '../stores/error-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
+import { formatDateTime, formatSize } from '../model/format'
+import { snapshotStem } from '../model/snapshot-stem'
 
 /**
  * Deletes one snapshot and lists the snapshots again. A failure of either step is listed and
@@ -25,12 +27,13 @@ async function deleteSnapshot(stem: string, onDeleted: () => void) {
     SnapshotListStore.getState().setPreviousSnapshots(await listSnapshots())
     onDeleted()
   } catch (error) {
-    ErrorStore.getState().appendError(error)
+    ErrorStore.getState().appendError(error, `Deleting snapshot ${stem}`)
   }
 }
 
 /** "Delete Selected" and its confirmation; `stem` is empty while no snapshot is selected. */
 export function DeleteSnapshotDialog({ stem, onDeleted }: { stem: string; onDeleted: () => void }) {
+  const info = SnapshotListStore((state) => state.previousSnapshots.find((listed) => snapshotStem(listed) === stem))
   return (
     <AlertDialog>
       <AlertDialogTrigger asChild>
@@ -43,6 +46,12 @@ export function DeleteSnapshotDialog({ stem, onDeleted }: { stem: string; onDele
         <AlertDialogHeader>
           <AlertDialogTitle>Delete Snapshot?</AlertDialogTitle>
           <AlertDialogDescription>This will permanently delete the selected snapshot from your disk.</AlertDialogDescription>
+          {info && (
+            <p className="rounded-md bg-muted p-2 text-sm" aria-label="Snapshot to delete">
+              Drive {info.drive_letter}, {formatDateTime(info.date_time)}, {formatSize(info.size)}
+              <span className="block font-mono text-xs text-muted-foreground">{stem}</span>
+            </p>
+          )}
         </AlertDialogHeader>
         <AlertDialogFooter>
           <AlertDialogCancel>Cancel</AlertDialogCancel>

@@ -2,12 +2,11 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import type { SnapshotFileInfo } from '../bridge/wire'
-import { ErrorStore } from '../stores/error-store'
 import { SettingsStore } from '../stores/settings-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { deferred } from '../test/deferred'
 import { fakeBackend } from '../test/fake-backend'
-import { resetStores } from '../test/stores'
+import { listedErrors, resetStores } from '../test/stores'
 import { SettingsSheet } from './SettingsSheet'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
@@ -73,7 +72,7 @@ describe('gear button', () => {
       },
     })
     render(<SettingsSheet />)
-    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual([notFound]))
+    await waitFor(() => expect(listedErrors()).toEqual([notFound]))
     expect(console.error).toHaveBeenCalledWith('error fetch file disk data', notFound)
   })
 })
@@ -218,7 +217,7 @@ describe('deleting a snapshot', () => {
     const callsBefore = fake.calls.length
     await user.click(within(dialog).getByRole('button', { name: 'Delete' }))
 
-    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual([notFound]))
+    await waitFor(() => expect(listedErrors()).toEqual([notFound]))
     expect(fake.names().slice(callsBefore)).toEqual(sent)
     expect(SnapshotListStore.getState().previousSnapshots).toEqual([first, second])
     expect(rowBox('R_202501051507_100')).toBeChecked()
@@ -295,7 +294,7 @@ describe('Copy Snapshot Storage Path', () => {
     await renderWithList()
     const { user } = await openPanel()
     const writeText = fakeClipboard()
-    await waitFor(() => expect(ErrorStore.getState().currentBackendErrors).toEqual([failure]))
+    await waitFor(() => expect(listedErrors()).toEqual([failure]))
     await user.click(screen.getByRole('button', { name: 'Copy' }))
     expect(writeText).not.toHaveBeenCalled()
     expect(screen.getByRole('button', { name: 'Copy' })).toBeEnabled()
@@ -310,6 +309,6 @@ describe('Copy Snapshot Storage Path', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Copy' }))
     expect(screen.getByRole('button', { name: 'Copied...' })).toBeDisabled()
     await act(async () => {})
-    expect(ErrorStore.getState().currentBackendErrors).toEqual([])
+    expect(listedErrors()).toEqual([])
   })
 })

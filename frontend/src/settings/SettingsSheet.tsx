@@ -39,7 +39,7 @@ export function SettingsSheet() {
     listSnapshots().then(
       SnapshotListStore.getState().setPreviousSnapshots,
       (error) => {
-        ErrorStore.getState().appendError(error)
+        ErrorStore.getState().appendError(error, 'Listing the saved snapshots')
         console.error('error fetch file disk data', error)
       },
     )

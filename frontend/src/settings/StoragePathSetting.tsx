@@ -13,7 +13,9 @@ export function StoragePathSetting() {
   const [copied, setCopied] = useState(false)
 
   useEffect(() => {
-    snapshotFolderPath().then(setStoragePath, ErrorStore.getState().appendError)
+    snapshotFolderPath().then(setStoragePath, (error) =>
+      ErrorStore.getState().appendError(error, 'Finding the snapshot folder'),
+    )
   }, [])
 
   useEffect(() => {

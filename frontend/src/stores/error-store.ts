@@ -1,13 +1,24 @@
 import { create } from 'zustand'
 
+/** One failed call: the failure value as it came, what it was about, and when it arrived. */
+export interface ListedFailure {
+  error: unknown
+  /** The path, snapshot or action the call was about; empty when there is nothing to name. */
+  about: string
+  /** Milliseconds since the epoch. */
+  at: number
+}
+
 interface ErrorState {
-  /** Every failed call of this run of the page, oldest first; never shortened. */
-  currentBackendErrors: unknown[]
-  appendError: (error: unknown) => void
+  /** Failed calls of this run of the page, oldest first, until the user clears them. */
+  currentBackendErrors: ListedFailure[]
+  appendError: (error: unknown, about?: string) => void
+  clearErrors: () => void
 }
 
 export const ErrorStore = create<ErrorState>()((set) => ({
   currentBackendErrors: [],
-  appendError: (error) =>
-    set((state) => ({ currentBackendErrors: [...state.currentBackendErrors, error] })),
+  appendError: (error, about = '') =>
+    set((state) => ({ currentBackendErrors: [...state.currentBackendErrors, { error, about, at: Date.now() }] })),
+  clearErrors: () => set({ currentBackendErrors: [] }),
 }))

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { invokeCommand } from '../bridge/invoke'
 import type { DirListing, DirView, FileView } from '../bridge/wire'
 import { deferred } from '../test/deferred'
-import { resetStores } from '../test/stores'
+import { listedErrors, resetStores } from '../test/stores'
 import { ErrorStore } from './error-store'
 import { ExplorerStore, pendingLoad } from './explorer-store'
 import { SortStore } from './sort-store'
@@ -54,10 +54,9 @@ describe('installScannedRoot', () => {
 })
 
 describe('loadChildren', () => {
-  it('sends the comparison choice current at call time and maps the listing, directories first', async () => {
+  it("sends the tree's comparison, whatever the home page chooses meanwhile, and maps the listing, directories first", async () => {
     const root = installRoot('/srv/data')
-    ExplorerStore.getState().setSnapshotFlag(true)
-    ExplorerStore.getState().setComparisonStem('R_202501051507_300')
+    ExplorerStore.setState({ treeComparison: { compared: true, stem: 'R_202501051507_300' } })
     const listing: DirListing = {
       subdirviews: [
         dirView('[deleted folder]', 90, {
@@ -75,6 +74,7 @@ describe('loadChildren', () => {
 
     const load = ExplorerStore.getState().loadChildren(root, [])
     ExplorerStore.getState().setSnapshotFlag(false)
+    ExplorerStore.getState().setComparisonStem('')
     answer.resolve(listing)
     await load
 
@@ -142,7 +142,7 @@ describe('loadChildren', () => {
 
     await ExplorerStore.getState().loadChildren(loaded, [])
 
-    expect(ErrorStore.getState().currentBackendErrors).toEqual([error])
+    expect(listedErrors()).toEqual([error])
     expect(ExplorerStore.getState().root).not.toBe(loaded)
     expect(ExplorerStore.getState().root.children).toEqual([])
   })
@@ -177,5 +177,44 @@ describe('pendingLoad', () => {
     await load
     expect(pendingLoad(root)).toBeUndefined()
     expect(invoke).toHaveBeenCalledTimes(1)
+  })
+})
+
+describe('a compared snapshot that can no longer be read', () => {
+  const stem = 'R_202501051507_300'
+  const change = { new_dir_flag: false, deleted_dir_flag: false, previous_size: 200, prev_num_files: 1, prev_num_subdir: 1 }
+
+  it.each([
+    ['SqliteError', { user_error_string_desc: 'N/A', library_generated_error_desc: 'unable to open database file', err_code: 2 }],
+    ['FileSystemError', { user_error_string_desc: 'N/A', library_generated_error_desc: 'No such file or directory', err_code: 3 }],
+  ])('after an %s, drops the comparison once, says why, and loads the directory without it', async (_, error) => {
+    ExplorerStore.getState().installScannedRoot(dirView('data', 300, change), '/srv/data', { compared: true, stem })
+    const root = ExplorerStore.getState().root
+    invoke.mockRejectedValueOnce(error)
+    invoke.mockResolvedValueOnce({ subdirviews: [dirView('d', 1)], files: [] })
+
+    await ExplorerStore.getState().loadChildren(root, [])
+
+    expect(invoke.mock.calls.map(([, args]) => (args as { snapshotFlag: boolean }).snapshotFlag)).toEqual([true, false])
+    expect(ExplorerStore.getState().treeComparison).toEqual({ compared: false, stem: '' })
+    expect(ExplorerStore.getState().root).not.toHaveProperty('diff')
+    expect(ExplorerStore.getState().selectedEntry).not.toHaveProperty('diff')
+    expect(ExplorerStore.getState().root.children!.map((child) => child.name)).toEqual(['d'])
+    const listed = ErrorStore.getState().currentBackendErrors
+    expect(listed.map((failure) => failure.error)).toEqual([error])
+    expect(listed[0].about).toContain(stem)
+  })
+
+  it('lists any other failure of a compared load as before and keeps the comparison', async () => {
+    ExplorerStore.getState().installScannedRoot(dirView('data', 300, change), '/srv/data', { compared: true, stem })
+    const error = { user_error_string_desc: 'Requested query path has word', library_generated_error_desc: 'N/A', err_code: 1 }
+    invoke.mockRejectedValueOnce(error)
+    vi.spyOn(console, 'error').mockImplementation(() => {})
+
+    await ExplorerStore.getState().loadChildren(ExplorerStore.getState().root, ['x'])
+
+    expect(invoke).toHaveBeenCalledTimes(1)
+    expect(listedErrors()).toEqual([error])
+    expect(ExplorerStore.getState().treeComparison).toEqual({ compared: true, stem })
   })
 })

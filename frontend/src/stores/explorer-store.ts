@@ -12,6 +12,14 @@ import { ErrorStore } from './error-store'
 import { SortStore } from './sort-store'
 import { isBackendOrder, sortTree } from '../model/sort-tree'
 
+/** What the tree on screen is compared with: the snapshot its scan was compared with, if any. */
+export interface TreeComparison {
+  compared: boolean
+  stem: string
+}
+
+const noComparison: TreeComparison = { compared: false, stem: '' }
+
 /** Counts shown in the top bar for the entry under the pointer. */
 export interface EntryCounts {
   numsubdir?: number
@@ -22,12 +30,17 @@ interface ExplorerState {
   root: ExplorerEntry
   selectedEntry: ExplorerEntry
   hoveredPath: string
+  /** Whether the home page's next disk scan compares with `comparisonStem`. */
   snapshotFlag: boolean
-  /** Stem of the snapshot chosen for comparison; empty when none. */
+  /** Stem of the snapshot chosen for comparison on the home page; empty when none. */
   comparisonStem: string
+  /** The comparison every directory load of the tree on screen uses. */
+  treeComparison: TreeComparison
+  /** True once a scan has been installed: the home page then offers to go back to it. */
+  scanned: boolean
   hoveredCounts: EntryCounts
   loadChildren: (entry: ExplorerEntry, pathList: string[]) => Promise<void>
-  installScannedRoot: (rootView: DirView, path: string) => void
+  installScannedRoot: (rootView: DirView, path: string, comparison?: TreeComparison) => void
   setHoveredPath: (path: string) => void
   setHoveredCounts: (numsubdir?: number, numsubfiles?: number) => void
   selectEntry: (entry: ExplorerEntry) => void
@@ -55,6 +68,8 @@ export const ExplorerStore = create<ExplorerState>()((set) => ({
   hoveredPath: 'N/A',
   snapshotFlag: false,
   comparisonStem: '',
+  treeComparison: noComparison,
+  scanned: false,
   hoveredCounts: { numsubdir: 0, numsubfiles: 0 },
 
   loadChildren: (entry, pathList) => {
@@ -65,9 +80,9 @@ export const ExplorerStore = create<ExplorerState>()((set) => ({
     })
   },
 
-  installScannedRoot: (rootView, path) => {
+  installScannedRoot: (rootView, path, comparison = noComparison) => {
     const root = rootEntryFromView(rootView, path)
-    set({ root, selectedEntry: root, hoveredPath: root.name })
+    set({ root, selectedEntry: root, hoveredPath: root.name, treeComparison: comparison, scanned: true })
   },
 
   setHoveredPath: (path) => set({ hoveredPath: path }),
@@ -87,9 +102,9 @@ export function pendingLoad(entry: ExplorerEntry): Promise<void> | undefined {
 }
 
 async function loadInto(entry: ExplorerEntry, pathList: string[]) {
-  const { snapshotFlag, comparisonStem } = ExplorerStore.getState()
+  const comparison = ExplorerStore.getState().treeComparison
   try {
-    const listing = await listDirectory(pathList, snapshotFlag, comparisonStem)
+    const listing = await listDirectory(pathList, comparison.compared, comparison.stem)
     replaceChildren(entry, [
       ...listing.subdirviews.map((view) => dirEntryFromView(view, entry.path)),
       ...listing.files.map((view) => fileEntryFromView(view, entry.path)),
@@ -97,11 +112,45 @@ async function loadInto(entry: ExplorerEntry, pathList: string[]) {
     const { sortColumn, sortDirection } = SortStore.getState()
     if (!isBackendOrder(sortColumn, sortDirection)) sortTree(entry, sortColumn, sortDirection)
   } catch (error) {
-    ErrorStore.getState().appendError(error)
+    if (comparison.compared && isSnapshotUnreadable(error) && ExplorerStore.getState().treeComparison === comparison) {
+      // The compared snapshot is gone (deleted, or damaged): browsing goes on without it.
+      dropComparison(error, comparison.stem)
+      return loadInto(entry, pathList)
+    }
+    const compared = comparison.compared ? ` compared with snapshot ${comparison.stem}` : ''
+    ErrorStore.getState().appendError(error, `Listing ${entry.path}${compared}`)
     console.error('query_new_dir_object failed', error)
     // Left empty, the directory is loaded again the next time it is opened.
     replaceChildren(entry, [])
   }
+  republishRoot()
+}
+
+/** The errors a directory query answers when its snapshot cannot be read: SqliteError, FileSystemError. */
+function isSnapshotUnreadable(error: unknown): boolean {
+  if (typeof error !== 'object' || error === null) return false
+  const code = (error as Record<string, unknown>).err_code
+  return code === 2 || code === 3
+}
+
+function withoutChange(entry: ExplorerEntry) {
+  delete entry.diff
+  entry.children?.forEach(withoutChange)
+}
+
+/**
+ * Drops the comparison from the tree on screen: no entry keeps a change, so the Prev and Change
+ * columns fall back to "-", and later loads ask without it. The notification says why.
+ */
+function dropComparison(error: unknown, stem: string) {
+  const { root, selectedEntry } = ExplorerStore.getState()
+  withoutChange(root)
+  withoutChange(selectedEntry)
+  ExplorerStore.setState({ treeComparison: noComparison, selectedEntry: { ...selectedEntry } })
+  ErrorStore.getState().appendError(
+    error,
+    `Snapshot ${stem} can no longer be read, so the comparison with it was dropped; the scan is shown without it`,
+  )
   republishRoot()
 }
 

@@ -1,8 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { invokeCommand } from '../bridge/invoke'
 import { deferred } from '../test/deferred'
-import { resetStores } from '../test/stores'
-import { ErrorStore } from './error-store'
+import { listedErrors, resetStores } from '../test/stores'
 import { HistoryStore, resetHistoryCache } from './history-store'
 import { SettingsStore } from './settings-store'
 
@@ -70,7 +69,7 @@ describe('queryDirEntryHistory', () => {
     HistoryStore.setState({ currentDirEntryHistory: [{ timestamp: 1, sizeBytes: 1 }] })
     invoke.mockRejectedValueOnce('Command get_path_historical_data not found')
     await query('/srv/a')
-    expect(ErrorStore.getState().currentBackendErrors).toEqual(['Command get_path_historical_data not found'])
+    expect(listedErrors()).toEqual(['Command get_path_historical_data not found'])
     expect(history()).toEqual([])
     invoke.mockResolvedValueOnce([])
     await query('/srv/a')
@@ -85,6 +84,6 @@ describe('queryDirEntryHistory', () => {
     answerA.reject('gone')
     await loadA
     expect(history()).toHaveLength(1)
-    expect(ErrorStore.getState().currentBackendErrors).toEqual(['gone'])
+    expect(listedErrors()).toEqual(['gone'])
   })
 })

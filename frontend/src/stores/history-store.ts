@@ -45,7 +45,7 @@ export const HistoryStore = create<HistoryState>()((set, get) => ({
       historyCache.set(absolutePath, points)
       set({ currentDirEntryHistory: points })
     } catch (error) {
-      ErrorStore.getState().appendError(error)
+      ErrorStore.getState().appendError(error, `History of ${absolutePath}`)
       if (stillActive()) set({ currentDirEntryHistory: [] })
     }
   },

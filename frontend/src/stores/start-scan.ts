@@ -1,8 +1,10 @@
-import { openSnapshot, saveCurrentTree, scanTarget } from '../bridge/commands'
+import { cancelScan, openSnapshot, saveCurrentTree, scanTarget } from '../bridge/commands'
 import type { SnapshotFileInfo } from '../bridge/wire'
 import { snapshotStem } from '../model/snapshot-stem'
+import { isScanCancelled } from '../model/failure-lines'
 import { ErrorStore } from './error-store'
 import { ExplorerStore } from './explorer-store'
+import { ScanStore } from './scan-store'
 
 export interface ScanChoice {
   /** A disk name as listed, or a folder path as typed. */
@@ -15,18 +17,30 @@ export interface ScanChoice {
 
 /**
  * Scans, saves when asked, and installs the scanned root. Answers whether the explorer may open;
- * a failure is listed and the previous tree stays.
+ * a failure is listed and the previous tree stays. A scan the user cancelled is no failure:
+ * nothing is listed.
  */
 export async function startScan({ target, compare, save }: ScanChoice): Promise<boolean> {
   const { comparisonStem, installScannedRoot } = ExplorerStore.getState()
+  const scan = { target, startedAt: Date.now() }
+  ScanStore.getState().setRunningScan(scan)
+  const scanEnded = () => {
+    // A second scan started meanwhile (from a rebuilt card) owns the display now.
+    if (ScanStore.getState().runningScan === scan) ScanStore.getState().setRunningScan(null)
+  }
+  let about = `Scan of ${target === '' ? '(no disk chosen)' : target}`
   try {
     const root = await scanTarget({ target, snapshotFile: comparisonStem, snapshotFlag: compare })
+    scanEnded()
     // Saved from the tree the scan just installed in the backend.
+    about = `Saving a snapshot of ${target}`
     if (save) await saveCurrentTree(target)
-    installScannedRoot(root, target)
+    installScannedRoot(root, target, { compared: compare, stem: compare ? comparisonStem : '' })
     return true
   } catch (error) {
-    ErrorStore.getState().appendError(error)
+    scanEnded()
+    if (isScanCancelled(error)) return false
+    ErrorStore.getState().appendError(error, about)
     console.error('Scan failed', error)
     return false
   }
@@ -45,11 +59,20 @@ export async function openSavedSnapshot(snapshot: SnapshotFileInfo, snapshots: r
   try {
     const root = await openSnapshot(stem)
     setSnapshotFlag(compare)
-    installScannedRoot(root, snapshot.root ?? root.name)
+    installScannedRoot(root, snapshot.root ?? root.name, { compared: compare, stem: compare ? comparisonStem : '' })
     return true
   } catch (error) {
-    ErrorStore.getState().appendError(error)
+    ErrorStore.getState().appendError(error, `Opening snapshot ${stem}`)
     console.error('Opening the snapshot failed', error)
     return false
+  }
+}
+
+/** Asks the backend to stop the running scan, which then answers as cancelled. */
+export async function cancelRunningScan() {
+  try {
+    await cancelScan()
+  } catch (error) {
+    ErrorStore.getState().appendError(error, 'Cancelling the scan')
   }
 }

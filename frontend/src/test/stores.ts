@@ -8,6 +8,9 @@ import { ChangesStore } from '../stores/changes-store'
 import { LargestFilesStore } from '../stores/largest-files-store'
 import { RevealStore } from '../stores/reveal-store'
 import { ChangedOnlyStore } from '../stores/changed-only-store'
+import { HomeFormStore } from '../stores/home-form-store'
+import { ScanStore } from '../stores/scan-store'
+import { UnreadableStore } from '../stores/unreadable-store'
 import { defaultRootEntry } from '../model/entry'
 
 /** Puts every store back to its page-load state. */
@@ -26,5 +29,13 @@ export function resetStores() {
   LargestFilesStore.setState(LargestFilesStore.getInitialState())
   RevealStore.setState(RevealStore.getInitialState())
   ChangedOnlyStore.setState(ChangedOnlyStore.getInitialState())
+  HomeFormStore.setState(HomeFormStore.getInitialState())
+  ScanStore.setState(ScanStore.getInitialState())
+  UnreadableStore.setState(UnreadableStore.getInitialState())
   resetHistoryCache()
+}
+
+/** The failure values listed so far, without what they were about or when. */
+export function listedErrors(): unknown[] {
+  return ErrorStore.getState().currentBackendErrors.map((failure) => failure.error)
 }
