@@ -10,8 +10,9 @@ function recordProgressBadge() {
   const shown: string[] = []
   Object.assign(window, { progressShown: shown })
   new MutationObserver(() => {
-    const loader = document.querySelector('[role="status"][aria-label="Loading"]')
-    const text = loader?.parentElement?.textContent?.trim()
+    // The badge carries the entry count of the last progress event as a plain number.
+    const badge = document.querySelector('[role="status"][aria-label="Loading"]')?.closest('[data-entries]')
+    const text = badge?.getAttribute('data-entries')
     if (text && shown.at(-1) !== text) shown.push(text)
   }).observe(document, { subtree: true, childList: true, characterData: true })
 }

@@ -165,7 +165,7 @@ describe('the explorer of a scan compared with the saved snapshot', () => {
     await expect(row('[deleted folder]').getByRole('img', { name: 'deleted' }).isVisible()).resolves.toBe(true)
     expect(await cells('new.txt')).toEqual(['new.txt', '4 KB', '0 B', '4 KB', ''])
     await expect(row('new.txt').getByRole('img', { name: 'new' }).isVisible()).resolves.toBe(true)
-    await expect(row('new.txt').locator('.bg-green-950\\/30').count()).resolves.toBe(1)
+    await expect(row('new.txt').locator('.bg-row-new').count()).resolves.toBe(1)
     expect(await cells('top.txt')).toEqual(['top.txt', '2.1 KB', '100 B', '2 KB', ''])
     expect(await cells('music')).toEqual(['music', '19.53 KB', '19.53 KB', '0 B', ''])
 

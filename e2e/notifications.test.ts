@@ -41,9 +41,11 @@ it('counts two failed commands on the bell, clears the count on opening and list
   const items = await list.getByText(/^Error:/).evaluateAll((headings) =>
     headings.map((heading) => [...heading.parentElement!.children].map((line) => line.textContent)),
   )
+  // Each item says when it came and what it was about, beneath its code.
+  const when = (subject: string) => expect.stringMatching(new RegExp(`^\\d{1,2}:\\d{2}:\\d{2} [AP]M${subject}$`))
   expect(items).toEqual([
-    ['Error: 3', 'No such file or directory (os error 2)'],
-    ['Error: 1', 'During scan a single root directory for the disk does not exist'],
+    ['Error: 3', when(`Deleting snapshot ${stem}`), 'No such file or directory (os error 2)'],
+    ['Error: 1', when('Scan of .*'), 'During scan a single root directory for the disk does not exist'],
   ])
 
   await page.keyboard.press('Escape')

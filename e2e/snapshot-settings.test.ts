@@ -30,6 +30,8 @@ it('deletes the selected snapshot only once the deletion is confirmed', async ()
   await confirmation.getByRole('button', { name: 'Delete', exact: true }).click()
   await panel.getByRole('checkbox', { name: `Select snapshot ${deleted}` }).waitFor({ state: 'detached' })
 
+  // Request events may trail the answers the page already drew.
+  await expect.poll(() => sent.length - sentBeforeCancel).toBeGreaterThanOrEqual(2)
   // Everything sent since Cancel: the cancelled confirmation sent nothing at all.
   expect(sent.slice(sentBeforeCancel)).toEqual([
     ['delete_snapshot_file', { selectedRowFileName: deleted }],

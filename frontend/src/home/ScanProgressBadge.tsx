@@ -6,17 +6,18 @@ import { formatCount, formatElapsed } from '../model/format'
 import { ErrorStore } from '../stores/error-store'
 import { ScanStore } from '../stores/scan-store'
 
-/** The current time, refreshed every half second while `ticking`. */
-function useNow(ticking: boolean): number {
-  const [now, setNow] = useState(() => Date.now())
+/** Draws again every half second while `ticking`, so that the elapsed time moves. */
+function useTicks(ticking: boolean) {
+  const [, setTick] = useState(0)
   useEffect(() => {
     if (!ticking) return
-    setNow(Date.now())
-    const timer = setInterval(() => setNow(Date.now()), 500)
+    const timer = setInterval(() => setTick((tick) => tick + 1), 500)
     return () => clearInterval(timer)
   }, [ticking])
-  return now
 }
+
+// Below this a rate is mostly noise.
+const MIN_MS_FOR_RATE = 200
 
 /**
  * The entry count of the last progress event received while the badge exists, with the rate
@@ -25,15 +26,15 @@ function useNow(ticking: boolean): number {
 export function ScanProgressBadge() {
   const [progress, setProgress] = useState(0)
   const runningScan = ScanStore((state) => state.runningScan)
-  const now = useNow(runningScan !== null)
+  useTicks(runningScan !== null)
 
   useEffect(
     () => listen<number>('progress', setProgress, (error) => ErrorStore.getState().appendError(error, 'Scan progress')),
     [],
   )
 
-  const elapsed = runningScan ? Math.max(0, now - runningScan.startedAt) : 0
-  const rate = runningScan && elapsed >= 1000 && progress > 0 ? progress / (elapsed / 1000) : undefined
+  const elapsed = runningScan ? Math.max(0, Date.now() - runningScan.startedAt) : 0
+  const rate = runningScan && elapsed >= MIN_MS_FOR_RATE && progress > 0 ? progress / (elapsed / 1000) : undefined
 
   return (
     <div className="flex h-14 items-center justify-center">
