@@ -29,7 +29,11 @@ void BM_ListOnly(benchmark::State& bench) {
     while (!todo.empty()) {
       std::string dir = std::move(todo.back());
       todo.pop_back();
-      if (!system.list_directory(dir, todo.empty() && entries == 0, listing)) continue;
+      const std::string_view names[] = {dir};
+      DirectoryHandle handle = system.open_directory(kNoDirectory, names, todo.empty() && entries == 0);
+      bool ok = handle != kNoDirectory && system.list_directory(handle, listing);
+      system.close_directory(handle);
+      if (!ok) continue;
       entries += listing.entries.size();
       for (const DirectoryEntries::Entry& e : listing.entries)
         if (e.attributes.kind == EntryKind::Directory) todo.push_back(join_path(dir, listing.name(e)));

@@ -1,9 +1,13 @@
 #include "core/disk_scan.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <future>
 
@@ -207,6 +211,99 @@ TEST(DiskScan, UnreadableSubfoldersAreLeftOutOfTheirParents) {
     EXPECT_EQ(t->dirs.size(), 4u);
     for (const Dir& d : t->dirs) EXPECT_NE(t->name(d), "denied");
   }
+}
+
+TEST(DiskScan, AFolderFiveThousandLevelsDeepScansWithItsFullSizeAndCount) {
+  TempDir tmp;
+  const std::string root = (tmp / "deep").string();
+  // Built level by level relative to the open parent: the full paths go far past the system's
+  // path limit. The empty sibling "e" of every level stays to be listed while the walk goes
+  // deeper, which tempts a walk to keep a descriptor open per level.
+  constexpr int kLevels = 5000;
+  ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  for (int i = 0; i < kLevels && fd >= 0; ++i) {
+    int f = openat(fd, "f", O_CREAT | O_WRONLY, 0644);
+    EXPECT_EQ(write(f, "x", 1), 1);
+    close(f);
+    mkdirat(fd, "e", 0755);
+    mkdirat(fd, "level", 0755);
+    int next = openat(fd, "level", O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+  }
+  ASSERT_GE(fd, 0);
+  close(fd);
+
+  struct rlimit old;
+  getrlimit(RLIMIT_NOFILE, &old);
+  struct rlimit few = {std::min<rlim_t>(512, old.rlim_cur), old.rlim_max};
+  setrlimit(RLIMIT_NOFILE, &few);
+  std::unique_ptr<ScanTree> t = scan(host_system(), root, 2);
+  setrlimit(RLIMIT_NOFILE, &old);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->root().size, uint64_t(kLevels));
+  EXPECT_EQ(t->files.size(), size_t(kLevels));
+  EXPECT_EQ(t->dirs.size(), size_t(1 + 2 * kLevels));
+  EXPECT_EQ(t->unreadable_count, 0u);
+
+  // Ids still come from the full path text.
+  const Dir* d = &t->root();
+  std::string path = root;
+  for (int i = 0; i < kLevels && d; ++i) {
+    d = t->find_subdir(*d, "level");
+    path += "/level";
+  }
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->id, path_id(path));
+  EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
+}
+
+TEST(DiskScan, OpenDirectoriesStayFewAndAreAllClosed) {
+  FakeSystem fake;
+  std::string d = "/r";
+  fake.dir(d);
+  for (int i = 0; i < 2000; ++i) {
+    fake.dir(d + "/e");
+    fake.file(d + "/f", 1);
+    d += "/level";
+    fake.dir(d);
+  }
+  for (unsigned workers : {1u, 4u}) {
+    std::unique_ptr<ScanTree> t = scan(fake, "/r", workers);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->root().size, 2000u);
+    EXPECT_LT(fake.max_open_handles(), 400u);
+    EXPECT_EQ(fake.open_handles(), 0u);
+  }
+  std::atomic<int> asked{0};
+  CancelCheck cancel_midway = [&] { return ++asked > 300; };
+  ASSERT_FALSE(scan_directory(fake, "/r", nullptr, 4, cancel_midway));
+  EXPECT_EQ(fake.open_handles(), 0u);
+}
+
+TEST(DiskScan, UnreadableFoldersAreCountedWithTheFirstPathsInOrder) {
+  FakeSystem fake;
+  fake.dir("/r");
+  fake.dir("/r/ok");
+  for (int i = 0; i < 25; ++i) {
+    std::string p = "/r/ok/locked" + std::to_string(100 + i);
+    fake.dir(p);
+    fake.dir(p + "/unseen");  // below a locked folder: never met, never counted
+    fake.deny(p);
+  }
+  fake.dir("/r/a");
+  fake.deny("/r/a");
+  ScanState state;
+  CommandContext ctx{state, fake, nullptr};
+  auto unreadable = [&] { return dispatch(ctx, "get_unreadable_folders", nlohmann::json::object()).wrapped(); };
+  EXPECT_EQ(unreadable(), R"({"ok":{"count":0,"paths":[]}})");
+
+  ASSERT_EQ(dispatch(ctx, "disk_scan", nlohmann::json::parse(R"({"target":"/r","snapshotFile":"","snapshotFlag":false})")).outcome,
+            CommandAnswer::Outcome::Ok);
+  std::string expected = R"({"ok":{"count":26,"paths":["/r/a")";
+  for (int i = 0; i < 19; ++i) expected += ",\"/r/ok/locked" + std::to_string(100 + i) + "\"";
+  EXPECT_EQ(unreadable(), expected + "]}}");
 }
 
 TEST(DiskScan, DirectoriesOnAnotherDeviceAreRecordedEmptyAndNotEntered) {

@@ -10,10 +10,14 @@ struct EmptySystem : System {
   std::optional<std::filesystem::path> app_data_folder() override { return std::nullopt; }
   std::vector<Volume> list_volumes() override { return {}; }
   std::optional<EntryAttributes> read_attributes(const std::string& path) override { return std::nullopt; }
-  bool list_directory(const std::string& path, bool follow_link, DirectoryEntries& out) override {
+  DirectoryHandle open_directory(DirectoryHandle, std::span<const std::string_view>, bool) override {
+    return kNoDirectory;
+  }
+  bool list_directory(DirectoryHandle, DirectoryEntries& out) override {
     out.clear();
     return false;
   }
+  void close_directory(DirectoryHandle) override {}
 };
 
 }  // namespace ovelle::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -44,16 +45,55 @@ class FakeSystem : public System {
     return n->attributes;
   }
 
-  bool list_directory(const std::string& path, bool follow_link, DirectoryEntries& out) override {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      listed_.push_back(path);
+  /// A handle is the directory's path; a denied directory cannot be opened.
+  DirectoryHandle open_directory(DirectoryHandle from, std::span<const std::string_view> names,
+                                 bool follow_link) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string path;
+    if (from == kNoDirectory) {
+      if (names.size() != 1) return kNoDirectory;
+      path = names[0];
+    } else {
+      if (!open_.count(from) || names.empty()) return kNoDirectory;
+      path = open_.at(from);
+      for (std::string_view n : names) {
+        path = join_path(path, n);
+        const Node* step = find(path, false);
+        if (!step || step->attributes.kind != EntryKind::Directory) return kNoDirectory;
+      }
     }
-    out.clear();
     const Node* n = find(path, follow_link);
-    if (!n || n->attributes.kind != EntryKind::Directory || denied_.count(path)) return false;
+    if (!n || n->attributes.kind != EntryKind::Directory || denied_.count(path)) return kNoDirectory;
+    open_[next_handle_] = path;
+    max_open_ = std::max(max_open_, open_.size());
+    return next_handle_++;
+  }
+
+  bool list_directory(DirectoryHandle dir, DirectoryEntries& out) override {
+    out.clear();
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = open_.find(dir);
+    if (it == open_.end()) return false;
+    const std::string& path = it->second;
+    listed_.push_back(path);
+    const Node* n = find(path, true);
     for (const std::string& child : n->children) out.add(child, nodes_.at(join_path(path, child)).attributes);
     return true;
+  }
+
+  void close_directory(DirectoryHandle dir) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_.erase(dir);
+  }
+
+  /// Handles not closed yet, and the most ever open at once.
+  size_t open_handles() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return open_.size();
+  }
+  size_t max_open_handles() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return max_open_;
   }
 
   std::vector<std::string> listed() {
@@ -86,7 +126,10 @@ class FakeSystem : public System {
   std::map<std::string, Node> nodes_;
   std::set<std::string> denied_;
   std::mutex mutex_;
-  std::vector<std::string> listed_;
+  std::vector<std::string> listed_;  // guarded by mutex_, as are the three below
+  std::map<DirectoryHandle, std::string> open_;
+  DirectoryHandle next_handle_ = 1;
+  size_t max_open_ = 0;
 };
 
 }  // namespace ovelle::testing

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/call_reader.h"
 #include "test_support.h"
@@ -97,6 +99,27 @@ TEST_F(InvokeCli, StartupSweepRunsFirst) {
                        "local storage failed to satisfy name constraints"),
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(data_.path() / "dev.ovelle.app" / "tempsnapshot" / "junk"));
+}
+
+TEST_F(InvokeCli, AScanByAnUnprivilegedUserReportsTheFoldersItCouldNotRead) {
+  if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to run the scan as another user";
+  testing::TempDir tmp;
+  const std::string tree = (tmp / "tree").string();
+  testing::write_file(tree + "/open/a", "12");
+  testing::write_file(tree + "/locked/secret", "1234");
+  testing::write_file(tmp / "data/.keep");
+  ASSERT_EQ(chmod(tmp.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod((tmp / "data").c_str(), 0777), 0);
+  ASSERT_EQ(chmod((tree + "/locked").c_str(), 0), 0);
+
+  const std::string scan = R"({"cmd":"disk_scan","args":{"target":")" + tree + R"(","snapshotFile":"","snapshotFlag":false}})";
+  ProcessRun r = run("printf '%s\\n' '" + scan + R"(' '{"cmd":"get_unreadable_folders"}' | XDG_DATA_HOME=')" +
+                     (tmp / "data").string() + "' setpriv --reuid=65534 --regid=65534 --clear-groups " OVELLE_BINARY
+                     " invoke -");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find(R"({"ok":{"meta":{"size":2,"num_files":0,"num_subdir":1,)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(R"({"ok":{"count":1,"paths":[")" + tree + R"(/locked"]}})"), std::string::npos) << r.out;
 }
 
 }  // namespace

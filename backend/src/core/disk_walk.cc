@@ -1,7 +1,9 @@
 #include "core/disk_walk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -11,9 +13,38 @@ namespace ovelle {
 
 namespace {
 
+// Open directories kept for the subdirectories still to list. Past this many, a directory is
+// closed after its listing and its subdirectories are opened from an open ancestor instead,
+// so a deep or wide tree never runs out of descriptors.
+constexpr int kOpenBudget = 128;
+// ...but never further than this below that ancestor: reaching a directory costs one open per
+// level in between, and this bounds it whatever the depth.
+constexpr size_t kMaxRelativeBytes = 256;
+
+/// An open directory that subdirectories still to list are opened from; closed with its last
+/// user.
+class Anchor {
+ public:
+  Anchor(System& system, DirectoryHandle handle, std::atomic<int>& open) : system_(system), handle_(handle), open_(open) {}
+  ~Anchor() {
+    system_.close_directory(handle_);
+    open_.fetch_sub(1, std::memory_order_relaxed);
+  }
+  Anchor(const Anchor&) = delete;
+  Anchor& operator=(const Anchor&) = delete;
+  DirectoryHandle handle() const { return handle_; }
+
+ private:
+  System& system_;
+  DirectoryHandle handle_;
+  std::atomic<int>& open_;
+};
+
 struct Task {
   DirToken token;
-  std::string path;
+  std::string path;  // the full path text: ids come from it, the system never sees it
+  std::shared_ptr<Anchor> anchor;
+  uint32_t below_anchor = 0;  // path.substr(below_anchor): the names from the anchor down
 };
 
 /// A shared stack of directories still to list. Last in, first out keeps the stack as short as
@@ -31,8 +62,10 @@ class Walk {
 
   bool should_stop() const { return progress_.failed() || (cancelled_ && cancelled_()); }
 
-  /// Reports one listed directory and collects the subdirectories to enter next.
-  void listed(unsigned worker, const Task& dir, const DirectoryEntries& listing, std::vector<Task>& children) {
+  /// Reports one listed directory, open as `handle`, and collects the subdirectories to enter
+  /// next. Takes over `handle`: it is closed here or kept open for those subdirectories.
+  void listed(unsigned worker, const Task& dir, DirectoryHandle handle, const DirectoryEntries& listing,
+              std::vector<Task>& children) {
     std::vector<uint8_t>& entered = scratch_[worker].entered;
     std::vector<DirToken>& tokens = scratch_[worker].tokens;
     entered.assign(listing.entries.size(), 0);
@@ -42,9 +75,21 @@ class Walk {
       entered[i] = a.kind == EntryKind::Directory && a.device == root_device_;
     }
     sink_.listed(worker, dir.token, dir.path, listing, entered, tokens);
+
+    std::shared_ptr<Anchor> anchor = dir.anchor;
+    uint32_t below_anchor = dir.below_anchor;
+    if (!tokens.empty() && (open_.load(std::memory_order_relaxed) < kOpenBudget || !anchor ||
+                            dir.path.size() - below_anchor >= kMaxRelativeBytes)) {
+      open_.fetch_add(1, std::memory_order_relaxed);
+      anchor = std::make_shared<Anchor>(system_, handle, open_);
+      below_anchor = static_cast<uint32_t>(join_path(dir.path, "").size());
+    } else {
+      system_.close_directory(handle);
+    }
     size_t next = 0;
     for (size_t i = 0; i < listing.entries.size(); ++i)
-      if (entered[i]) children.push_back({tokens[next++], join_path(dir.path, listing.name(listing.entries[i]))});
+      if (entered[i])
+        children.push_back({tokens[next++], join_path(dir.path, listing.name(listing.entries[i])), anchor, below_anchor});
     progress_.add(listing.entries.size());
   }
 
@@ -63,16 +108,33 @@ class Walk {
     std::vector<uint8_t> entered;
     std::vector<DirToken> tokens;
     std::vector<Task> children;
+    std::vector<std::string_view> names;
   };
+
+  /// Opens the directory of `task` from its anchor, one name per level.
+  DirectoryHandle open(const Task& task, std::vector<std::string_view>& names) {
+    names.clear();
+    std::string_view rest = std::string_view(task.path).substr(task.below_anchor);
+    while (!rest.empty()) {
+      size_t end = std::min(rest.find('/'), rest.size());
+      names.push_back(rest.substr(0, end));
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return system_.open_directory(task.anchor->handle(), names, false);
+  }
 
   void work(unsigned worker) {
     Scratch& s = scratch_[worker];
     Task task;
     while (take(task)) {
-      if (system_.list_directory(task.path, false, s.listing))
-        listed(worker, task, s.listing, s.children);
-      else
-        sink_.unlisted(worker, task.token);
+      DirectoryHandle handle = open(task, s.names);
+      if (handle != kNoDirectory && system_.list_directory(handle, s.listing)) {
+        listed(worker, task, handle, s.listing, s.children);
+      } else {
+        if (handle != kNoDirectory) system_.close_directory(handle);
+        sink_.unlisted(worker, task.token, task.path);
+      }
+      task.anchor.reset();  // a finished subtree closes what it no longer needs
       give_back(s.children);
     }
   }
@@ -108,6 +170,7 @@ class Walk {
   const CancelCheck& cancelled_;
   const uint64_t root_device_;
   std::vector<Scratch> scratch_;  // one per worker
+  std::atomic<int> open_{0};      // anchors open; before pending_, which holds anchors
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -125,13 +188,19 @@ WalkOutcome walk_tree(System& system, const std::string& root, WalkSink& sink, P
                       unsigned workers, const CancelCheck& cancelled) {
   std::optional<EntryAttributes> attributes = system.read_attributes(root);
   if (!attributes || attributes->kind != EntryKind::Directory) return WalkOutcome::RootUnreadable;
+  const std::string_view root_name[] = {root};
+  DirectoryHandle handle = system.open_directory(kNoDirectory, root_name, true);
+  if (handle == kNoDirectory) return WalkOutcome::RootUnreadable;
   DirectoryEntries listing;
-  if (!system.list_directory(root, true, listing)) return WalkOutcome::RootUnreadable;
+  if (!system.list_directory(handle, listing)) {
+    system.close_directory(handle);
+    return WalkOutcome::RootUnreadable;
+  }
 
   Walk walk(system, sink, progress, cancelled, attributes->device, std::max(workers, 1u));
   progress.add(1);
   std::vector<Task> first;
-  walk.listed(0, Task{sink.root(*attributes), root}, listing, first);
+  walk.listed(0, Task{sink.root(*attributes), root}, handle, listing, first);
   if (!walk.should_stop()) walk.run(std::move(first));
   if (progress.failed()) return WalkOutcome::Stopped;
   if (cancelled && cancelled()) return WalkOutcome::Cancelled;

@@ -32,9 +32,9 @@ class WalkSink {
   virtual void listed(unsigned worker, DirToken dir, const std::string& path, const DirectoryEntries& entries,
                       std::span<const uint8_t> entered, std::vector<DirToken>& entered_tokens) = 0;
 
-  /// The directory `dir` below the root could not be listed (denied, vanished): it and
-  /// everything below it are left out.
-  virtual void unlisted(unsigned worker, DirToken dir) = 0;
+  /// The directory `dir` at `path` below the root could not be listed (denied, vanished): it
+  /// and everything below it are left out.
+  virtual void unlisted(unsigned worker, DirToken dir, const std::string& path) = 0;
 };
 
 enum class WalkOutcome {

@@ -91,6 +91,20 @@ CommandAnswer on_cancel_scan(CommandContext& ctx, const CallArgs&) {
   return ok("null");
 }
 
+CommandAnswer on_unreadable_folders(CommandContext& ctx, const CallArgs&) {
+  std::lock_guard<std::mutex> lock(ctx.state.tree_mutex);
+  const ScanTree* t = ctx.state.current_tree.get();
+  JsonWriter w;
+  w.begin_object();
+  w.key("count").u64(t ? t->unreadable_count : 0);
+  w.key("paths").begin_array();
+  if (t)
+    for (const std::string& p : t->unreadable_paths) w.string(p);
+  w.end_array();
+  w.end_object();
+  return ok(w.take());
+}
+
 /// Where a command runs: on the serial command thread, or on the async pool when it may take
 /// long (a scan, a save) or touch the disk while the page waits.
 enum class Runs { Main, Async };
@@ -115,6 +129,7 @@ constexpr Command kCommands[] = {
     {"get_path_historical_data", Runs::Main, on_entry_history},
     {"get_snapshot_storage_path", Runs::Async, on_snapshot_folder_path},
     {"cancel_scan", Runs::Main, on_cancel_scan},
+    {"get_unreadable_folders", Runs::Main, on_unreadable_folders},
 };
 
 const Command* find_command(std::string_view name) {

@@ -53,6 +53,11 @@ struct ScanTree {
   std::string names;
   std::vector<LinkCount> link_counts;  // by file index
 
+  /// Directories the scan met but could not list (denied, vanished); they are not in the tree.
+  static constexpr size_t kUnreadablePathsKept = 20;
+  uint64_t unreadable_count = 0;
+  std::vector<std::string> unreadable_paths;  // full paths, the lowest few by byte order
+
   const Dir& root() const { return dirs.front(); }
   bool empty() const { return dirs.empty(); }
 

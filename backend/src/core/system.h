@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,11 @@ struct DirectoryEntries {
   std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.name_offset, e.name_length); }
 };
 
+/// An open directory. What it holds is the implementation's (a descriptor on Linux); the walk
+/// only hands it back and closes it.
+using DirectoryHandle = int64_t;
+inline constexpr DirectoryHandle kNoDirectory = -1;
+
 /// What the operating system provides beyond the standard library, declared here because the
 /// core uses it; platform/ holds the definitions. The logic above it is tested with a fake; a
 /// port to another system replaces one implementation. The directory calls are made from several
@@ -70,11 +76,21 @@ struct System {
   /// The attributes of `path`, following a link there. Nothing when it cannot be read.
   virtual std::optional<EntryAttributes> read_attributes(const std::string& path) = 0;
 
-  /// Replaces `out` with every entry of the directory `path` except "." and "..", in the
+  /// Opens a directory for listing. From kNoDirectory, `names` holds one text: the directory's
+  /// whole path, a link there followed only with `follow_link` (the scan root). From an open
+  /// directory, `names` are the entry names one level each below it, no link followed on the
+  /// way. The walk reaches every directory this way, never by its full path, so depth is bound
+  /// by memory, not by the system's path limit. kNoDirectory when it cannot be opened.
+  virtual DirectoryHandle open_directory(DirectoryHandle from, std::span<const std::string_view> names,
+                                         bool follow_link) = 0;
+
+  /// Replaces `out` with every entry of the open directory `dir` except "." and "..", in the
   /// system's order, attributes read without following links. Entries that vanish or cannot be
-  /// read meanwhile are left out. A link at `path` itself is followed only with `follow_link`.
-  /// False when the directory cannot be opened or read.
-  virtual bool list_directory(const std::string& path, bool follow_link, DirectoryEntries& out) = 0;
+  /// read meanwhile are left out. Lists a handle once. False when it cannot be read.
+  virtual bool list_directory(DirectoryHandle dir, DirectoryEntries& out) = 0;
+
+  /// Closes a handle from open_directory.
+  virtual void close_directory(DirectoryHandle dir) = 0;
 };
 
 }  // namespace ovelle

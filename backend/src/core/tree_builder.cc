@@ -87,6 +87,14 @@ void count_shared_files_once(ScanTree& t, std::vector<SharedFile>& shared) {
   for (const SharedFile& f : shared) t.link_counts.push_back({f.file, f.links});
 }
 
+/// Keeps the lowest few paths seen, sorted: the same ones whichever thread met which folder.
+void keep_first_paths(std::vector<std::string>& kept, std::string path) {
+  auto at = std::lower_bound(kept.begin(), kept.end(), path);
+  if (at == kept.end() && kept.size() >= ScanTree::kUnreadablePathsKept) return;
+  kept.insert(at, std::move(path));
+  if (kept.size() > ScanTree::kUnreadablePathsKept) kept.pop_back();
+}
+
 }  // namespace
 
 std::string scan_root_name(std::string_view root_path) {
@@ -161,8 +169,10 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
   p.listings.push_back(l);
 }
 
-void TreeBuilder::unlisted(unsigned worker, DirToken dir) {
-  parts_[worker].listings.push_back(Listing{.dir = dir, .unlisted = true});
+void TreeBuilder::unlisted(unsigned worker, DirToken dir, const std::string& path) {
+  Part& p = parts_[worker];
+  p.listings.push_back(Listing{.dir = dir, .unlisted = true});
+  keep_first_paths(p.unreadable, to_lossy_utf8(path));
 }
 
 std::unique_ptr<ScanTree> TreeBuilder::finish() {
@@ -209,6 +219,7 @@ std::unique_ptr<ScanTree> TreeBuilder::finish() {
       if (l.unlisted) {
         if (unlisted.empty()) unlisted.resize(dirs_total, 0);
         unlisted[g] = 1;
+        ++tree->unreadable_count;
         continue;
       }
       Dir& d = tree->dirs[g];
@@ -219,6 +230,7 @@ std::unique_ptr<ScanTree> TreeBuilder::finish() {
       d.size = l.files_size;
     }
     std::vector<Listing>().swap(parts_[w].listings);
+    for (std::string& path : parts_[w].unreadable) keep_first_paths(tree->unreadable_paths, std::move(path));
   }
   if (!unlisted.empty()) drop_unlisted(tree->dirs, unlisted);
   if (!shared.empty()) count_shared_files_once(*tree, shared);

@@ -25,7 +25,7 @@ class TreeBuilder : public WalkSink {
   DirToken root(const EntryAttributes& attributes) override;
   void listed(unsigned worker, DirToken dir, const std::string& path, const DirectoryEntries& entries,
               std::span<const uint8_t> entered, std::vector<DirToken>& entered_tokens) override;
-  void unlisted(unsigned worker, DirToken dir) override;
+  void unlisted(unsigned worker, DirToken dir, const std::string& path) override;
 
   /// The whole tree, once the walk has ended. The builder is empty afterwards.
   std::unique_ptr<ScanTree> finish();
@@ -56,6 +56,7 @@ class TreeBuilder : public WalkSink {
     NameArena names;
     std::vector<Listing> listings;
     std::vector<SharedFile> shared;
+    std::vector<std::string> unreadable;  // the first few paths, by path
     std::string path;  // the full path of the entry at hand
   };
 

@@ -52,19 +52,6 @@ bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -74,15 +61,38 @@ std::optional<EntryAttributes> linux_read_attributes(const std::string& path) {
   return to_attributes(st);
 }
 
-bool linux_list_directory(const std::string& path, bool follow_link, DirectoryEntries& out) {
-  out.clear();
-  int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW);
-  Fd dir(open(path.c_str(), flags));
-  if (dir.get() < 0) return false;
+DirectoryHandle linux_open_directory(DirectoryHandle from, std::span<const std::string_view> names, bool follow_link) {
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  std::string name;
+  if (from == kNoDirectory) {
+    if (names.size() != 1) return kNoDirectory;
+    name.assign(names[0]);
+    int fd = open(name.c_str(), kFlags | (follow_link ? 0 : O_NOFOLLOW));
+    return fd < 0 ? kNoDirectory : fd;
+  }
+  int fd = static_cast<int>(from);
+  bool owned = false;
+  for (std::string_view n : names) {
+    name.assign(n);
+    int next = openat(fd, name.c_str(), kFlags | O_NOFOLLOW);
+    if (owned) close(fd);
+    if (next < 0) return kNoDirectory;
+    fd = next;
+    owned = true;
+  }
+  return owned ? fd : kNoDirectory;
+}
 
+void linux_close_directory(DirectoryHandle dir) {
+  if (dir != kNoDirectory) close(static_cast<int>(dir));
+}
+
+bool linux_list_directory(DirectoryHandle handle, DirectoryEntries& out) {
+  out.clear();
+  const int dir = static_cast<int>(handle);
   alignas(struct dirent64) char buffer[64 * 1024];
   for (;;) {
-    ssize_t n = getdents64(dir.get(), buffer, sizeof buffer);
+    ssize_t n = getdents64(dir, buffer, sizeof buffer);
     if (n == 0) return true;
     if (n < 0) return false;
     for (ssize_t pos = 0; pos < n;) {
@@ -95,7 +105,7 @@ bool linux_list_directory(const std::string& path, bool follow_link, DirectoryEn
         continue;
       }
       struct statx st;
-      if (statx(dir.get(), d->d_name, AT_SYMLINK_NOFOLLOW | kStatxFlags, kStatxMask, &st) != 0) continue;
+      if (statx(dir, d->d_name, AT_SYMLINK_NOFOLLOW | kStatxFlags, kStatxMask, &st) != 0) continue;
       out.add(d->d_name, to_attributes(st));
     }
   }

@@ -64,9 +64,14 @@ class LinuxSystem : public System {
     return linux_read_attributes(path);
   }
 
-  bool list_directory(const std::string& path, bool follow_link, DirectoryEntries& out) override {
-    return linux_list_directory(path, follow_link, out);
+  DirectoryHandle open_directory(DirectoryHandle from, std::span<const std::string_view> names,
+                                 bool follow_link) override {
+    return linux_open_directory(from, names, follow_link);
   }
+
+  bool list_directory(DirectoryHandle dir, DirectoryEntries& out) override { return linux_list_directory(dir, out); }
+
+  void close_directory(DirectoryHandle dir) override { linux_close_directory(dir); }
 };
 
 }  // namespace
