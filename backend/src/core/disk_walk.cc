@@ -200,7 +200,7 @@ WalkOutcome walk_tree(System& system, const std::string& root, WalkSink& sink, P
   Walk walk(system, sink, progress, cancelled, attributes->device, std::max(workers, 1u));
   progress.add(1);
   std::vector<Task> first;
-  walk.listed(0, Task{sink.root(*attributes), root}, handle, listing, first);
+  walk.listed(0, Task{sink.root(*attributes), root, nullptr, 0}, handle, listing, first);
   if (!walk.should_stop()) walk.run(std::move(first));
   if (progress.failed()) return WalkOutcome::Stopped;
   if (cancelled && cancelled()) return WalkOutcome::Cancelled;
