@@ -98,13 +98,14 @@ TEST(DirQueryWithoutTree, FailsWithTheNoRootMessage) {
 class Comparison : public ::testing::Test {
  protected:
   static constexpr const char* kStem = "R_202501051507_1861";
+  static constexpr int64_t kDocsTime = 1'600'000'000'123'456'789;
 
   void SetUp() override {
     state_.app_data_dir = data_.path();
     fs::create_directories(snapshot_folder(data_.path()));
     build(before_, false);
     ASSERT_TRUE(scan_and_install(state_, before_, "/r", "", false, nullptr));
-    ASSERT_TRUE(save_tree(*state_.current_tree, snapshot()));
+    ASSERT_TRUE(save_tree(*state_.current_tree, snapshot(), "/r"));
   }
 
   /// Without `changed`: the saved tree. With it: "docs" deleted, "gone" deleted, "new" added.
@@ -117,7 +118,7 @@ class Comparison : public ::testing::Test {
     if (!changed) fake.file("/r/gone", 100);
     if (changed) fake.file("/r/new", 20);
     if (!changed) {
-      fake.dir("/r/docs");
+      fake.dir("/r/docs", 1, kDocsTime);
       fake.file("/r/docs/a", 10);
       fake.dir("/r/docs/leaf");
       fake.file("/r/docs/leaf/x", 1);
@@ -128,6 +129,14 @@ class Comparison : public ::testing::Test {
   }
 
   fs::path snapshot() const { return snapshot_file_path(snapshot_folder(data_.path()), kStem); }
+
+  /// Leaves the snapshot as files were saved before names were kept.
+  void drop_names() {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(snapshot().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE snapshot_info; DROP TABLE dir_children", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
 
   Result<DirListing> compare(std::vector<std::string> path, const std::string& stem = kStem) {
     return list_directory(state_, path, true, stem);
@@ -167,19 +176,57 @@ TEST_F(Comparison, DeletedEntriesAreListedOnceAndPlacedByTheirStoredSize) {
   ASSERT_TRUE(scan_and_install(state_, after, "/r", "", false, nullptr));
   Result<DirListing> root = compare({});
   ASSERT_TRUE(root) << root.error().text;
-  EXPECT_EQ(diffs(*root), (std::vector<std::string>{"media=400 was 400 0/1", "[deleted folder]=11 deleted was 0 0/0",
+  EXPECT_EQ(diffs(*root), (std::vector<std::string>{"media=400 was 400 0/1", "docs=11 deleted was 0 0/0",
                                                     "empty=0 was 0 0/0", "big=1000 was 1000", "first150=150 was 150",
-                                                    "second150=150 was 150", "[deleted file]=100 deleted was 0",
+                                                    "second150=150 was 150", "gone=100 deleted was 0",
                                                     "small=50 was 50", "new=20 new was 0"}));
   const DirView& deleted = root->subdirviews[1];
   EXPECT_EQ(deleted.num_subdir, 1u);  // its stored counts
   EXPECT_EQ(deleted.num_files, 1u);
   EXPECT_EQ(deleted.id, std::to_string(static_cast<int64_t>(path_id("/r/docs"))));
+  EXPECT_EQ(deleted.created, kDocsTime);  // the stored times
+  EXPECT_EQ(deleted.modified, kDocsTime);
+
+  // The deleted folder opens, at any depth, with everything in it deleted.
+  Result<DirListing> docs = compare({"docs"});
+  ASSERT_TRUE(docs) << docs.error().text;
+  EXPECT_EQ(diffs(*docs), (std::vector<std::string>{"leaf=1 deleted was 0 0/0", "a=10 deleted was 0"}));
+  Result<DirListing> leaf = compare({"docs", "leaf"});
+  ASSERT_TRUE(leaf) << leaf.error().text;
+  EXPECT_EQ(diffs(*leaf), (std::vector<std::string>{"x=1 deleted was 0"}));
+  for (const std::vector<std::string>& path : {std::vector<std::string>{"gone"}, std::vector<std::string>{"docs", "nope"}}) {
+    Result<DirListing> no = compare(path);
+    ASSERT_FALSE(no);
+    EXPECT_EQ(no.error().kind, ErrorKind::GeneralLogicalErr);
+  }
+  // Without comparison the tree alone is asked.
+  EXPECT_FALSE(list_directory(state_, {"docs"}, false, kStem));
+}
+
+TEST_F(Comparison, WithoutNamesDeletedEntriesArePlaceholders) {
+  drop_names();
+  FakeSystem after;
+  build(after, true);
+  ASSERT_TRUE(scan_and_install(state_, after, "/r", "", false, nullptr));
+  Result<DirListing> root = compare({});
+  ASSERT_TRUE(root) << root.error().text;
+  EXPECT_EQ(diffs(*root), (std::vector<std::string>{"media=400 was 400 0/1", "[deleted folder]=11 deleted was 0 0/0",
+                                                    "empty=0 was 0 0/0", "big=1000 was 1000", "first150=150 was 150",
+                                                    "second150=150 was 150", "[deleted file]=100 deleted was 0",
+                                                    "small=50 was 50", "new=20 new was 0"}));
+  const DirView& deleted = root->subdirviews[1];
+  EXPECT_EQ(deleted.num_subdir, 1u);
+  EXPECT_EQ(deleted.num_files, 1u);
   EXPECT_EQ(deleted.created, 0);  // written as the epoch
   EXPECT_EQ(deleted.modified, 0);
+  Result<DirListing> placeholder = compare({"[deleted folder]"});
+  ASSERT_FALSE(placeholder);
+  EXPECT_EQ(placeholder.error().text,
+            "Requested query path has word [deleted folder] which was not found in that directory");
 }
 
 TEST_F(Comparison, WhatTheSnapshotDoesNotHoldIsNew) {
+  drop_names();  // a snapshot with names refuses a tree of another root
   FakeSystem other;
   other.dir("/elsewhere");
   other.dir("/elsewhere/docs");
@@ -190,6 +237,21 @@ TEST_F(Comparison, WhatTheSnapshotDoesNotHoldIsNew) {
     ASSERT_TRUE(l) << l.error().text;
     for (const std::string& d : diffs(*l)) EXPECT_NE(d.find(" new was 0"), std::string::npos) << d;
   }
+}
+
+TEST_F(Comparison, ASnapshotOfAnotherRootIsRefused) {
+  FakeSystem other;
+  other.dir("/elsewhere");
+  ASSERT_TRUE(scan_and_install(state_, other, "/elsewhere", "", false, nullptr));
+  const std::string refusal = std::string("The snapshot ") + kStem +
+                              " was saved for /r, not for /elsewhere: compare it with a scan of /r";
+  Result<DirListing> l = compare({});
+  ASSERT_FALSE(l);
+  EXPECT_EQ(l.error().kind, ErrorKind::GeneralLogicalErr);
+  EXPECT_EQ(l.error().text, refusal);
+  Result<DirView> scan = scan_and_install(state_, other, "/elsewhere", kStem, true, nullptr);
+  ASSERT_FALSE(scan);
+  EXPECT_EQ(scan.error().text, refusal);
 }
 
 TEST_F(Comparison, DeletedIdsAreWrittenAsStoredSigned) {

@@ -26,6 +26,7 @@ inline EntryShape dir(std::string name, std::vector<EntryShape> children = {}) {
 /// paths starting at `root_path`.
 inline ScanTree build_tree(const std::string& root_path, const EntryShape& root) {
   ScanTree t;
+  t.root_path = root_path;
   struct Todo {
     const EntryShape* shape;
     uint32_t index;

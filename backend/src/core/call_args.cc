@@ -84,4 +84,10 @@ std::optional<bool> CallArgs::optional_boolean(const char* key) const {
   return v->get<bool>();
 }
 
+std::optional<int64_t> CallArgs::optional_integer(const char* key) const {
+  const json* v = find(key);
+  if (!v || v->is_null()) return std::nullopt;
+  return integer(key);
+}
+
 }  // namespace ovelle

@@ -32,6 +32,7 @@ class CallArgs {
   /// Keys that may be left out: absent or null gives nothing, another type is still rejected.
   std::optional<std::string> optional_text(const char* key) const;
   std::optional<bool> optional_boolean(const char* key) const;
+  std::optional<int64_t> optional_integer(const char* key) const;
 
  private:
   const nlohmann::json* find(const char* key) const;

@@ -1,7 +1,9 @@
 #include "core/dir_compare.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "core/child_records.h"
 #include "core/dir_listing.h"
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
@@ -47,9 +49,46 @@ class PreviousChildren {
 
 uint64_t as_count(int64_t stored) { return static_cast<uint64_t>(stored); }
 
-DirView deleted_dir(const SnapshotRow& row) {
+/// What a named snapshot says about the children of one directory, by stored id.
+class StoredNames {
+ public:
+  /// Empty for a snapshot without names.
+  static Result<StoredNames> of(const std::filesystem::path& file, bool named, uint64_t dir_id) {
+    StoredNames out;
+    if (!named) return out;
+    Result<std::optional<std::string>> blob = read_dir_children(file, dir_id);
+    if (!blob) return blob.error();
+    if (!*blob) return out;
+    out.blob_ = std::make_unique<std::string>(std::move(**blob));
+    if (!read_child_records(*out.blob_, out.records_))
+      return CommandError::sqlite("The names of directory " + std::to_string(static_cast<int64_t>(dir_id)) +
+                                  " in the snapshot are damaged");
+    return out;
+  }
+
+  const ChildRecord* find(int64_t stored_id) const {
+    for (const ChildRecord& r : records_)
+      if (static_cast<int64_t>(r.id) == stored_id) return &r;
+    return nullptr;
+  }
+
+  /// The directory record named `name` whose id none of `taken` has.
+  template <class Taken>
+  const ChildRecord* find_dir(std::string_view name, Taken&& taken) const {
+    for (const ChildRecord& r : records_)
+      if (r.is_dir && r.name == name && !taken(r.id)) return &r;
+    return nullptr;
+  }
+
+ private:
+  std::unique_ptr<std::string> blob_;  // on the heap: the records point into it across moves
+  std::vector<ChildRecord> records_;
+};
+
+DirView deleted_dir(const SnapshotRow& row, const ChildRecord* named = nullptr) {
   DirView v;
-  v.name = "[deleted folder]";
+  v.name = named ? std::string(named->name) : "[deleted folder]";
+  if (named) v.created = named->created, v.modified = named->modified;
   v.id = std::to_string(row.id);  // signed: the id as the snapshot stores it
   v.size = as_count(row.size);
   v.num_files = as_count(row.sub_file_count);
@@ -58,9 +97,10 @@ DirView deleted_dir(const SnapshotRow& row) {
   return v;
 }
 
-FileView deleted_file(const SnapshotRow& row) {
+FileView deleted_file(const SnapshotRow& row, const ChildRecord* named = nullptr) {
   FileView v;
-  v.name = "[deleted file]";
+  v.name = named ? std::string(named->name) : "[deleted file]";
+  if (named) v.created = named->created, v.modified = named->modified;
   v.id = std::to_string(row.id);
   v.size = as_count(row.size);
   v.diff = FileDiff{.deleted_file_flag = true};
@@ -70,10 +110,11 @@ FileView deleted_file(const SnapshotRow& row) {
 }  // namespace
 
 Result<DirListing> compare_children(const std::filesystem::path& app_data_dir, const ScanTree& tree, const Dir& dir,
-                                    const std::string& stem, SnapshotChildrenCache& cache) {
+                                    const std::string& stem, SnapshotChildrenCache& cache, bool named) {
   if (!is_safe_stem(stem))
     return CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder");
-  Result<std::vector<SnapshotRow>> rows = cache.children(snapshot_file_path(snapshot_folder(app_data_dir), stem), dir.id);
+  const std::filesystem::path file = snapshot_file_path(snapshot_folder(app_data_dir), stem);
+  Result<std::vector<SnapshotRow>> rows = cache.children(file, dir.id);
   if (!rows) return rows.error();
   PreviousChildren previous(std::move(*rows));
 
@@ -96,14 +137,60 @@ Result<DirListing> compare_children(const std::filesystem::path& app_data_dir, c
                  : DirDiff{.new_dir_flag = true};
     out.subdirviews.push_back(std::move(v));
   }
+  bool any_deleted = false;
+  previous.for_each_unclaimed([&](const SnapshotRow&) { any_deleted = true; });
+  Result<StoredNames> stored = any_deleted ? StoredNames::of(file, named, dir.id) : StoredNames();
+  if (!stored) return stored.error();
   previous.for_each_unclaimed([&](const SnapshotRow& row) {
     if (row.dir_flag)
-      out.subdirviews.push_back(deleted_dir(row));
+      out.subdirviews.push_back(deleted_dir(row, stored->find(row.id)));
     else
-      out.files.push_back(deleted_file(row));
+      out.files.push_back(deleted_file(row, stored->find(row.id)));
   });
   sort_largest_first(out);
   return out;
+}
+
+std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::path& app_data_dir, const ScanTree& tree,
+                                                      const Dir& from, std::span<const std::string> words,
+                                                      const std::string& stem, SnapshotChildrenCache& cache) {
+  if (!is_safe_stem(stem) || words.empty()) return std::nullopt;
+  const std::filesystem::path file = snapshot_file_path(snapshot_folder(app_data_dir), stem);
+  // The first word names a folder the snapshot had in `from` and the tree no longer has: an id
+  // that an entry of the tree still carries is not deleted, whatever its kind now.
+  auto in_tree = [&](uint64_t id) {
+    for (const FileNode* f = tree.files_begin(from); f != tree.files_end(from); ++f)
+      if (f->id == id) return true;
+    for (const Dir* d = tree.subdirs_begin(from); d != tree.subdirs_end(from); ++d)
+      if (d->id == id) return true;
+    return false;
+  };
+  Result<StoredNames> names = StoredNames::of(file, true, from.id);
+  if (!names) return Result<DirListing>(names.error());
+  const ChildRecord* at = names->find_dir(words[0], in_tree);
+  if (!at) return std::nullopt;
+  uint64_t id = at->id;
+  for (size_t i = 1; i < words.size(); ++i) {
+    names = StoredNames::of(file, true, id);
+    if (!names) return Result<DirListing>(names.error());
+    at = names->find_dir(words[i], [](uint64_t) { return false; });
+    if (!at) return std::nullopt;
+    id = at->id;
+  }
+
+  Result<std::vector<SnapshotRow>> rows = cache.children(file, id);
+  if (!rows) return Result<DirListing>(rows.error());
+  names = StoredNames::of(file, true, id);
+  if (!names) return Result<DirListing>(names.error());
+  DirListing out;
+  for (const SnapshotRow& row : *rows) {
+    if (row.dir_flag)
+      out.subdirviews.push_back(deleted_dir(row, names->find(row.id)));
+    else
+      out.files.push_back(deleted_file(row, names->find(row.id)));
+  }
+  sort_largest_first(out);
+  return Result<DirListing>(std::move(out));
 }
 
 DirView compare_root(const std::filesystem::path& app_data_dir, const ScanTree& tree, const Dir& root,

@@ -2,6 +2,10 @@
 
 #include "core/dir_compare.h"
 #include "core/dir_listing.h"
+#include "core/snapshot_file.h"
+#include "core/snapshot_folder.h"
+#include "core/snapshot_stem.h"
+#include "core/snapshot_tree.h"
 
 namespace ovelle {
 
@@ -10,14 +14,31 @@ Result<DirListing> list_directory(ScanState& state, const std::vector<std::strin
   std::lock_guard<std::mutex> lock(state.tree_mutex);
   if (!state.current_tree) return CommandError::general("There is no root Dir object in backend memory state");
   const ScanTree& tree = *state.current_tree;
+  bool named = false;
+  if (snapshot_flag && is_safe_stem(prev_snapshot_stem)) {
+    // Only a snapshot with names knows its root; one without is compared as it always was.
+    Result<std::optional<SnapshotInfo>> info = read_snapshot_info(snapshot_file_path(snapshot_folder(state.app_data_dir), prev_snapshot_stem));
+    if (info && *info) {
+      if ((*info)->root_path != tree.root_path)
+        return other_root_error(prev_snapshot_stem, (*info)->root_path, tree.root_path);
+      named = true;
+    }
+  }
   const Dir* dir = &tree.root();
-  for (const std::string& word : path_list) {
-    dir = tree.find_subdir(*dir, word);
-    if (!dir)
-      return CommandError::general("Requested query path has word " + word + " which was not found in that directory");
+  for (size_t i = 0; i < path_list.size(); ++i) {
+    const Dir* sub = tree.find_subdir(*dir, path_list[i]);
+    if (!sub && named) {
+      std::span<const std::string> rest(path_list.begin() + i, path_list.end());
+      if (auto deleted = list_deleted_folder(state.app_data_dir, tree, *dir, rest, prev_snapshot_stem, state.snapshot_children))
+        return std::move(*deleted);
+    }
+    if (!sub)
+      return CommandError::general("Requested query path has word " + path_list[i] +
+                                   " which was not found in that directory");
+    dir = sub;
   }
   if (!snapshot_flag) return list_children(tree, *dir);
-  return compare_children(state.app_data_dir, tree, *dir, prev_snapshot_stem, state.snapshot_children);
+  return compare_children(state.app_data_dir, tree, *dir, prev_snapshot_stem, state.snapshot_children, named);
 }
 
 }  // namespace ovelle

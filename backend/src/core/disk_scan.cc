@@ -1,7 +1,13 @@
 #include "core/disk_scan.h"
 
+#include <chrono>
+
 #include "core/dir_compare.h"
 #include "core/disk_walk.h"
+#include "core/snapshot_file.h"
+#include "core/snapshot_folder.h"
+#include "core/snapshot_stem.h"
+#include "core/snapshot_tree.h"
 #include "core/tree_builder.h"
 
 namespace ovelle {
@@ -21,11 +27,24 @@ Result<std::unique_ptr<ScanTree>> scan_directory(System& system, const std::stri
     case WalkOutcome::Cancelled: return scan_cancelled();
     case WalkOutcome::Done: break;
   }
-  return builder.finish();
+  std::unique_ptr<ScanTree> tree = builder.finish();
+  tree->scan_finished = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+  return tree;
 }
 
 Result<DirView> scan_and_install(ScanState& state, System& system, const std::string& target,
                           const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress) {
+  if (snapshot_flag && is_safe_stem(snapshot_stem)) {
+    const std::filesystem::path file = snapshot_file_path(snapshot_folder(state.app_data_dir), snapshot_stem);
+    // Refused before walking: a scan of one folder compared with a snapshot of another would
+    // show every entry as new. Files without names do not know their root and are compared.
+    Result<std::optional<SnapshotInfo>> info = read_snapshot_info(file);
+    if (info && *info && (*info)->root_path != target) return other_root_error(snapshot_stem, (*info)->root_path, target);
+    // Reading the snapshot's rows takes about as long as a walk of a large tree, so it runs
+    // beside the walk: the first compared directory query then finds them ready.
+    if (info) state.snapshot_children.prepare_in_background(file);
+  }
   const uint64_t since = state.scan_cancel.begin();
   CancelCheck cancelled = [&] { return state.scan_cancel.cancelled(since); };
   Result<std::unique_ptr<ScanTree>> tree = scan_directory(system, target, progress, default_walk_workers(), cancelled);

@@ -1,5 +1,6 @@
 #include "core/dispatcher.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "core/path_history.h"
 #include "core/snapshot_catalogue.h"
 #include "core/snapshot_folder.h"
+#include "core/snapshot_tree.h"
+#include "core/space_change.h"
 #include "core/snapshot_writer.h"
 #include "core/utf8.h"
 #include "core/wire_records.h"
@@ -105,6 +108,16 @@ CommandAnswer on_unreadable_folders(CommandContext& ctx, const CallArgs&) {
   return ok(w.take());
 }
 
+CommandAnswer on_open_snapshot(CommandContext& ctx, const CallArgs& in) {
+  return answer(open_snapshot(ctx.state, in.text("snapshot")));
+}
+
+CommandAnswer on_where_space_went(CommandContext& ctx, const CallArgs& in) {
+  std::string snapshot_stem = in.text("snapshot");
+  int64_t limit = std::clamp<int64_t>(in.optional_integer("limit").value_or(50), 1, 1000);
+  return answer(where_space_went(ctx.state, snapshot_stem, static_cast<size_t>(limit)));
+}
+
 /// Where a command runs: on the serial command thread, or on the async pool when it may take
 /// long (a scan, a save) or touch the disk while the page waits.
 enum class Runs { Main, Async };
@@ -130,6 +143,8 @@ constexpr Command kCommands[] = {
     {"get_snapshot_storage_path", Runs::Async, on_snapshot_folder_path},
     {"cancel_scan", Runs::Main, on_cancel_scan},
     {"get_unreadable_folders", Runs::Main, on_unreadable_folders},
+    {"open_snapshot", Runs::Async, on_open_snapshot},
+    {"where_space_went", Runs::Async, on_where_space_went},
 };
 
 const Command* find_command(std::string_view name) {

@@ -52,6 +52,8 @@ struct ScanTree {
   std::vector<FileNode> files;
   std::string names;
   std::vector<LinkCount> link_counts;  // by file index
+  std::string root_path;     // exactly as the scan was given it: every id is formed from it
+  FileTime scan_finished = 0;  // when the walk that built it ended
 
   /// Directories the scan met but could not list (denied, vanished); they are not in the tree.
   static constexpr size_t kUnreadablePathsKept = 20;

@@ -28,7 +28,7 @@ Result<SnapshotFileInfo> read_file_name(const fs::path& entry) {
   if (!sort_key) return sort_key.error();
   Result<uint64_t> size = parse_u64(parts[2]);
   if (!size) return size.error();
-  return SnapshotFileInfo{std::string(parts[0]), format_date_time(*saved), *sort_key, *size};
+  return SnapshotFileInfo{std::string(parts[0]), format_date_time(*saved), *sort_key, *size, std::nullopt};
 }
 
 /// Removes one file; a folder of that name is refused rather than removed.
@@ -54,6 +54,9 @@ Result<std::vector<SnapshotFileInfo>> list_snapshots(const fs::path& folder) {
     if (is_snapshot_companion(to_lossy_utf8(it->path().filename().native()))) continue;
     Result<SnapshotFileInfo> info = read_file_name(it->path());
     if (!info) return info.error();
+    // The name decides the listing; a file that cannot be read simply shows no root.
+    if (Result<std::optional<SnapshotInfo>> stored = read_snapshot_info(it->path()); stored && *stored)
+      info->root = (*stored)->root_path;
     out.push_back(std::move(*info));
   }
   if (ec) return CommandError::file_system(ec);

@@ -86,16 +86,35 @@ std::unique_ptr<const SnapshotChildrenCache::Table> SnapshotChildrenCache::load(
   return table;
 }
 
-Result<std::vector<SnapshotRow>> SnapshotChildrenCache::children(const fs::path& file, uint64_t parent_id) {
-  std::lock_guard<std::mutex> lock(mutex_);
+bool SnapshotChildrenCache::refresh(const fs::path& file) {
   // Taken before reading, so a write that lands while the table is read shows next time.
   std::optional<Version> now = version_of(file);
-  if (!now) return read_snapshot_children(file, parent_id);  // its error; no file is created
+  if (!now) return false;
   if (now != version_) {
     table_.reset();  // before loading: never two tables of a million rows at once
     table_ = load(file);
     version_ = now;
   }
+  return true;
+}
+
+void SnapshotChildrenCache::prepare_in_background(const fs::path& file) {
+  std::lock_guard<std::mutex> lock(preparer_mutex_);
+  if (preparer_.joinable()) preparer_.join();
+  preparer_ = std::thread([this, file] {
+    std::lock_guard<std::mutex> table_lock(mutex_);
+    refresh(file);
+  });
+}
+
+SnapshotChildrenCache::~SnapshotChildrenCache() {
+  std::lock_guard<std::mutex> lock(preparer_mutex_);
+  if (preparer_.joinable()) preparer_.join();
+}
+
+Result<std::vector<SnapshotRow>> SnapshotChildrenCache::children(const fs::path& file, uint64_t parent_id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!refresh(file)) return read_snapshot_children(file, parent_id);  // its error; no file is created
   // A file that cannot be held whole is read the slow way, with the errors that way gives.
   if (!table_) return read_snapshot_children(file, parent_id);
   std::vector<SnapshotRow> rows;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,15 @@ class SnapshotChildrenCache {
   /// write. A file that cannot be cached whole (missing, no such table, a value that is not an
   /// integer) is read as read_snapshot_children reads it, with its errors.
   Result<std::vector<SnapshotRow>> children(const std::filesystem::path& file, uint64_t parent_id);
+
+  /// Starts reading `file` on a thread of its own, so that a scan compared with it finds the
+  /// rows ready when its first directory is opened. Lookups meanwhile wait for the read.
+  void prepare_in_background(const std::filesystem::path& file);
+
+  SnapshotChildrenCache() = default;
+  SnapshotChildrenCache(const SnapshotChildrenCache&) = delete;
+  SnapshotChildrenCache& operator=(const SnapshotChildrenCache&) = delete;
+  ~SnapshotChildrenCache();
 
  private:
   /// What tells one state of a snapshot file from another.
@@ -50,10 +60,15 @@ class SnapshotChildrenCache {
 
   static std::optional<Version> version_of(const std::filesystem::path& file);
   static std::unique_ptr<const Table> load(const std::filesystem::path& file);
+  /// Reads the file again unless the table held is of its current state. Needs mutex_.
+  /// False when the file's state cannot be read.
+  bool refresh(const std::filesystem::path& file);
 
   std::mutex mutex_;
   std::optional<Version> version_;      // guarded by mutex_
   std::unique_ptr<const Table> table_;  // guarded by mutex_; empty when version_ cannot be held
+  std::mutex preparer_mutex_;
+  std::thread preparer_;  // guarded by preparer_mutex_
 };
 
 }  // namespace ovelle

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/result.h"
+#include "core/scan_tree.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,6 +45,47 @@ Result<SnapshotRow> read_snapshot_row(const std::filesystem::path& file, uint64_
 /// except that no row at all is an empty list.
 Result<std::vector<SnapshotRow>> read_snapshot_children(const std::filesystem::path& file, uint64_t parent_id);
 
+/// The version of the names and info tables this program writes and reads.
+inline constexpr int64_t kSnapshotFormatVersion = 1;
+
+/// The one record about a snapshot that files saved with names carry.
+struct SnapshotInfo {
+  int64_t format_version = kSnapshotFormatVersion;
+  std::string root_path;  // the scanned root, exactly as the scan was given it
+  std::string saved_for;  // the disk or folder the save was asked for
+  FileTime scan_finished = 0;
+  uint64_t entry_count = 0;
+};
+
+/// The info record, or nothing for a file saved without names (no snapshot_info table).
+/// Opens without creating; a missing file, a damaged table or a missing row is an SqliteError.
+Result<std::optional<SnapshotInfo>> read_snapshot_info(const std::filesystem::path& file);
+
+/// The dir_children blob of the directory `dir_id` (0: the blob that holds the root), or
+/// nothing when the file has no such row. Fails like read_snapshot_info, and for a file without
+/// names.
+Result<std::optional<std::string>> read_dir_children(const std::filesystem::path& file, uint64_t dir_id);
+
+/// Everything a named snapshot holds about names: its info record and every dir_children blob,
+/// packed into one buffer and indexed in ascending order of the stored (signed) directory id.
+struct SnapshotNames {
+  struct Blob {
+    int64_t dir_id;
+    uint64_t offset;
+    uint64_t length;
+  };
+  SnapshotInfo info;
+  std::string bytes;
+  std::vector<Blob> blobs;
+
+  /// The blob of `dir_id`, or nothing.
+  std::optional<std::string_view> children_of(uint64_t dir_id) const;
+};
+
+/// Reads the info record and every blob of a named snapshot in one connection. A file without
+/// names gives nothing; failures as read_snapshot_info.
+Result<std::optional<SnapshotNames>> read_snapshot_names(const std::filesystem::path& file);
+
 /// One row as the writer stores it; every column is supplied, none is left to its default.
 struct SnapshotRowData {
   uint64_t id = 0;
@@ -66,12 +110,17 @@ class SnapshotFileWriter {
 
   /// INSERT OR REPLACE: a row with an id already in the file replaces it.
   Status insert(const SnapshotRowData& row);
+  /// The info record; a second call replaces the first.
+  Status write_info(const SnapshotInfo& info);
+  /// The names blob of the directory `dir_id`, replacing an earlier one.
+  Status insert_dir_children(uint64_t dir_id, std::string_view blob);
   Status commit();
 
  private:
   SnapshotFileWriter(::sqlite3* db) : db_(db) {}
   ::sqlite3* db_ = nullptr;
   ::sqlite3_stmt* insert_ = nullptr;
+  ::sqlite3_stmt* insert_children_ = nullptr;
 };
 
 }  // namespace ovelle

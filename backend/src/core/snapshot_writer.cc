@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/child_records.h"
 #include "core/local_time.h"
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
@@ -48,9 +49,39 @@ void sort_as_stored(std::vector<SnapshotRowData>& rows) {
   });
 }
 
+ChildRecord dir_record(const ScanTree& tree, const Dir& d) {
+  return {.is_dir = true, .id = d.id, .size = d.size, .created = d.created, .modified = d.modified, .name = tree.name(d)};
+}
+
+/// The names of every directory's children, one blob per directory, plus the blob under id 0
+/// that holds the root, written in stored-id order for the same reason as the rows.
+Status write_names(const ScanTree& tree, SnapshotFileWriter& writer) {
+  std::vector<std::pair<int64_t, int64_t>> order;  // stored id, directory index (-1: the root's holder)
+  order.reserve(tree.dirs.size() + 1);
+  order.emplace_back(0, -1);
+  for (size_t i = 0; i < tree.dirs.size(); ++i) order.emplace_back(static_cast<int64_t>(tree.dirs[i].id), i);
+  std::sort(order.begin(), order.end());
+
+  std::string blob;
+  for (auto [stored_id, index] : order) {
+    blob.clear();
+    if (index < 0) {
+      append_child_record(blob, dir_record(tree, tree.root()));
+    } else {
+      const Dir& d = tree.dirs[index];
+      for (const FileNode* f = tree.files_begin(d); f != tree.files_end(d); ++f)
+        append_child_record(blob, {.id = f->id, .size = f->size, .created = f->created, .modified = f->modified,
+                                   .name = tree.name(*f)});
+      for (const Dir* s = tree.subdirs_begin(d); s != tree.subdirs_end(d); ++s) append_child_record(blob, dir_record(tree, *s));
+    }
+    if (Status s = writer.insert_dir_children(static_cast<uint64_t>(stored_id), blob); !s) return s.error();
+  }
+  return success();
+}
+
 }  // namespace
 
-Status save_tree(const ScanTree& tree, const fs::path& file) {
+Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& saved_for) {
   std::vector<SnapshotRowData> rows = tree_rows(tree);
   sort_as_stored(rows);
 
@@ -58,6 +89,11 @@ Status save_tree(const ScanTree& tree, const fs::path& file) {
   if (!writer) return writer.error();
   for (const SnapshotRowData& row : rows)
     if (Status s = writer->insert(row); !s) return s.error();
+  std::vector<SnapshotRowData>().swap(rows);
+  SnapshotInfo info{.root_path = tree.root_path, .saved_for = saved_for, .scan_finished = tree.scan_finished,
+                    .entry_count = tree.dirs.size() + tree.files.size()};
+  if (Status s = writer->write_info(info); !s) return s.error();
+  if (Status s = write_names(tree, *writer); !s) return s.error();
   return writer->commit();
 }
 
@@ -69,7 +105,8 @@ Status save_snapshot(ScanState& state, const std::string& selected_disk) {
   std::string stamp = format_stamp(local_now());
   Result<std::string> letter = snapshot_letter(selected_disk);
   if (!letter) return letter.error();
-  return save_tree(tree, snapshot_file_path(snapshot_folder(state.app_data_dir), make_stem(*letter, stamp, tree.root().size)));
+  return save_tree(tree, snapshot_file_path(snapshot_folder(state.app_data_dir), make_stem(*letter, stamp, tree.root().size)),
+                   selected_disk);
 }
 
 }  // namespace ovelle

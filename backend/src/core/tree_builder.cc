@@ -177,6 +177,7 @@ void TreeBuilder::unlisted(unsigned worker, DirToken dir, const std::string& pat
 
 std::unique_ptr<ScanTree> TreeBuilder::finish() {
   auto tree = std::make_unique<ScanTree>();
+  tree->root_path = root_path_;
   std::vector<size_t> dirs_base, files_base, names_base;
   size_t dirs_total = 0, files_total = 0, names_total = 0;
   for (Part& p : parts_) {

@@ -101,6 +101,7 @@ void write_json(JsonWriter& w, const SnapshotFileInfo& s) {
   w.key("date_time").string(s.date_time);
   w.key("date_sort_key").u64(s.date_sort_key);
   w.key("size").u64(s.size);
+  if (s.root) w.key("root").string(*s.root);
   w.end_object();
 }
 

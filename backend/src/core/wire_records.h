@@ -60,6 +60,7 @@ struct SnapshotFileInfo {
   std::string date_time;
   uint64_t date_sort_key = 0;
   uint64_t size = 0;
+  std::optional<std::string> root;  // the scanned root; only snapshots saved with names know it
 };
 
 DirView to_dir_view(const ScanTree& tree, const Dir& dir);

@@ -1,0 +1,150 @@
+#include "core/snapshot_tree.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "core/dir_listing.h"
+#include "core/snapshot_folder.h"
+#include "core/snapshot_writer.h"
+#include "scan_tree_builder.h"
+#include "test_support.h"
+
+namespace ovelle {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::build_tree;
+using testing::dir;
+using testing::file;
+
+ScanTree timed_tree() {
+  ScanTree t = build_tree("/srv/data", dir("data", {file("a.txt", 10), file("zero", 0),
+                                                    dir("docs", {file("c.pdf", 300), dir("empty"), dir("deep", {file("x", 1)})}),
+                                                    dir("pics", {file("d.jpg", 5), file("ü.png", 7)})}));
+  FileTime t0 = 1'700'000'000'000'000'000;
+  for (Dir& d : t.dirs) d.created = t0++, d.modified = -(t0++);
+  for (FileNode& f : t.files) f.created = t0++, f.modified = t0++;
+  t.scan_finished = 1'700'000'999'000'000'001;
+  return t;
+}
+
+/// Both trees hold the same entries under the same names, with the same figures, level by level.
+void expect_same_tree(const ScanTree& a, const ScanTree& b) {
+  EXPECT_EQ(a.root_path, b.root_path);
+  EXPECT_EQ(a.scan_finished, b.scan_finished);
+  ASSERT_EQ(a.dirs.size(), b.dirs.size());
+  ASSERT_EQ(a.files.size(), b.files.size());
+  std::vector<std::pair<const Dir*, const Dir*>> todo{{&a.root(), &b.root()}};
+  while (!todo.empty()) {
+    auto [x, y] = todo.back();
+    todo.pop_back();
+    SCOPED_TRACE(std::string(a.name(*x)));
+    EXPECT_EQ(a.name(*x), b.name(*y));
+    EXPECT_EQ(x->id, y->id);
+    EXPECT_EQ(x->size, y->size);
+    EXPECT_EQ(x->created, y->created);
+    EXPECT_EQ(x->modified, y->modified);
+    ASSERT_EQ(x->num_files, y->num_files);
+    ASSERT_EQ(x->num_subdir, y->num_subdir);
+    // Listings are compared as the explorer sees them: largest first, names and times.
+    DirListing lx = list_children(a, *x), ly = list_children(b, *y);
+    ASSERT_EQ(to_json(lx), to_json(ly));
+    for (uint32_t i = 0; i < x->num_subdir; ++i) {
+      const Dir* sx = a.subdirs_begin(*x) + i;
+      const Dir* sy = b.find_subdir(*y, a.name(*sx));
+      ASSERT_NE(sy, nullptr);
+      todo.push_back({sx, sy});
+    }
+  }
+}
+
+class SnapshotTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state_.app_data_dir = home_.path();
+    fs::create_directories(snapshot_folder(home_.path()));
+  }
+  fs::path stem_file(const std::string& stem) { return snapshot_file_path(snapshot_folder(home_.path()), stem); }
+  void exec(const std::string& stem, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(stem_file(stem).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+
+  testing::TempDir home_;
+  ScanState state_;
+};
+
+TEST_F(SnapshotTree, SavedTreeComesBackWhole) {
+  ScanTree saved = timed_tree();
+  ASSERT_TRUE(save_tree(saved, stem_file("s_202401020304_322"), "/srv/"));
+
+  Result<std::optional<SnapshotInfo>> info = read_snapshot_info(stem_file("s_202401020304_322"));
+  ASSERT_TRUE(info && *info);
+  EXPECT_EQ((*info)->format_version, kSnapshotFormatVersion);
+  EXPECT_EQ((*info)->root_path, "/srv/data");
+  EXPECT_EQ((*info)->saved_for, "/srv/");
+  EXPECT_EQ((*info)->scan_finished, saved.scan_finished);
+  EXPECT_EQ((*info)->entry_count, saved.dirs.size() + saved.files.size());
+
+  Result<DirView> root = open_snapshot(state_, "s_202401020304_322");
+  ASSERT_TRUE(root) << root.error().text;
+  EXPECT_EQ(to_json(*root), to_json(to_dir_view(saved, saved.root())));
+  expect_same_tree(saved, *state_.current_tree);
+}
+
+TEST_F(SnapshotTree, ReopenedTreeSavesTheSameFile) {
+  ScanTree saved = timed_tree();
+  ASSERT_TRUE(save_tree(saved, stem_file("s_202401020304_322"), "/srv/"));
+  ASSERT_TRUE(open_snapshot(state_, "s_202401020304_322"));
+  ASSERT_TRUE(save_tree(*state_.current_tree, stem_file("s_202401020305_322"), "/srv/"));
+  Result<std::unique_ptr<ScanTree>> again = load_snapshot_tree(home_.path(), "s_202401020305_322", "");
+  ASSERT_TRUE(again);
+  expect_same_tree(saved, **again);
+}
+
+TEST_F(SnapshotTree, RefusalsKeepTheCurrentTree) {
+  ASSERT_TRUE(save_tree(timed_tree(), stem_file("n_202401020304_322")));
+  exec("old_202401020304_1",
+       "CREATE TABLE snapshot (id INTEGER PRIMARY KEY, size INTEGER NOT NULL, dir_flag INTEGER NOT NULL, "
+       "sub_folder_count INTEGER DEFAULT 0, sub_file_count INTEGER DEFAULT 0, parent_id INTEGER);"
+       "INSERT INTO snapshot VALUES (5, 1, 1, 0, 0, 0);");
+  ASSERT_TRUE(save_tree(timed_tree(), stem_file("new_202401020304_322")));
+  exec("new_202401020304_322", "UPDATE snapshot_info SET format_version = 2");
+  ASSERT_TRUE(save_tree(timed_tree(), stem_file("bad_202401020304_322")));
+  exec("bad_202401020304_322", "UPDATE dir_children SET entries = x'0102' WHERE dir_id <> 0");
+
+  ScanTree current = build_tree("/keep", dir("keep", {file("k", 1)}));
+  state_.current_tree = std::make_unique<const ScanTree>(current);
+  struct Case {
+    std::string stem;
+    ErrorKind kind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"old_202401020304_1", ErrorKind::GeneralLogicalErr,
+       "The snapshot old_202401020304_1 was saved without names, so it cannot be opened as a tree; it can still be "
+       "compared with"},
+      {"new_202401020304_322", ErrorKind::GeneralLogicalErr,
+       "The snapshot new_202401020304_322 was saved by a newer version of Ovelle (format 2)"},
+      {"bad_202401020304_322", ErrorKind::SqliteError, ""},
+      {"missing_202401020304_1", ErrorKind::SqliteError, ""},
+      {"../n_202401020304_322", ErrorKind::GeneralLogicalErr,
+       "The snapshot name ../n_202401020304_322 is not a file name in the snapshot folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stem);
+    Result<DirView> r = open_snapshot(state_, c.stem);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, c.kind);
+    if (!c.text.empty()) {
+      EXPECT_EQ(r.error().text, c.text);
+    }
+    EXPECT_EQ(state_.current_tree->root_path, "/keep");
+  }
+  EXPECT_FALSE(fs::exists(stem_file("missing_202401020304_1")));
+}
+
+}  // namespace
+}  // namespace ovelle
