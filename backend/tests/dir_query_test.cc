@@ -295,7 +295,11 @@ TEST_F(Comparison, TheRootComparedByTheScanCarriesItsStoredValuesOrZeros) {
     EXPECT_EQ(root->diff->prev_num_subdir, c.previous_size ? 3u : 0u);
     EXPECT_EQ(root->diff->prev_num_files, c.previous_size ? 5u : 0u);
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(snapshot_folder(data_.path())), fs::directory_iterator()), 1);
+  // No snapshot was created; SQLite's side files may still be open for the rows read in the background.
+  std::vector<std::string> snapshots;
+  for (const fs::directory_entry& e : fs::directory_iterator(snapshot_folder(data_.path())))
+    if (!is_snapshot_companion(e.path().filename().string())) snapshots.push_back(e.path().filename().string());
+  EXPECT_EQ(snapshots, std::vector<std::string>{std::string(kStem) + ".db"});
 }
 
 TEST_F(Comparison, TheCacheAnswersLikeTheFileAndSeesEveryNewWrite) {

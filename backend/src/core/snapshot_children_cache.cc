@@ -44,6 +44,7 @@ std::optional<SnapshotChildrenCache::Version> SnapshotChildrenCache::version_of(
 std::unique_ptr<const SnapshotChildrenCache::Table> SnapshotChildrenCache::load(const fs::path& file) {
   Connection c;
   if (sqlite3_open_v2(file.c_str(), &c.db, kReadFlags, nullptr) != SQLITE_OK) return nullptr;
+  sqlite3_busy_timeout(c.db, 5000);  // another reader may be rebuilding the WAL index
   // The same columns by position as a lookup by parent reads them.
   if (sqlite3_prepare_v2(c.db, "SELECT * FROM snapshot", -1, &c.stmt, nullptr) != SQLITE_OK) return nullptr;
   const int columns = sqlite3_column_count(c.stmt);

@@ -54,6 +54,8 @@ constexpr const char* kSelectAllChildren = "SELECT dir_id, entries FROM dir_chil
 constexpr const char* kSelectById = "SELECT * FROM snapshot WHERE id == ?1";
 constexpr const char* kSelectByParent = "SELECT * FROM snapshot WHERE parent_id == ?";
 
+constexpr int kBusyWaitMs = 5000;
+
 constexpr std::array<const char*, 3> kCompanionSuffixes = {"-wal", "-shm", "-journal"};
 
 CommandError sqlite_error(sqlite3* db) { return CommandError::sqlite(sqlite3_errmsg(db)); }
@@ -71,6 +73,9 @@ Result<sqlite3*> open_connection(const fs::path& file, int flags) {
     sqlite3_close(db);
     return CommandError::sqlite(std::move(message));
   }
+  // The first connection to a WAL file rebuilds its index under a brief lock; a reader that
+  // arrives meanwhile (a query beside the scan's background read) waits instead of failing.
+  sqlite3_busy_timeout(db, kBusyWaitMs);
   return db;
 }
 

@@ -1,0 +1,199 @@
+// Snapshot history on a large folder: saving with and without names, opening a snapshot as the
+// tree against a warm scan of the same folder, "where the space went", and the first compared
+// directory query after a compared scan.
+//
+//   history_bench [benchmark flags] TREE_FOLDER
+//
+// The folder is scanned once in-process (warm cache) and saved once with names; each benchmark
+// then works from that tree and that file. The benchmarks alternate, so a busy moment on the
+// shared machine hits both sides of a ratio alike; each figure is the fastest of its runs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/dir_query.h"
+#include "core/disk_scan.h"
+#include "core/disk_walk.h"
+#include "core/snapshot_file.h"
+#include "core/snapshot_folder.h"
+#include "core/snapshot_tree.h"
+#include "core/snapshot_writer.h"
+#include "core/space_change.h"
+#include "platform/host_system.h"
+
+namespace ovelle {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string g_tree_folder;
+const char* kStem = "R_202501010000_1";
+
+struct Shared {
+  ScanState state;
+  fs::path named_file;
+};
+
+Shared& shared() {
+  static Shared* s = [] {
+    auto* out = new Shared;
+    out->state.app_data_dir = fs::temp_directory_path() / "ovelle-history-bench";
+    fs::remove_all(out->state.app_data_dir);
+    fs::create_directories(snapshot_folder(out->state.app_data_dir));
+    Result<std::unique_ptr<ScanTree>> tree = scan_directory(host_system(), g_tree_folder, nullptr, default_walk_workers());
+    if (!tree) {
+      std::cerr << tree.error().text << "\n";
+      std::exit(1);
+    }
+    out->state.current_tree = std::move(*tree);
+    out->named_file = snapshot_file_path(out->state.app_data_dir, kStem);
+    if (!save_tree(*out->state.current_tree, out->named_file, g_tree_folder)) std::exit(1);
+    return out;
+  }();
+  return *s;
+}
+
+uint64_t file_bytes(const fs::path& f) {
+  std::error_code ec;
+  uint64_t n = fs::file_size(f, ec);
+  fs::path wal = f;
+  wal += "-wal";
+  if (fs::exists(wal)) n += fs::file_size(wal, ec);
+  return n;
+}
+
+/// The snapshot table alone, rows in id order: what a save wrote before names were kept.
+Status save_rows_only(const ScanTree& tree, const fs::path& file) {
+  std::vector<SnapshotRowData> rows;
+  rows.reserve(tree.dirs.size() + tree.files.size());
+  std::vector<std::pair<uint32_t, uint64_t>> stack{{0, 0}};
+  while (!stack.empty()) {
+    auto [index, parent] = stack.back();
+    stack.pop_back();
+    const Dir& d = tree.dirs[index];
+    rows.push_back({d.id, d.size, parent, d.num_subdir, d.num_files, true});
+    for (const FileNode* f = tree.files_begin(d); f != tree.files_end(d); ++f) rows.push_back({f->id, f->size, d.id});
+    for (uint32_t i = 0; i < d.num_subdir; ++i) stack.push_back({d.first_subdir + i, d.id});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const SnapshotRowData& a, const SnapshotRowData& b) {
+    return static_cast<int64_t>(a.id) < static_cast<int64_t>(b.id);
+  });
+  Result<SnapshotFileWriter> w = SnapshotFileWriter::open(file);
+  if (!w) return w.error();
+  for (const SnapshotRowData& r : rows)
+    if (Status s = w->insert(r); !s) return s;
+  return w->commit();
+}
+
+void save(benchmark::State& bench, bool names) {
+  Shared& s = shared();
+  fs::path file = snapshot_folder(s.state.app_data_dir) / (names ? "with.db" : "without.db");
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    for (const fs::path& p : {file, fs::path(file.string() + "-wal"), fs::path(file.string() + "-shm")}) fs::remove(p);
+    bench.ResumeTiming();
+    Status ok = names ? save_tree(*s.state.current_tree, file, g_tree_folder) : save_rows_only(*s.state.current_tree, file);
+    if (!ok) bench.SkipWithError(ok.error().text.c_str());
+  }
+  bench.counters["file_MB"] = static_cast<double>(file_bytes(file)) / 1e6;
+  bench.counters["entries"] = static_cast<double>(s.state.current_tree->dirs.size() + s.state.current_tree->files.size());
+}
+
+void BM_SaveWithoutNames(benchmark::State& bench) { save(bench, false); }
+void BM_SaveWithNames(benchmark::State& bench) { save(bench, true); }
+
+void BM_WarmScan(benchmark::State& bench) {
+  for (auto _ : bench) {
+    Result<std::unique_ptr<ScanTree>> tree = scan_directory(host_system(), g_tree_folder, nullptr, default_walk_workers());
+    if (!tree) bench.SkipWithError(tree.error().text.c_str());
+    bench.PauseTiming();
+    tree = std::unique_ptr<ScanTree>();
+    bench.ResumeTiming();
+  }
+}
+
+void BM_OpenSnapshot(benchmark::State& bench) {
+  Shared& s = shared();
+  for (auto _ : bench) {
+    Result<std::unique_ptr<ScanTree>> tree = load_snapshot_tree(s.state.app_data_dir, kStem, "");
+    if (!tree) bench.SkipWithError(tree.error().text.c_str());
+    bench.PauseTiming();
+    tree = std::unique_ptr<ScanTree>();
+    bench.ResumeTiming();
+  }
+}
+
+/// The whole command: the snapshot read and rebuilt, then both trees compared.
+void BM_WhereSpaceWent(benchmark::State& bench) {
+  Shared& s = shared();
+  for (auto _ : bench) {
+    Result<SpaceReport> r = where_space_went(s.state, kStem, 50);
+    if (!r) bench.SkipWithError(r.error().text.c_str());
+  }
+}
+
+/// The first compared query of the root with nothing prepared: the rows are read on demand.
+void BM_FirstComparedQueryCold(benchmark::State& bench) {
+  Shared& s = shared();
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    auto state = std::make_unique<ScanState>();
+    state->app_data_dir = s.state.app_data_dir;
+    state->current_tree = std::make_unique<ScanTree>(*s.state.current_tree);
+    bench.ResumeTiming();
+    if (!query_new_dir_object(*state, {}, true, kStem)) bench.SkipWithError("query failed");
+    bench.PauseTiming();
+    state.reset();
+    bench.ResumeTiming();
+  }
+}
+
+/// The first compared query of the root right after a compared scan has answered.
+void BM_FirstComparedQueryAfterScan(benchmark::State& bench) {
+  Shared& s = shared();
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    auto state = std::make_unique<ScanState>();
+    state->app_data_dir = s.state.app_data_dir;
+    if (!disk_scan(*state, host_system(), g_tree_folder, kStem, true, nullptr)) bench.SkipWithError("scan failed");
+    bench.ResumeTiming();
+    if (!query_new_dir_object(*state, {}, true, kStem)) bench.SkipWithError("query failed");
+    bench.PauseTiming();
+    state.reset();
+    bench.ResumeTiming();
+  }
+}
+
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+#define HISTORY_BENCH(fn, reps)                                                                         \
+  BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(reps)        \
+      ->ComputeStatistics("min", fastest)->DisplayAggregatesOnly(true)
+
+HISTORY_BENCH(BM_SaveWithoutNames, 3);
+HISTORY_BENCH(BM_SaveWithNames, 3);
+HISTORY_BENCH(BM_WarmScan, 3);
+HISTORY_BENCH(BM_OpenSnapshot, 3);
+HISTORY_BENCH(BM_WhereSpaceWent, 3);
+HISTORY_BENCH(BM_FirstComparedQueryCold, 3);
+HISTORY_BENCH(BM_FirstComparedQueryAfterScan, 3);
+
+}  // namespace
+}  // namespace ovelle
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc != 2) {
+    std::cerr << "usage: history_bench [benchmark flags] TREE_FOLDER\n";
+    return 2;
+  }
+  ovelle::g_tree_folder = argv[1];
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "ovelle-history-bench");
+  return 0;
+}
