@@ -157,12 +157,12 @@ describe('the explorer of a scan compared with the saved snapshot', () => {
 
     rootName = (await rowNames())[0]!
     await row(rootName).click()
-    await row('[deleted folder]').waitFor()
+    await row('gone').waitFor()
     // Back on the page the sort is still by change, ascending.
-    expect(await rowNames()).toEqual([rootName, 'music', 'docs', '[deleted folder]', 'small.txt', 'top.txt', 'new.txt'])
+    expect(await rowNames()).toEqual([rootName, 'music', 'docs', 'gone', 'small.txt', 'top.txt', 'new.txt'])
 
-    expect(await cells('[deleted folder]')).toEqual(['[deleted folder]', '0 B', '6.84 KB', '-6.84 KB', ''])
-    await expect(row('[deleted folder]').getByRole('img', { name: 'deleted' }).isVisible()).resolves.toBe(true)
+    expect(await cells('gone')).toEqual(['gone', '0 B', '6.84 KB', '-6.84 KB', ''])
+    await expect(row('gone').getByRole('img', { name: 'deleted' }).isVisible()).resolves.toBe(true)
     expect(await cells('new.txt')).toEqual(['new.txt', '4 KB', '0 B', '4 KB', ''])
     await expect(row('new.txt').getByRole('img', { name: 'new' }).isVisible()).resolves.toBe(true)
     await expect(row('new.txt').locator('.bg-row-new').count()).resolves.toBe(1)
@@ -170,11 +170,11 @@ describe('the explorer of a scan compared with the saved snapshot', () => {
     expect(await cells('music')).toEqual(['music', '19.53 KB', '19.53 KB', '0 B', ''])
 
     await sortBy('Change')
-    expect(await rowNames()).toEqual([rootName, '[deleted folder]', 'music', 'docs', 'new.txt', 'top.txt', 'small.txt'])
+    expect(await rowNames()).toEqual([rootName, 'gone', 'music', 'docs', 'new.txt', 'top.txt', 'small.txt'])
   })
 
   it('shows a deleted folder as shrunk by its stored size in the details panel', async () => {
-    await row('[deleted folder]').click()
+    await row('gone').click()
     const values = await Promise.all(['Size', 'Previous Size', 'Size Change'].map(tileValue))
     expect(values).toEqual(['0 B', '6.84 KB', '-6.84 KB'])
   })
