@@ -145,7 +145,7 @@ void BM_FirstComparedQueryCold(benchmark::State& bench) {
     state->app_data_dir = s.state.app_data_dir;
     state->current_tree = std::make_unique<ScanTree>(*s.state.current_tree);
     bench.ResumeTiming();
-    if (!query_new_dir_object(*state, {}, true, kStem)) bench.SkipWithError("query failed");
+    if (!list_directory(*state, {}, true, kStem)) bench.SkipWithError("query failed");
     bench.PauseTiming();
     state.reset();
     bench.ResumeTiming();
@@ -159,9 +159,9 @@ void BM_FirstComparedQueryAfterScan(benchmark::State& bench) {
     bench.PauseTiming();
     auto state = std::make_unique<ScanState>();
     state->app_data_dir = s.state.app_data_dir;
-    if (!disk_scan(*state, host_system(), g_tree_folder, kStem, true, nullptr)) bench.SkipWithError("scan failed");
+    if (!scan_and_install(*state, host_system(), g_tree_folder, kStem, true, nullptr)) bench.SkipWithError("scan failed");
     bench.ResumeTiming();
-    if (!query_new_dir_object(*state, {}, true, kStem)) bench.SkipWithError("query failed");
+    if (!list_directory(*state, {}, true, kStem)) bench.SkipWithError("query failed");
     bench.PauseTiming();
     state.reset();
     bench.ResumeTiming();
