@@ -50,7 +50,7 @@ Shared& shared() {
       std::exit(1);
     }
     out->state.current_tree = std::move(*tree);
-    out->named_file = snapshot_file_path(out->state.app_data_dir, kStem);
+    out->named_file = snapshot_file_path(snapshot_folder(out->state.app_data_dir), kStem);
     if (!save_tree(*out->state.current_tree, out->named_file, g_tree_folder)) std::exit(1);
     return out;
   }();
@@ -97,7 +97,10 @@ void save(benchmark::State& bench, bool names) {
     for (const fs::path& p : {file, fs::path(file.string() + "-wal"), fs::path(file.string() + "-shm")}) fs::remove(p);
     bench.ResumeTiming();
     Status ok = names ? save_tree(*s.state.current_tree, file, g_tree_folder) : save_rows_only(*s.state.current_tree, file);
-    if (!ok) bench.SkipWithError(ok.error().text.c_str());
+    if (!ok) {
+      bench.SkipWithError(ok.error().text.c_str());
+      break;
+    }
   }
   bench.counters["file_MB"] = static_cast<double>(file_bytes(file)) / 1e6;
   bench.counters["entries"] = static_cast<double>(s.state.current_tree->dirs.size() + s.state.current_tree->files.size());
@@ -109,7 +112,10 @@ void BM_SaveWithNames(benchmark::State& bench) { save(bench, true); }
 void BM_WarmScan(benchmark::State& bench) {
   for (auto _ : bench) {
     Result<std::unique_ptr<ScanTree>> tree = scan_directory(host_system(), g_tree_folder, nullptr, default_walk_workers());
-    if (!tree) bench.SkipWithError(tree.error().text.c_str());
+    if (!tree) {
+      bench.SkipWithError(tree.error().text.c_str());
+      break;
+    }
     bench.PauseTiming();
     tree = std::unique_ptr<ScanTree>();
     bench.ResumeTiming();
@@ -120,7 +126,10 @@ void BM_OpenSnapshot(benchmark::State& bench) {
   Shared& s = shared();
   for (auto _ : bench) {
     Result<std::unique_ptr<ScanTree>> tree = load_snapshot_tree(s.state.app_data_dir, kStem, "");
-    if (!tree) bench.SkipWithError(tree.error().text.c_str());
+    if (!tree) {
+      bench.SkipWithError(tree.error().text.c_str());
+      break;
+    }
     bench.PauseTiming();
     tree = std::unique_ptr<ScanTree>();
     bench.ResumeTiming();
@@ -132,7 +141,10 @@ void BM_WhereSpaceWent(benchmark::State& bench) {
   Shared& s = shared();
   for (auto _ : bench) {
     Result<SpaceReport> r = where_space_went(s.state, kStem, 50);
-    if (!r) bench.SkipWithError(r.error().text.c_str());
+    if (!r) {
+      bench.SkipWithError(r.error().text.c_str());
+      break;
+    }
   }
 }
 
@@ -145,7 +157,10 @@ void BM_FirstComparedQueryCold(benchmark::State& bench) {
     state->app_data_dir = s.state.app_data_dir;
     state->current_tree = std::make_unique<ScanTree>(*s.state.current_tree);
     bench.ResumeTiming();
-    if (!list_directory(*state, {}, true, kStem)) bench.SkipWithError("query failed");
+    if (!list_directory(*state, {}, true, kStem)) {
+      bench.SkipWithError("query failed");
+      break;
+    }
     bench.PauseTiming();
     state.reset();
     bench.ResumeTiming();
@@ -159,9 +174,15 @@ void BM_FirstComparedQueryAfterScan(benchmark::State& bench) {
     bench.PauseTiming();
     auto state = std::make_unique<ScanState>();
     state->app_data_dir = s.state.app_data_dir;
-    if (!scan_and_install(*state, host_system(), g_tree_folder, kStem, true, nullptr)) bench.SkipWithError("scan failed");
+    if (!scan_and_install(*state, host_system(), g_tree_folder, kStem, true, nullptr)) {
+      bench.SkipWithError("scan failed");
+      break;
+    }
     bench.ResumeTiming();
-    if (!list_directory(*state, {}, true, kStem)) bench.SkipWithError("query failed");
+    if (!list_directory(*state, {}, true, kStem)) {
+      bench.SkipWithError("query failed");
+      break;
+    }
     bench.PauseTiming();
     state.reset();
     bench.ResumeTiming();
