@@ -34,6 +34,8 @@ export interface FileMeta {
   diff?: FileDiff | null
   created: Timestamp
   modified: Timestamp
+  /** Present only for a file with several hard links: how many names it has. */
+  links?: number
 }
 
 export interface DirView {

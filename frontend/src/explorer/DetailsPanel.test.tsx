@@ -33,6 +33,17 @@ function file(diff?: EntryChange): ExplorerEntry {
   return { id: '2', name: 'a.txt', path: '/srv/a.txt', size: KB, directory: false, ...(diff && { diff }), created: 0, modified: 0 }
 }
 
+describe('a file with several hard links', () => {
+  beforeEach(() => resetStores())
+
+  it('says how many, and says nothing for a file with one name', () => {
+    show({ ...file(), links: 13 })
+    expect(screen.getByText('13 hard links to this file; its size counts once in folder totals')).toBeInTheDocument()
+    show(file())
+    expect(screen.queryByText(/hard links/)).not.toBeInTheDocument()
+  })
+})
+
 const tileValue = (label: string) => within(screen.getByRole('group', { name: label })).getAllByText(/./).at(-1)!.textContent
 const tiles = () => tileLabels.map(tileValue)
 

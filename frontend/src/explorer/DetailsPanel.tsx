@@ -35,6 +35,11 @@ export function DetailsPanel() {
           {entry.diff?.deleted_flag && <Badge className="bg-row-deleted text-entry-deleted">Deleted</Badge>}
           {entry.diff?.new_flag && <Badge className="bg-row-new text-dot-new">New</Badge>}
         </div>
+        {entry.links !== undefined && (
+          <p className="mt-2 text-xs text-muted-foreground">
+            {entry.links} hard links to this file; its size counts once in folder totals
+          </p>
+        )}
       </div>
 
       {/* Three columns where they fit, fewer (never clipped) in a narrow panel. */}

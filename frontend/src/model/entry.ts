@@ -24,6 +24,8 @@ export interface ExplorerEntry {
   /** Milliseconds since the epoch. */
   created?: number
   modified?: number
+  /** Hard links of a file with more than one name; its size counts once in the folder totals. */
+  links?: number
 }
 
 export function defaultRootEntry(): ExplorerEntry {
@@ -94,5 +96,6 @@ export function fileEntryFromView(view: FileView, parentPath: string): ExplorerE
     ...changeField(fileChange(view)),
     created: view.meta.created.secs_since_epoch * 1000,
     modified: view.meta.modified.secs_since_epoch * 1000,
+    ...((view.meta.links ?? 1) > 1 ? { links: view.meta.links } : {}),
   }
 }
