@@ -11,13 +11,13 @@ namespace {
 
 /// "ROOT STAMP [SIZE]" with STAMP as in snapshot names; the stem is "s_STAMP_SIZE", SIZE being
 /// the root's length unless given, so that two roots saved in one minute differ.
-DatedSnapshot dated(const std::string& spec) {
-  std::istringstream in(spec);
+DatedSnapshot dated(const std::string& text) {
+  std::istringstream in(text);
   std::string root, stamp, size;
   in >> root >> stamp >> size;
   if (size.empty()) size = std::to_string(root.size());
   Result<LocalDateTime> saved = parse_stamp(stamp);
-  EXPECT_TRUE(saved) << spec;
+  EXPECT_TRUE(saved) << text;
   return {"s_" + stamp + "_" + size, root, saved ? *saved : LocalDateTime{}};
 }
 
