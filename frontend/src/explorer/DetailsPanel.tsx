@@ -1,4 +1,4 @@
-import { File, Folder, FolderTree, HardDrive } from 'lucide-react'
+import { File, Folder, FolderTree, HardDrive, type LucideIcon } from 'lucide-react'
 import { Badge } from '../components/ui/badge'
 import { countFigures, sizeFigures } from './entry-figures'
 import { DetailTile } from './DetailTile'
@@ -14,12 +14,22 @@ const sizeValue = 'text-xs font-bold'
 const countValue = 'text-xs font-medium'
 const countChangeValue = 'text-sm font-medium'
 
+/** A count now, in the earlier snapshot, and the difference ('-' without an earlier figure). */
+function CountTiles({ icon, labels, now, before }: { icon: LucideIcon; labels: [string, string, string]; now: number; before: number | undefined }) {
+  return (
+    <>
+      <DetailTile lead icon={icon} label={labels[0]} value={String(now)} valueClassName={countValue} />
+      <DetailTile icon={icon} label={labels[1]} value={orDash(before, String)} valueClassName={countValue} />
+      <DetailTile icon={icon} label={labels[2]} value={orDash(before, (was) => String(now - was))} valueClassName={countChangeValue} />
+    </>
+  )
+}
+
 /** The entry clicked last: its kind, sizes and counts against the earlier snapshot, dates and path. */
 export function DetailsPanel() {
   const entry = ExplorerStore((state) => state.selectedEntry)
   const sizes = sizeFigures(entry)
   const counts = countFigures(entry)
-  const difference = (now: number, before: number | undefined) => orDash(before, (was) => String(now - was))
 
   return (
     <section aria-label="Details" className="flex shrink-0 grow flex-col gap-3 p-2">
@@ -47,22 +57,8 @@ export function DetailsPanel() {
         <DetailTile lead icon={HardDrive} label="Size" value={formatSize(sizes.size)} valueClassName={sizeValue} />
         <DetailTile icon={HardDrive} label="Previous Size" value={orDash(sizes.previous, formatSize)} valueClassName={sizeValue} />
         <DetailTile icon={HardDrive} label="Size Change" value={orDash(sizes.change, formatSize)} valueClassName={sizeValue} />
-        <DetailTile lead icon={FolderTree} label="Subdirs" value={String(counts.subdirs)} valueClassName={countValue} />
-        <DetailTile icon={FolderTree} label="Prev Subdirs" value={orDash(counts.previousSubdirs, String)} valueClassName={countValue} />
-        <DetailTile
-          icon={FolderTree}
-          label="Subdir Change"
-          value={difference(counts.subdirs, counts.previousSubdirs)}
-          valueClassName={countChangeValue}
-        />
-        <DetailTile lead icon={Folder} label="Files" value={String(counts.files)} valueClassName={countValue} />
-        <DetailTile icon={Folder} label="Prev Files" value={orDash(counts.previousFiles, String)} valueClassName={countValue} />
-        <DetailTile
-          icon={Folder}
-          label="Files Change"
-          value={difference(counts.files, counts.previousFiles)}
-          valueClassName={countChangeValue}
-        />
+        <CountTiles icon={FolderTree} labels={['Subdirs', 'Prev Subdirs', 'Subdir Change']} now={counts.subdirs} before={counts.previousSubdirs} />
+        <CountTiles icon={Folder} labels={['Files', 'Prev Files', 'Files Change']} now={counts.files} before={counts.previousFiles} />
       </div>
 
       <EntryDates created={entry.created} modified={entry.modified} />

@@ -1,10 +1,10 @@
 import { act, render, screen } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
+import { beforeEach, describe, expect, it, vi } from 'vitest'
 import type { DirListing } from '../bridge/wire'
 import { deferred } from '../test/deferred'
 import { fakeBackend } from '../test/fake-backend'
-import { giveElementsHeight } from '../test/layout'
+import { withElementsHeight } from '../test/layout'
 import { listedErrors, resetStores } from '../test/stores'
 import { dirView, fileView } from '../test/wire-records'
 import { EntryTable } from './EntryTable'
@@ -61,11 +61,7 @@ async function openRootAndDocs(user: ReturnType<typeof userEvent.setup>) {
   await screen.findByRole('row', { name: 'b.txt' })
 }
 
-let restoreLayout: () => void
-beforeAll(() => {
-  restoreLayout = giveElementsHeight(400)
-})
-afterAll(() => restoreLayout())
+withElementsHeight(400)
 
 beforeEach(() => {
   resetStores()

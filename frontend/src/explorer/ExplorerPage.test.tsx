@@ -1,8 +1,8 @@
 import { render, screen } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
-import { afterAll, beforeAll, beforeEach, expect, it, vi } from 'vitest'
+import { beforeEach, expect, it, vi } from 'vitest'
 import { fakeBackend } from '../test/fake-backend'
-import { giveElementsHeight } from '../test/layout'
+import { withElementsHeight } from '../test/layout'
 import { resetStores } from '../test/stores'
 import { dirView, fileView } from '../test/wire-records'
 import { ExplorerPage } from './ExplorerPage'
@@ -12,11 +12,7 @@ import { SettingsStore } from '../stores/settings-store'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
 
-let restoreLayout: () => void
-beforeAll(() => {
-  restoreLayout = giveElementsHeight(400)
-})
-afterAll(() => restoreLayout())
+withElementsHeight(400)
 
 beforeEach(() => {
   resetStores()

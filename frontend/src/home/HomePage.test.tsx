@@ -2,12 +2,12 @@ import { act, cleanup, render, screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { listen } from '../bridge/events'
-import type { SnapshotFileInfo } from '../bridge/wire'
 import { ErrorStore } from '../stores/error-store'
 import { ExplorerStore } from '../stores/explorer-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { deferred } from '../test/deferred'
 import { fakeBackend } from '../test/fake-backend'
+import { snapshotInfo } from '../test/wire-records'
 import { listedErrors, resetStores } from '../test/stores'
 import { HomePage } from './HomePage'
 
@@ -16,12 +16,7 @@ vi.mock('../bridge/events', () => ({ listen: vi.fn() }))
 const host = vi.hoisted(() => ({ inDesktopWindow: true }))
 vi.mock('../bridge/host', () => host)
 
-const snapshot = (drive_letter: string, date_sort_key: number, size: number): SnapshotFileInfo => ({
-  drive_letter,
-  date_time: `${String(date_sort_key).slice(0, 4)}-01-05 15:07:00`,
-  date_sort_key,
-  size,
-})
+const snapshot = snapshotInfo
 const first = snapshot('R', 202501051507, 100)
 const second = snapshot('h', 202602051507, 200)
 const third = snapshot('R', 202702051507, 300)

@@ -72,15 +72,7 @@ export function rootEntryFromView(view: DirView, path: string): ExplorerEntry {
 
 export function dirEntryFromView(view: DirView, parentPath: string): ExplorerEntry {
   return {
-    id: view.id,
-    name: view.name,
-    path: joinPath(parentPath, view.name),
-    size: view.meta.size,
-    directory: true,
-    children: [],
-    numsubdir: view.meta.num_subdir,
-    numsubfiles: view.meta.num_files,
-    ...changeField(dirChange(view)),
+    ...rootEntryFromView(view, joinPath(parentPath, view.name)),
     created: view.meta.created.secs_since_epoch * 1000,
     modified: view.meta.modified.secs_since_epoch * 1000,
   }

@@ -1,22 +1,17 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import type { SnapshotFileInfo } from '../bridge/wire'
 import { SettingsStore } from '../stores/settings-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { deferred } from '../test/deferred'
 import { fakeBackend } from '../test/fake-backend'
+import { snapshotInfo } from '../test/wire-records'
 import { listedErrors, resetStores } from '../test/stores'
 import { SettingsSheet } from './SettingsSheet'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
 
-const snapshot = (drive_letter: string, date_sort_key: number, size: number): SnapshotFileInfo => ({
-  drive_letter,
-  date_time: `${String(date_sort_key).slice(0, 4)}-01-05 15:07:00`,
-  date_sort_key,
-  size,
-})
+const snapshot = snapshotInfo
 const first = snapshot('R', 202501051507, 100)
 const second = snapshot('h', 202602051507, 200)
 

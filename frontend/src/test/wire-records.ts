@@ -1,4 +1,4 @@
-import type { DirDiff, DirView, FileDiff, FileView } from '../bridge/wire'
+import type { DirDiff, DirView, FileDiff, FileView, SnapshotFileInfo } from '../bridge/wire'
 
 const at = (secs: number) => ({ secs_since_epoch: secs, nanos_since_epoch: 0 })
 
@@ -25,3 +25,11 @@ export function fileView(name: string, size: number, more: { id?: string; diff?:
     id: more.id ?? `id-${name}`,
   }
 }
+
+/** A catalogue record of a snapshot saved in January of the year that `date_sort_key` starts with. */
+export const snapshotInfo = (drive_letter: string, date_sort_key: number, size: number): SnapshotFileInfo => ({
+  drive_letter,
+  date_time: `${String(date_sort_key).slice(0, 4)}-01-05 15:07:00`,
+  date_sort_key,
+  size,
+})

@@ -1,0 +1,61 @@
+import { useState, type ReactNode } from 'react'
+import { Card, CardContent, CardHeader, CardTitle } from '../components/ui/card'
+import { Label } from '../components/ui/label'
+import { Separator } from '../components/ui/separator'
+import type { SetShowHome } from '../frame/page-switch'
+import { ExplorerStore } from '../stores/explorer-store'
+import { SnapshotListStore } from '../stores/snapshot-list-store'
+import { startScan } from '../stores/start-scan'
+import { compareChoice, type CompareChoice } from './compare-choice'
+import { ScanControls } from './ScanControls'
+import { CompareOption, SaveOption } from './ScanOption'
+import { useBusy } from './use-busy'
+
+interface ScanCardProps {
+  setShowHome: SetShowHome
+  /** The label above the target's input. */
+  label: string
+  /** What the scan starts from: a disk name or a folder path ('' while nothing is chosen). */
+  target: string
+  /** Whole disks: snapshots that do not name their root may fit. */
+  wholeDisk: boolean
+  saveByDefault: boolean
+  /** The target's input, given the action that starts the scan. */
+  children: (scan: () => void) => ReactNode
+}
+
+/** The card that starts a scan: a target, whether to compare with a snapshot, whether to save. */
+export function ScanCard({ setShowHome, label, target, wholeDisk, saveByDefault, children }: ScanCardProps) {
+  const [save, setSave] = useState(saveByDefault)
+  const { busy, runWhileIdle } = useBusy()
+  const snapshotFlag = ExplorerStore((state) => state.snapshotFlag)
+  const comparisonStem = ExplorerStore((state) => state.comparisonStem)
+  const setSnapshotFlag = ExplorerStore((state) => state.setSnapshotFlag)
+  const snapshots = SnapshotListStore((state) => state.previousSnapshots)
+  // Nothing chosen yet fits no snapshot; a snapshot of another root would be refused by the scan.
+  const choice: CompareChoice =
+    target === '' && !wholeDisk ? { allowed: false } : compareChoice(snapshots, comparisonStem, target, wholeDisk)
+  const compare = snapshotFlag && choice.allowed
+
+  const scan = () =>
+    void runWhileIdle(async () => {
+      if (await startScan({ target, compare, save })) setShowHome(false)
+    })
+
+  return (
+    <Card className="w-[28rem] max-w-[calc(100vw-3rem)] p-7">
+      <CardHeader>
+        <CardTitle>Start Snapshot</CardTitle>
+      </CardHeader>
+      <CardContent className="flex flex-col gap-5">
+        <Label>{label}</Label>
+        {children(scan)}
+        <Separator />
+        <CompareOption checked={compare} disabled={!choice.allowed} note={choice.reason} onCheckedChange={setSnapshotFlag} />
+        <Separator />
+        <SaveOption checked={save} onCheckedChange={setSave} />
+      </CardContent>
+      <ScanControls busy={busy} onScan={scan} />
+    </Card>
+  )
+}
