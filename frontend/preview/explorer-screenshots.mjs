@@ -1,16 +1,10 @@
 // Screenshots of the explorer against the mock backend, without and with comparison:
 // node preview/explorer-screenshots.mjs URL OUTDIR (URL: `npx vite --config vite.mock.config.ts`)
-import { chromium } from 'playwright-core'
+import { openPreviewPage } from './browser.mjs'
 
 const [url = 'http://127.0.0.1:1420/', outDir = '/tmp/ovelle-shots'] = process.argv.slice(2)
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run'],
-})
-const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
-page.on('pageerror', (error) => console.error('page error:', error))
+const { browser, page } = await openPreviewPage()
 const row = (name) => page.getByRole('row', { name, exact: true }).first()
 
 async function scan({ compare }) {

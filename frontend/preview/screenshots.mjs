@@ -1,14 +1,9 @@
 // Screenshots of the page against the mock backend: node preview/screenshots.mjs URL OUTDIR
-import { chromium } from 'playwright-core'
+import { openPreviewPage } from './browser.mjs'
 
 const [url = 'http://127.0.0.1:4173/', outDir = '/tmp/ovelle-shots'] = process.argv.slice(2)
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run'],
-})
-const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
+const { browser, page } = await openPreviewPage()
 await page.goto(url)
 await page.getByText('Start Snapshot').waitFor()
 await page.screenshot({ path: `${outDir}/home.png` })
