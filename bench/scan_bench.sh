@@ -4,7 +4,7 @@
 #
 # usage: bench/scan_bench.sh [TREE] [ROUNDS]
 #   TREE    defaults to /work/benchtree-1m; build one with
-#           python3 /work/shared/bench/mktree.py TREE --files 1000000
+#           python3 bench/mktree.py TREE --files 1000000
 #   ROUNDS  rounds of the three tools, interleaved (default 3); the median is reported
 set -euo pipefail
 cd "$(dirname "$0")/.."

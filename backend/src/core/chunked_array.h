@@ -27,8 +27,6 @@ class ChunkedArray {
     ++size_;
   }
 
-  T& operator[](size_t i) { return chunks_[i / kChunk][i % kChunk]; }
-
   /// Hands every element in order to `fn`, freeing each chunk once it is done. Leaves it empty.
   template <class F>
   void drain(F&& fn) {

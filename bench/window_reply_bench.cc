@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "shell/app_window.h"
-#include "../tests/empty_system.h"
+#include "../backend/tests/empty_system.h"
 
 namespace {
 
