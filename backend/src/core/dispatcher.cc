@@ -11,6 +11,7 @@
 #include "core/disk_list.h"
 #include "core/disk_scan.h"
 #include "core/json_writer.h"
+#include "core/largest_files.h"
 #include "core/path_history.h"
 #include "core/snapshot_catalogue.h"
 #include "core/snapshot_folder.h"
@@ -118,6 +119,12 @@ CommandAnswer on_where_space_went(CommandContext& ctx, const CallArgs& in) {
   return answer(where_space_went(ctx.state, snapshot_stem, static_cast<size_t>(limit)));
 }
 
+CommandAnswer on_largest_files(CommandContext& ctx, const CallArgs& in) {
+  std::vector<std::string> path = in.text_list("pathList");
+  int64_t limit = in.optional_integer("limit").value_or(50);
+  return answer(largest_files(ctx.state, path, limit));
+}
+
 /// Where a command runs: on the serial command thread, or on the async pool when it may take
 /// long (a scan, a save) or touch the disk while the page waits.
 enum class Runs { Main, Async };
@@ -145,6 +152,7 @@ constexpr Command kCommands[] = {
     {"get_unreadable_folders", Runs::Main, on_unreadable_folders},
     {"open_snapshot", Runs::Async, on_open_snapshot},
     {"where_space_went", Runs::Async, on_where_space_went},
+    {"largest_files", Runs::Async, on_largest_files},
 };
 
 const Command* find_command(std::string_view name) {
