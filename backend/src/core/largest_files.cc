@@ -46,7 +46,7 @@ class Search {
         if (heap_.size() < limit_) {
           heap_.push_back(p);
           std::push_heap(heap_.begin(), heap_.end(), ranks_after);
-        } else if (p.size >= heap_.front().size && before(p, heap_.front())) {
+        } else if (p.size > heap_.front().size || (p.size == heap_.front().size && path_of(p) < front_path())) {
           std::pop_heap(heap_.begin(), heap_.end(), ranks_after);
           heap_.back() = p;
           std::push_heap(heap_.begin(), heap_.end(), ranks_after);
@@ -71,6 +71,15 @@ class Search {
     return path_of(a) < path_of(b);
   }
 
+  /// Ties with the front are checked file after file when many files have one size (empty files).
+  const std::string& front_path() {
+    if (front_file_ != heap_.front().file) {
+      front_file_ = heap_.front().file;
+      front_path_ = path_of(heap_.front());
+    }
+    return front_path_;
+  }
+
   std::string path_of(const Pick& p) {
     chain_.clear();
     for (uint32_t d = p.dir; d != folder_; d = parent_[d]) chain_.push_back(d);
@@ -86,6 +95,8 @@ class Search {
   std::unique_ptr<uint32_t[]> parent_;  // of every directory met below the folder
   std::vector<Pick> heap_;
   std::vector<uint32_t> chain_;
+  uint32_t front_file_ = UINT32_MAX;
+  std::string front_path_;
 };
 
 }  // namespace
