@@ -213,6 +213,38 @@ TEST(DiskScan, UnreadableSubfoldersAreLeftOutOfTheirParents) {
   }
 }
 
+TEST(DiskScan, ATreeLargerThanTheBuildersChunksIsTheSameWithOneOrManyWorkers) {
+  // Tens of thousands of records: every worker's part spans several storage chunks, and
+  // listings land in directory records that other workers are still appending beside.
+  FakeSystem fake;
+  fake.dir("/r");
+  for (int a = 0; a < 40; ++a) {
+    const std::string da = "/r/d" + std::to_string(a);
+    fake.dir(da);
+    for (int b = 0; b < 450; ++b) {
+      const std::string db = da + "/e" + std::to_string(b);
+      fake.dir(db);
+      for (int f = 0; f < 2; ++f) fake.file(db + "/f" + std::to_string(f), a * 1000 + b * 10 + f);
+    }
+  }
+  fake.deny("/r/d3/e7");
+  fake.deny("/r/d39");
+  fake.dir("/r/d5/mounted", 2);
+  fake.file("/r/d5/mounted/hidden", 1 << 20);
+
+  std::unique_ptr<ScanTree> one = scan(fake, "/r", 1);
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->dirs.size(), 1u + 39 + 39 * 450 - 1 + 1);
+  EXPECT_EQ(one->files.size(), (39u * 450 - 1) * 2);
+  EXPECT_EQ(one->unreadable_count, 2u);
+  for (unsigned workers : {2u, 4u, 7u}) {
+    std::unique_ptr<ScanTree> many = scan(fake, "/r", workers);
+    ASSERT_TRUE(many);
+    EXPECT_EQ(dump(*many, many->root()), dump(*one, one->root())) << workers << " workers";
+    EXPECT_EQ(many->unreadable_count, 2u);
+  }
+}
+
 TEST(DiskScan, AFolderFiveThousandLevelsDeepScansWithItsFullSizeAndCount) {
   TempDir tmp;
   const std::string root = (tmp / "deep").string();

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,34 +17,71 @@ namespace ovelle {
 
 /// An append-only array in fixed chunks. Growing never copies what is already stored, and the
 /// elements can be drained into one contiguous array chunk by chunk, so building a tree of
-/// millions of entries never holds two full copies of it.
+/// millions of entries never holds two full copies of it. The table of chunks never moves, so
+/// another thread may reach an element through at() while the owner appends, as long as that
+/// element's push_back happened before (the walk hands tokens over under a lock).
 template <class T, size_t kChunk = 16384>
 class ChunkedArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
  public:
+  // Enough chunks for every index a uint32_t can hold.
+  static constexpr size_t kMaxChunks = ((size_t{1} << 32) + kChunk - 1) / kChunk;
+
+  ChunkedArray() = default;
+  ChunkedArray(ChunkedArray&& other) noexcept { swap(other); }
+  ChunkedArray& operator=(ChunkedArray&& other) noexcept {
+    ChunkedArray(std::move(other)).swap(*this);
+    return *this;
+  }
+  ~ChunkedArray() { release(); }
+
   size_t size() const { return size_; }
 
   void push_back(const T& value) {
     if (size_ % kChunk == 0) {
-      chunks_.emplace_back();
-      chunks_.back().reserve(kChunk);
+      if (!table_) {
+        // calloc leaves the zero pages of a large table untouched until a chunk is stored.
+        table_ = static_cast<T**>(std::calloc(kMaxChunks, sizeof(T*)));
+        if (!table_) throw std::bad_alloc();
+      }
+      if (size_ / kChunk >= kMaxChunks) throw std::length_error("ChunkedArray is full");
+      table_[size_ / kChunk] = static_cast<T*>(::operator new(kChunk * sizeof(T)));
     }
-    chunks_.back().push_back(value);
+    new (&table_[size_ / kChunk][size_ % kChunk]) T(value);
     ++size_;
   }
+
+  T& at(size_t i) { return table_[i / kChunk][i % kChunk]; }
 
   /// Hands every element in order to `fn`, freeing each chunk once it is done. Leaves it empty.
   template <class F>
   void drain(F&& fn) {
-    for (std::vector<T>& chunk : chunks_) {
-      for (const T& value : chunk) fn(value);
-      std::vector<T>().swap(chunk);
+    for (size_t c = 0; c * kChunk < size_; ++c) {
+      const size_t n = std::min(kChunk, size_ - c * kChunk);
+      for (size_t i = 0; i < n; ++i) fn(table_[c][i]);
+      ::operator delete(table_[c]);
+      table_[c] = nullptr;
     }
-    chunks_.clear();
-    size_ = 0;
+    release();
   }
 
  private:
-  std::vector<std::vector<T>> chunks_;
+  void swap(ChunkedArray& other) noexcept {
+    std::swap(table_, other.table_);
+    std::swap(size_, other.size_);
+  }
+
+  void release() {
+    if (table_) {
+      for (size_t c = 0; c * kChunk < size_; ++c) ::operator delete(table_[c]);
+      std::free(table_);
+    }
+    table_ = nullptr;
+    size_ = 0;
+  }
+
+  T** table_ = nullptr;
   size_t size_ = 0;
 };
 

@@ -111,7 +111,7 @@ std::string scan_root_name(std::string_view root_path) {
 }
 
 TreeBuilder::TreeBuilder(std::string root_path, unsigned workers)
-    : root_path_(std::move(root_path)), parts_(std::max(workers, 1u)) {}
+    : root_path_(std::move(root_path)), parts_(std::clamp(workers, 1u, kMaxWorkers)) {}
 
 DirToken TreeBuilder::root(const EntryAttributes& attributes) {
   Part& p = parts_[0];
@@ -121,13 +121,14 @@ DirToken TreeBuilder::root(const EntryAttributes& attributes) {
   d.created = attributes.created_ns;
   d.modified = attributes.modified_ns;
   p.dirs.push_back(d);
+  p.listers.push_back(kNotListed);
   return make_token(0, 0);
 }
 
 void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path, const DirectoryEntries& entries,
                          std::span<const uint8_t> entered, std::vector<DirToken>& entered_tokens) {
   Part& p = parts_[worker];
-  Listing l{.dir = dir};
+  Dir l;  // the listing fields only, part-local until finish()
   l.first_subdir = static_cast<uint32_t>(p.dirs.size());
   l.first_file = static_cast<uint32_t>(p.files.size());
 
@@ -150,6 +151,7 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
       d.modified = a.modified_ns;
       if (entered[i]) entered_tokens.push_back(make_token(worker, p.dirs.size()));
       p.dirs.push_back(d);
+      p.listers.push_back(kNotListed);
       ++l.num_subdir;
     } else {
       FileNode f;
@@ -161,17 +163,25 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
       if (a.links > 1)
         p.shared.push_back({a.device, a.inode, static_cast<uint32_t>(p.files.size()), a.links});
       else
-        l.files_size += a.size;
+        l.size += a.size;
       p.files.push_back(f);
       ++l.num_files;
     }
   }
-  p.listings.push_back(l);
+  Part& owner = parts_[token_worker(dir)];
+  Dir& d = owner.dirs.at(token_local(dir));
+  d.first_subdir = l.first_subdir;
+  d.num_subdir = l.num_subdir;
+  d.first_file = l.first_file;
+  d.num_files = l.num_files;
+  d.size = l.size;
+  owner.listers.at(token_local(dir)) = static_cast<uint8_t>(worker);
 }
 
 void TreeBuilder::unlisted(unsigned worker, DirToken dir, const std::string& path) {
   Part& p = parts_[worker];
-  p.listings.push_back(Listing{.dir = dir, .unlisted = true});
+  parts_[token_worker(dir)].listers.at(token_local(dir)) = kUnlisted;
+  ++p.unlisted_count;
   keep_first_paths(p.unreadable, to_lossy_utf8(path));
 }
 
@@ -192,16 +202,30 @@ std::unique_ptr<ScanTree> TreeBuilder::finish() {
   tree->dirs.reserve(dirs_total);
   tree->files.reserve(files_total);
   tree->names.reserve(names_total);
+  std::vector<uint8_t> unlisted;
   for (size_t w = 0; w < parts_.size(); ++w) {
-    parts_[w].dirs.drain([&](Dir d) {
+    Part& p = parts_[w];
+    size_t local = 0;
+    p.dirs.drain([&](Dir d) {
+      const uint8_t lister = p.listers.at(local++);
       d.name.offset += names_base[w];
+      if (lister < parts_.size()) {
+        d.first_subdir += static_cast<uint32_t>(dirs_base[lister]);
+        d.first_file += static_cast<uint32_t>(files_base[lister]);
+      } else if (lister == kUnlisted) {
+        if (unlisted.empty()) unlisted.resize(dirs_total, 0);
+        unlisted[tree->dirs.size()] = 1;
+      }
       tree->dirs.push_back(d);
     });
-    parts_[w].files.drain([&](FileNode f) {
+    p.listers = {};
+    p.files.drain([&](FileNode f) {
       f.name.offset += names_base[w];
       tree->files.push_back(f);
     });
-    parts_[w].names.drain_into(tree->names);
+    p.names.drain_into(tree->names);
+    tree->unreadable_count += p.unlisted_count;
+    for (std::string& path : p.unreadable) keep_first_paths(tree->unreadable_paths, std::move(path));
   }
 
   std::vector<SharedFile> shared;
@@ -213,26 +237,6 @@ std::unique_ptr<ScanTree> TreeBuilder::finish() {
     std::vector<SharedFile>().swap(parts_[w].shared);
   }
 
-  std::vector<uint8_t> unlisted;
-  for (size_t w = 0; w < parts_.size(); ++w) {
-    for (const Listing& l : parts_[w].listings) {
-      size_t g = dirs_base[token_worker(l.dir)] + token_local(l.dir);
-      if (l.unlisted) {
-        if (unlisted.empty()) unlisted.resize(dirs_total, 0);
-        unlisted[g] = 1;
-        ++tree->unreadable_count;
-        continue;
-      }
-      Dir& d = tree->dirs[g];
-      d.first_subdir = static_cast<uint32_t>(dirs_base[w] + l.first_subdir);
-      d.num_subdir = l.num_subdir;
-      d.first_file = static_cast<uint32_t>(files_base[w] + l.first_file);
-      d.num_files = l.num_files;
-      d.size = l.files_size;
-    }
-    std::vector<Listing>().swap(parts_[w].listings);
-    for (std::string& path : parts_[w].unreadable) keep_first_paths(tree->unreadable_paths, std::move(path));
-  }
   if (!unlisted.empty()) drop_unlisted(tree->dirs, unlisted);
   if (!shared.empty()) count_shared_files_once(*tree, shared);
   sum_sizes(tree->dirs);

@@ -31,16 +31,11 @@ class TreeBuilder : public WalkSink {
   std::unique_ptr<ScanTree> finish();
 
  private:
-  /// What one listing found, in the lister's part; applied to its directory by finish().
-  struct Listing {
-    DirToken dir;
-    uint32_t first_subdir = 0;
-    uint32_t num_subdir = 0;
-    uint32_t first_file = 0;
-    uint32_t num_files = 0;
-    uint64_t files_size = 0;
-    bool unlisted = false;
-  };
+  /// Which worker listed a directory: its children sit in that worker's part. Stored beside
+  /// each directory record, in the part that holds the record.
+  static constexpr uint8_t kNotListed = 0xff;  // not entered (another device) or never reached
+  static constexpr uint8_t kUnlisted = 0xfe;   // entered but could not be listed
+  static constexpr unsigned kMaxWorkers = 0xfe;
 
   /// A file with several hard links, counted once per identity when the tree is joined.
   struct SharedFile {
@@ -51,10 +46,13 @@ class TreeBuilder : public WalkSink {
   };
 
   struct Part {
+    // A directory's listing is written into its record by the worker that lists it, not the
+    // part's owner: nothing per listing is kept until the end, beside the whole tree.
     ChunkedArray<Dir> dirs;
+    ChunkedArray<uint8_t> listers;  // beside dirs
     ChunkedArray<FileNode> files;
     NameArena names;
-    std::vector<Listing> listings;
+    uint64_t unlisted_count = 0;
     std::vector<SharedFile> shared;
     std::vector<std::string> unreadable;  // the first few paths, by path
     std::string path;  // the full path of the entry at hand
