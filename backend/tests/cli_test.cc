@@ -190,6 +190,43 @@ TEST_F(Cli, ScanSaveListHistoryInTextAndJson) {
   EXPECT_TRUE(csv.out.ends_with(",301000\n")) << csv.out;
 }
 
+TEST_F(Cli, LargestListsTheLargestFilesBelowAFolder) {
+  write_file(tree_.path() / "media" / "deep" / "movie.mkv", std::string(50000, 'x'));
+  write_file(tree_.path() / "media" / "clip.mp4", std::string(20000, 'x'));
+  write_file(tree_.path() / "notes.txt", std::string(300, 'x'));
+  write_file(tree_.path() / "docs" / "a.txt", std::string(20000, 'x'));
+
+  ProgramRun text = ovelle({"largest", ".", "--top", "3"});  // relative to the current folder
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_EQ(text.err, "");
+  std::istringstream lines(text.out);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 4u) << text.out;
+  EXPECT_TRUE(rows[0].starts_with(" SIZE  MODIFIED")) << rows[0];
+  // Largest first; the two of equal size by path.
+  EXPECT_TRUE(rows[1].starts_with("50 kB  20") && rows[1].ends_with("  " + root() + "/media/deep/movie.mkv")) << rows[1];
+  EXPECT_TRUE(rows[2].ends_with("  " + root() + "/docs/a.txt")) << rows[2];
+  EXPECT_TRUE(rows[3].ends_with("  " + root() + "/media/clip.mp4")) << rows[3];
+
+  json below = ovelle_json({"largest", root() + "/media"});
+  EXPECT_EQ(below["path"], root() + "/media");
+  ASSERT_EQ(below["files"].size(), 2u);
+  EXPECT_EQ(below["files"][0]["path"], root() + "/media/deep/movie.mkv");
+  EXPECT_EQ(below["files"][0]["name"], "movie.mkv");
+  EXPECT_EQ(below["files"][0]["size"], 50000);
+  EXPECT_TRUE(below["files"][0]["modified"].contains("secs_since_epoch"));
+
+  ProgramRun csv = ovelle({"largest", "docs", "--csv", "--bytes"});
+  EXPECT_TRUE(csv.out.starts_with("size,modified,path\n20000,")) << csv.out;
+  EXPECT_TRUE(csv.out.ends_with("," + root() + "/docs/a.txt\n")) << csv.out;
+
+  fs::create_directories(tree_.path() / "empty");
+  ProgramRun none = ovelle({"largest", "empty"});
+  EXPECT_EQ(none.exit_code, 0);
+  EXPECT_EQ(none.out, "No files below " + root() + "/empty.\n");
+}
+
 TEST_F(Cli, DeleteAndPruneAgainstTheDataFolder) {
   fs::create_directories(snapshot_folder());
   for (const char* stem : {"a_202601010800_5", "a_202601020800_6", "a_202601030800_7", "b_202512010800_9"})
@@ -232,6 +269,11 @@ TEST_F(Cli, BadInputExitCodesAndMessages) {
       {{"prune", "--keep-last", "-1"}, 2, "--keep-last"},
       {{"frobnicate"}, 2, "Usage: ovelle [OPTIONS] SUBCOMMAND"},
       {{"history"}, 2, "Usage: ovelle history"},
+      {{"largest", "/no/such/folder"}, 1, "ovelle: no such folder: /no/such/folder\n"},
+      {{"largest", "plain.txt"}, 1, "ovelle: not a folder: plain.txt\n"},
+      {{"largest"}, 2, "Usage: ovelle largest [OPTIONS] PATH"},
+      {{"largest", ".", "--top", "1001"}, 2, "--top"},
+      {{"largest", ".", "--top", "ten"}, 2, "--top"},
   };
   for (const Case& c : cases) {
     ProgramRun r = ovelle(c.args);
@@ -249,7 +291,7 @@ TEST_F(Cli, HelpAndVersionGoToStandardOutput) {
   EXPECT_TRUE(version.out.starts_with("ovelle ")) << version.out;
   ProgramRun help = ovelle({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  for (const char* command : {"scan", "snapshots", "changes", "history", "prune", "delete", "--serve", "invoke"})
+  for (const char* command : {"scan", "largest", "snapshots", "changes", "history", "prune", "delete", "--serve", "invoke"})
     EXPECT_TRUE(contains(help.out, command)) << command;
   ProgramRun scan_help = ovelle({"scan", "--help"});
   EXPECT_EQ(scan_help.exit_code, 0);
@@ -271,6 +313,24 @@ TEST_F(Cli, ProgressLineOnATerminalOnlyAndClearedAtTheEnd) {
   EXPECT_EQ(piped.exit_code, 0);
   EXPECT_EQ(piped.err, "");
   EXPECT_FALSE(contains(piped.out, "\r"));
+}
+
+TEST_F(Cli, ProgressLineShowsTheFolderAtHandCutToTheTerminal) {
+  // A folder whose path is longer than the terminal and whose name holds an escape sequence.
+  fs::path deep = tree_.path() / std::string(100, 'a') / ("esc\x1b[31mred" + std::string(60, 'z'));
+  fs::create_directories(deep);
+  for (int i = 0; i < 12000; ++i) std::ofstream(deep / ("f" + std::to_string(i)));
+  ProgramRun r = run_on_terminal({"largest", root()}, data_.path().string());
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  size_t start = r.out.find("\rScanning  10,000 entries");
+  ASSERT_NE(start, std::string::npos) << r.out;
+  size_t end = r.out.find("\x1b[K", start);
+  ASSERT_NE(end, std::string::npos);
+  std::string line = r.out.substr(start + 1, end - start - 1);
+  EXPECT_LE(line.size(), 119u) << line;  // the terminal has 120 columns
+  EXPECT_TRUE(contains(line, " s  ...aaa")) << line;  // the path loses its beginning
+  EXPECT_TRUE(line.ends_with("aaa/esc?[31mred" + std::string(60, 'z'))) << line;
+  EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
 }
 
 TEST_F(Cli, CtrlCStopsAScanAndSavesNothing) {

@@ -16,9 +16,10 @@ CommandError scan_cancelled() { return CommandError::custom("Scan cancelled"); }
 
 Result<std::unique_ptr<ScanTree>> scan_directory(System& system, const std::string& target,
                                                  const ProgressSink& progress, unsigned workers,
-                                                 const CancelCheck& cancelled) {
+                                                 const CancelCheck& cancelled, CurrentFolder* folder) {
   TreeBuilder builder(target, workers);
-  ProgressCounter counter(progress);
+  if (folder) folder->clear();
+  ProgressCounter counter(progress, folder);
   switch (walk_tree(system, target, builder, counter, workers, cancelled)) {
     case WalkOutcome::RootUnreadable:
       return CommandError::general("During scan a single root directory for the disk does not exist");
@@ -47,7 +48,7 @@ Result<DirView> scan_and_install(ScanState& state, System& system, const std::st
   }
   const uint64_t since = state.scan_cancel.begin();
   CancelCheck cancelled = [&] { return state.scan_cancel.cancelled(since); };
-  Result<std::unique_ptr<ScanTree>> tree = scan_directory(system, target, progress, default_walk_workers(), cancelled);
+  Result<std::unique_ptr<ScanTree>> tree = scan_directory(system, target, progress, default_walk_workers(), cancelled, &state.scan_folder);
   if (!tree) return tree.error();
   const ScanTree& t = **tree;
   DirView root = snapshot_flag ? compare_root(state.app_data_dir, t, t.root(), snapshot_stem) : to_dir_view(t, t.root());

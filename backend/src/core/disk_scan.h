@@ -20,10 +20,11 @@ CommandError scan_cancelled();
 /// Walks `target` into a new tree with `workers` threads. Fails only when the root cannot be
 /// read as a directory (GeneralLogicalErr), a progress event was not delivered
 /// (FrameworkError) or `cancelled` said so (scan_cancelled()); whatever below the root vanishes
-/// or cannot be read is left out.
+/// or cannot be read is left out. The folder being listed is noted in `folder` now and then.
 Result<std::unique_ptr<ScanTree>> scan_directory(System& system, const std::string& target,
                                                  const ProgressSink& progress, unsigned workers,
-                                                 const CancelCheck& cancelled = nullptr);
+                                                 const CancelCheck& cancelled = nullptr,
+                                                 CurrentFolder* folder = nullptr);
 
 /// Walks `target` into a new tree and installs it; answers the root's view, compared with the
 /// snapshot `snapshot_stem` when `snapshot_flag` is set. A failed scan keeps the previous tree,

@@ -90,7 +90,7 @@ class Walk {
     for (size_t i = 0; i < listing.entries.size(); ++i)
       if (entered[i])
         children.push_back({tokens[next++], join_path(dir.path, listing.name(listing.entries[i])), anchor, below_anchor});
-    progress_.add(listing.entries.size());
+    progress_.add(listing.entries.size(), dir.path);
   }
 
   /// Lists everything below `first` on every worker, the calling thread being worker 0.

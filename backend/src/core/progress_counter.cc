@@ -2,9 +2,10 @@
 
 namespace ovelle {
 
-bool ProgressCounter::add(uint64_t n) {
+bool ProgressCounter::add(uint64_t n, std::string_view folder) {
   uint64_t before = count_.fetch_add(n, std::memory_order_relaxed);
   uint64_t after = before + n;
+  if (folder_ && !folder.empty() && after / kNoteEvery != before / kNoteEvery) folder_->note(folder);
   if (after / kEvery == before / kEvery) return !failed();
 
   // Another thread may have crossed a lower multiple and not reported it yet: whoever takes the

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string_view>
+
+#include "core/current_folder.h"
 
 namespace ovelle {
 
@@ -17,15 +20,19 @@ class ProgressCounter {
  public:
   static constexpr uint64_t kEvery = 10'000;
 
-  explicit ProgressCounter(const ProgressSink& sink) : sink_(sink) {}
+  /// How often, in entries, the folder being listed is noted in `folder`.
+  static constexpr uint64_t kNoteEvery = 1'000;
 
-  /// Counts `n` more entries. False once an event could not be delivered.
-  bool add(uint64_t n);
+  explicit ProgressCounter(const ProgressSink& sink, CurrentFolder* folder = nullptr) : sink_(sink), folder_(folder) {}
+
+  /// Counts `n` more entries, listed in `folder`. False once an event could not be delivered.
+  bool add(uint64_t n, std::string_view folder = {});
   bool failed() const { return failed_.load(std::memory_order_relaxed); }
   uint64_t count() const { return count_.load(std::memory_order_relaxed); }
 
  private:
   const ProgressSink& sink_;
+  CurrentFolder* const folder_;
   std::atomic<uint64_t> count_{0};
   std::atomic<bool> failed_{false};
   std::mutex report_mutex_;

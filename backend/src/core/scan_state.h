@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/current_folder.h"
 #include "core/scan_tree.h"
 #include "core/snapshot_children_cache.h"
 
@@ -33,6 +34,7 @@ struct ScanState {
   std::unique_ptr<const ScanTree> current_tree;  // guarded by tree_mutex; empty until a scan
   SnapshotChildrenCache snapshot_children;       // the snapshot that directory queries compare with
   ScanCancel scan_cancel;
+  CurrentFolder scan_folder;  // the folder a running scan lists, for progress lines
 
   /// Installs a new tree. The old one is freed after the lock is released: freeing millions of
   /// entries must not hold up queries.

@@ -48,6 +48,11 @@ int run_cli(int argc, char** argv, System& system) {
                        "Show where the space went since a snapshot (a name, or latest: the newest of PATH)");
   top_option(scan_cmd, scan.top, "How many changes --compare shows");
 
+  cli::LargestOptions largest;
+  CLI::App* largest_cmd = app.add_subcommand("largest", "Scan a folder or a disk and list its largest files");
+  largest_cmd->add_option("PATH", largest.path, "Folder or disk to scan")->required();
+  top_option(largest_cmd, largest.top, "How many files to show");
+
   CLI::App* snapshots_cmd = app.add_subcommand("snapshots", "List the saved snapshots, newest first");
 
   cli::ChangesOptions changes;
@@ -95,6 +100,7 @@ int run_cli(int argc, char** argv, System& system) {
   cli::Session session(system, style);
   if (!session.start()) return 1;
   if (scan_cmd->parsed()) return cli::scan_command(session, scan);
+  if (largest_cmd->parsed()) return cli::largest_command(session, largest);
   if (snapshots_cmd->parsed()) return cli::snapshots_command(session);
   if (changes_cmd->parsed()) return cli::changes_command(session, changes);
   if (history_cmd->parsed()) return cli::history_command(session, history_path);

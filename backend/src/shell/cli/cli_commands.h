@@ -19,6 +19,12 @@ struct ScanOptions {
 };
 int scan_command(Session& s, const ScanOptions& o);
 
+struct LargestOptions {
+  std::string path;
+  size_t top = 20;
+};
+int largest_command(Session& s, const LargestOptions& o);
+
 int snapshots_command(Session& s);
 
 int history_command(Session& s, const std::string& path);

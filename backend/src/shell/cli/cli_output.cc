@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "core/size_text.h"
 
@@ -15,6 +16,29 @@ std::string change_cell(int64_t change, const OutputStyle& style) {
   if (change == 0) return size_cell(0, style);
   uint64_t magnitude = change < 0 ? 0 - static_cast<uint64_t>(change) : static_cast<uint64_t>(change);
   return (change < 0 ? "-" : "+") + size_cell(magnitude, style);
+}
+
+std::string terminal_path(std::string_view path, size_t width) {
+  // Characters are counted as code points: the line is redrawn in place, so being a little
+  // short for wide scripts is harmless while wrapping is not.
+  std::vector<std::string> chars;
+  for (size_t i = 0; i < path.size();) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (i + n > path.size()) n = 1;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(path[i + k]) & 0xC0) != 0x80) n = 1;
+    bool control = c < 0x20 || c == 0x7F || (n == 1 && c >= 0x80) ||
+                   (n == 2 && c == 0xC2 && static_cast<unsigned char>(path[i + 1]) < 0xA0);  // C1 controls
+    chars.push_back(control ? std::string("?") : std::string(path.substr(i, n)));
+    i += n;
+  }
+  const std::string ellipsis = "...";
+  size_t first = 0;
+  if (chars.size() > width) first = width > ellipsis.size() ? chars.size() - (width - ellipsis.size()) : chars.size();
+  std::string out = first > 0 ? ellipsis.substr(0, std::min(width, ellipsis.size())) : "";
+  for (size_t i = first; i < chars.size(); ++i) out += chars[i];
+  return out;
 }
 
 std::string count_text(uint64_t n) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ovelle::cli {
@@ -25,6 +26,11 @@ std::string count_text(uint64_t n);
 
 /// "0.4 s", "12.3 s", "2:05", "1:02:05".
 std::string duration_text(double seconds);
+
+/// `path` made safe for a terminal and at most `width` characters wide: control characters
+/// become "?" (a name could hold escape sequences), and a longer path loses its beginning to
+/// "..." so that its last folders stay readable.
+std::string terminal_path(std::string_view path, size_t width);
 
 /// Rows under a header, printed with aligned columns (numbers to the right) or as CSV.
 class Table {

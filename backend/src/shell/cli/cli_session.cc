@@ -46,8 +46,11 @@ Result<json> Session::call(std::string_view name, const json& args, const char* 
     return interrupting_signal() == 0;
   };
   progress_count_ = 0;
+  state_.scan_folder.clear();  // a folder of an earlier scan would mislead
   CommandContext ctx{state_, system_, emit};
-  if (progress_label) progress_.begin(progress_label, counts);
+  if (progress_label)
+    progress_.begin(progress_label, counts, counts ? std::function<std::string()>([this] { return state_.scan_folder.read(); })
+                                                   : std::function<std::string()>());
   CommandAnswer a = dispatch(ctx, name, nlohmann::json(args));
   if (progress_label) progress_.end();
   switch (a.outcome) {

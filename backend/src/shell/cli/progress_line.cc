@@ -50,12 +50,13 @@ ProgressLine::~ProgressLine() {
   ticker_.join();
 }
 
-void ProgressLine::begin(std::string label, bool counts) {
+void ProgressLine::begin(std::string label, bool counts, std::function<std::string()> folder) {
   if (!shown_) return;
   std::lock_guard<std::mutex> lock(mutex_);
   active_ = true;
   counts_ = counts;
   label_ = std::move(label);
+  folder_ = std::move(folder);
   entries_ = 0;
   started_ = Clock::now();
   draw(started_);
@@ -91,6 +92,10 @@ void ProgressLine::draw(Clock::time_point now) {
   text += "  " + duration_text(seconds);
   size_t columns = terminal_columns(fd_);
   if (text.size() >= columns) text.resize(columns - 1);
+  constexpr size_t kGap = 2, kNarrowest = 12;  // a folder in fewer columns says nothing
+  std::string folder = folder_ ? folder_() : std::string();
+  if (!folder.empty() && text.size() + kGap + kNarrowest < columns)
+    text += std::string(kGap, ' ') + terminal_path(folder, columns - 1 - kGap - text.size());
   write_all(fd_, "\r" + text + "\x1b[K");
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -10,7 +11,8 @@
 namespace ovelle::cli {
 
 /// The live line on standard error while long work runs: what is being done, the entries so
-/// far, entries per second and the time taken, redrawn in place and cleared at the end. Only on
+/// far, entries per second, the time taken and the folder at hand, redrawn in place and cleared
+/// at the end. Only on
 /// a terminal: in a pipe or a log it would be noise.
 class ProgressLine {
  public:
@@ -22,7 +24,8 @@ class ProgressLine {
   bool shown() const { return shown_; }
 
   /// Starts a line for `label` ("Scanning"); with `counts` the entries are shown as they come.
-  void begin(std::string label, bool counts);
+  /// `folder`, when given, answers the folder at hand at each redraw (empty for none).
+  void begin(std::string label, bool counts, std::function<std::string()> folder = {});
   /// The running number of entries; called from any thread.
   void count(uint64_t entries);
   /// Clears the line.
@@ -41,6 +44,7 @@ class ProgressLine {
   bool quit_ = false;
   bool counts_ = false;
   std::string label_;
+  std::function<std::string()> folder_;
   uint64_t entries_ = 0;
   std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point drawn_;

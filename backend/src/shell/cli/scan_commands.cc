@@ -150,4 +150,35 @@ int scan_command(Session& s, const ScanOptions& o) {
   return 0;
 }
 
+int largest_command(Session& s, const LargestOptions& o) {
+  const OutputStyle& style = s.style();
+  std::string path = s.scan_path(o.path);
+  if (auto refused = unscannable(o.path, path)) return fail(*refused);
+  Result<json> root = scan(s, path, std::nullopt);
+  if (int signal = interrupting_signal()) return stopped(s, signal);
+  if (!root) return fail(error_message(root.error()));
+  Result<json> files = s.call("largest_files", {{"pathList", json::array()}, {"limit", o.top}});
+  if (!files) return fail(error_message(files.error()));
+
+  if (style.json) {
+    json out = json::object();
+    out["path"] = path;
+    out["files"] = std::move(*files);
+    std::cout << out.dump(2) << "\n";
+    return 0;
+  }
+  if (files->empty() && !style.csv) {
+    std::cout << "No files below " << path << ".\n";
+    return 0;
+  }
+  Table t({">SIZE", "MODIFIED", "PATH"});
+  for (const json& f : *files) {
+    std::time_t secs = static_cast<std::time_t>(f["modified"].value("secs_since_epoch", uint64_t{0}));
+    t.add({size_cell(f.value("size", uint64_t{0}), style), format_date_time(to_local(secs)).substr(0, 16),
+           f.value("path", "")});
+  }
+  t.print(std::cout, style.csv);
+  return 0;
+}
+
 }  // namespace ovelle::cli
