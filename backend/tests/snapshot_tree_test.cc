@@ -146,5 +146,22 @@ TEST_F(SnapshotTree, RefusalsKeepTheCurrentTree) {
   EXPECT_FALSE(fs::exists(stem_file("missing_202401020304_1")));
 }
 
+TEST_F(SnapshotTree, CancelStopsAnOpenStartedBeforeIt) {
+  ASSERT_TRUE(save_tree(timed_tree(), stem_file("s_202401020304_322")));
+  state_.current_tree = std::make_unique<const ScanTree>(build_tree("/keep", dir("keep", {file("k", 1)})));
+
+  // cancel_scan arriving while the file is read.
+  Result<DirView> stopped = open_snapshot(state_, "s_202401020304_322", [] { return true; });
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().kind, ErrorKind::CustomError);
+  EXPECT_EQ(stopped.error().text, "Scan cancelled");
+  EXPECT_EQ(state_.current_tree->root_path, "/keep");
+
+  // One that came before does not stop a later open.
+  state_.scan_cancel.cancel();
+  ASSERT_TRUE(open_snapshot(state_, "s_202401020304_322"));
+  EXPECT_EQ(state_.current_tree->root_path, "/srv/data");
+}
+
 }  // namespace
 }  // namespace ovelle

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/child_records.h"
+#include "core/disk_scan.h"
 #include "core/snapshot_folder.h"
 #include "core/snapshot_stem.h"
 
@@ -94,8 +95,14 @@ Result<std::unique_ptr<ScanTree>> load_snapshot_tree(const std::filesystem::path
 }
 
 Result<DirView> open_snapshot(ScanState& state, const std::string& stem) {
+  const uint64_t since = state.scan_cancel.begin();
+  return open_snapshot(state, stem, [&] { return state.scan_cancel.cancelled(since); });
+}
+
+Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const CancelCheck& cancelled) {
   Result<std::unique_ptr<ScanTree>> tree =
       load_snapshot_tree(state.app_data_dir, stem, "cannot be opened as a tree; it can still be compared with");
+  if (cancelled && cancelled()) return scan_cancelled();
   if (!tree) return tree.error();
   DirView root = to_dir_view(**tree, (*tree)->root());
   state.replace_tree(std::move(*tree));

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/disk_walk.h"
 #include "core/result.h"
 #include "core/scan_state.h"
 #include "core/scan_tree.h"
@@ -25,8 +26,10 @@ Result<std::unique_ptr<ScanTree>> load_snapshot_tree(const std::filesystem::path
                                                      const std::string& purpose);
 
 /// Installs the tree of the named snapshot `stem` as the current tree and answers its root's
-/// view, as a scan without comparison would. A failure keeps the previous tree.
+/// view, as a scan without comparison would. A failure keeps the previous tree, and so does a
+/// `cancel_scan` that arrives while the snapshot is read (answered scan_cancelled()).
 Result<DirView> open_snapshot(ScanState& state, const std::string& stem);
+Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const CancelCheck& cancelled);
 
 /// The refusal of comparing a snapshot of `snapshot_root` with a tree of `tree_root`.
 CommandError other_root_error(const std::string& stem, const std::string& snapshot_root, const std::string& tree_root);

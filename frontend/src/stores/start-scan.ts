@@ -62,6 +62,7 @@ export async function openSavedSnapshot(snapshot: SnapshotFileInfo, snapshots: r
     installScannedRoot(root, snapshot.root ?? root.name, { compared: compare, stem: compare ? comparisonStem : '' })
     return true
   } catch (error) {
+    if (isScanCancelled(error)) return false
     ErrorStore.getState().appendError(error, `Opening snapshot ${stem}`)
     console.error('Opening the snapshot failed', error)
     return false
