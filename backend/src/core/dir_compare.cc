@@ -24,7 +24,7 @@ class PreviousChildren {
 
   /// The unclaimed row stored under `id`, now claimed; nullptr when there is none.
   const SnapshotRow* claim(uint64_t id) {
-    const int64_t stored = static_cast<int64_t>(id);
+    const int64_t stored = stored_id(id);
     auto it = std::lower_bound(by_id_.begin(), by_id_.end(), std::make_pair(stored, size_t{0}));
     for (; it != by_id_.end() && it->first == stored; ++it) {
       if (claimed_[it->second]) continue;
@@ -61,14 +61,14 @@ class StoredNames {
     if (!*blob) return out;
     out.blob_ = std::make_unique<std::string>(std::move(**blob));
     if (!read_child_records(*out.blob_, out.records_))
-      return CommandError::sqlite("The names of directory " + std::to_string(static_cast<int64_t>(dir_id)) +
+      return CommandError::sqlite("The names of directory " + std::to_string(stored_id(dir_id)) +
                                   " in the snapshot are damaged");
     return out;
   }
 
-  const ChildRecord* find(int64_t stored_id) const {
+  const ChildRecord* find(int64_t stored) const {
     for (const ChildRecord& r : records_)
-      if (static_cast<int64_t>(r.id) == stored_id) return &r;
+      if (stored_id(r.id) == stored) return &r;
     return nullptr;
   }
 
@@ -195,7 +195,7 @@ std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::pat
 
 DirView compare_root(const std::filesystem::path& app_data_dir, const ScanTree& tree, const Dir& root,
                      const std::string& stem) {
-  SnapshotRow previous{.id = static_cast<int64_t>(root.id), .dir_flag = true};
+  SnapshotRow previous{.id = stored_id(root.id), .dir_flag = true};
   if (is_safe_stem(stem))
     if (Result<SnapshotRow> row = read_snapshot_row(snapshot_file_path(snapshot_folder(app_data_dir), stem), root.id)) previous = *row;
   DirView v = to_dir_view(tree, root);

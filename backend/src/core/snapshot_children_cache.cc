@@ -1,29 +1,10 @@
 #include "core/snapshot_children_cache.h"
 
-#include <sqlite3.h>
-
 #include <limits>
 
 namespace ovelle {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Without the create flag: reading a snapshot that does not exist must not leave one behind.
-constexpr int kReadFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-
-class Connection {
- public:
-  ~Connection() {
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-  }
-  sqlite3* db = nullptr;
-  sqlite3_stmt* stmt = nullptr;
-};
-
-}  // namespace
 
 std::optional<SnapshotChildrenCache::Version> SnapshotChildrenCache::version_of(const fs::path& file) {
   std::error_code ec;
@@ -42,34 +23,16 @@ std::optional<SnapshotChildrenCache::Version> SnapshotChildrenCache::version_of(
 }
 
 std::unique_ptr<const SnapshotChildrenCache::Table> SnapshotChildrenCache::load(const fs::path& file) {
-  Connection c;
-  if (sqlite3_open_v2(file.c_str(), &c.db, kReadFlags, nullptr) != SQLITE_OK) return nullptr;
-  sqlite3_busy_timeout(c.db, 5000);  // another reader may be rebuilding the WAL index
-  // The same columns by position as a lookup by parent reads them.
-  if (sqlite3_prepare_v2(c.db, "SELECT * FROM snapshot", -1, &c.stmt, nullptr) != SQLITE_OK) return nullptr;
-  const int columns = sqlite3_column_count(c.stmt);
-  int parent_column = -1;
-  for (int i = 0; i < columns; ++i)
-    if (sqlite3_stricmp(sqlite3_column_name(c.stmt, i), "parent_id") == 0) parent_column = i;
-  if (columns < 5 || parent_column < 0) return nullptr;
-
   auto table = std::make_unique<Table>();
   std::vector<int64_t> parents;  // of each row
-  int rc;
-  while ((rc = sqlite3_step(c.stmt)) == SQLITE_ROW) {
-    // A parent that is not an integer never equals the integer a lookup binds.
-    if (sqlite3_column_type(c.stmt, parent_column) != SQLITE_INTEGER) continue;
-    int64_t v[5];
-    for (int i = 0; i < 5; ++i) {
-      // A lookup of this row's parent fails on it; leave that error to the uncached read.
-      if (sqlite3_column_type(c.stmt, i) != SQLITE_INTEGER) return nullptr;
-      v[i] = sqlite3_column_int64(c.stmt, i);
-    }
-    if (table->rows.size() == std::numeric_limits<uint32_t>::max()) return nullptr;
-    parents.push_back(sqlite3_column_int64(c.stmt, parent_column));
-    table->rows.push_back(SnapshotRow{v[0], v[1], v[2] != 0, v[3], v[4]});
-  }
-  if (rc != SQLITE_DONE) return nullptr;
+  // Any failure leaves the lookups to the uncached read, with the errors that read gives.
+  Status read = for_each_snapshot_row(file, [&](const SnapshotRow& row, int64_t parent) {
+    if (table->rows.size() == std::numeric_limits<uint32_t>::max()) return false;
+    parents.push_back(parent);
+    table->rows.push_back(row);
+    return true;
+  });
+  if (!read) return nullptr;
 
   // Grouping by counting is linear; sorting a million rows by parent took several times longer.
   for (int64_t p : parents) ++table->by_parent[p].count;
@@ -119,7 +82,7 @@ Result<std::vector<SnapshotRow>> SnapshotChildrenCache::children(const fs::path&
   // A file that cannot be held whole is read the slow way, with the errors that way gives.
   if (!table_) return read_snapshot_children(file, parent_id);
   std::vector<SnapshotRow> rows;
-  auto group = table_->by_parent.find(static_cast<int64_t>(parent_id));
+  auto group = table_->by_parent.find(stored_id(parent_id));
   if (group == table_->by_parent.end()) return rows;
   rows.reserve(group->second.count);
   for (uint32_t i = 0; i < group->second.count; ++i) rows.push_back(table_->rows[table_->positions[group->second.first + i]]);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +11,7 @@
 #include "core/result.h"
 #include "core/scan_tree.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "core/sqlite_connection.h"
 
 namespace ovelle {
 
@@ -24,6 +24,11 @@ struct SnapshotRow {
   int64_t sub_folder_count = 0;
   int64_t sub_file_count = 0;
 };
+
+/// Ids are unsigned; SQLite integers are signed. The bit pattern is kept, so an id of 2^63 or
+/// more is stored negative and found again by the same conversion. Every id written to or
+/// looked up in a snapshot goes through here.
+constexpr int64_t stored_id(uint64_t id) { return static_cast<int64_t>(id); }
 
 /// The file of the snapshot `stem`: directly inside the snapshot folder `folder`, named
 /// stem + ".db". The caller refuses unsafe stems (is_safe_stem) before forming the path.
@@ -44,6 +49,13 @@ Result<SnapshotRow> read_snapshot_row(const std::filesystem::path& file, uint64_
 /// Every row whose parent_id is `parent_id`, in the file's order. Fails like read_snapshot_row,
 /// except that no row at all is an empty list.
 Result<std::vector<SnapshotRow>> read_snapshot_children(const std::filesystem::path& file, uint64_t parent_id);
+
+/// Calls `fn(row, parent_id)` for every row of the snapshot table in the file's order, rows
+/// decoded as read_snapshot_children decodes them. Rows whose parent_id is not an integer are
+/// passed over: no lookup by parent finds them. Fails (SqliteError) where read_snapshot_children
+/// would fail for some parent, on a table without parent_id, and when `fn` answers false.
+Status for_each_snapshot_row(const std::filesystem::path& file,
+                             const std::function<bool(const SnapshotRow&, int64_t parent_id)>& fn);
 
 /// The version of the names and info tables this program writes and reads.
 inline constexpr int64_t kSnapshotFormatVersion = 1;
@@ -117,8 +129,8 @@ class SnapshotFileWriter {
   Status commit();
 
  private:
-  SnapshotFileWriter(::sqlite3* db) : db_(db) {}
-  ::sqlite3* db_ = nullptr;
+  explicit SnapshotFileWriter(SqliteConnection db) : db_(std::move(db)) {}
+  SqliteConnection db_;
   ::sqlite3_stmt* insert_ = nullptr;
   ::sqlite3_stmt* insert_children_ = nullptr;
 };

@@ -17,7 +17,7 @@ namespace {
 constexpr uint64_t kLongestName = (uint64_t{1} << 20) - 1;
 
 CommandError damaged(uint64_t dir_id) {
-  return CommandError::sqlite("The names of directory " + std::to_string(static_cast<int64_t>(dir_id)) +
+  return CommandError::sqlite("The names of directory " + std::to_string(stored_id(dir_id)) +
                               " in the snapshot are damaged");
 }
 
@@ -51,9 +51,9 @@ Result<std::unique_ptr<ScanTree>> rebuild_tree(const SnapshotNames& names) {
     Dir links;
     links.first_subdir = static_cast<uint32_t>(tree->dirs.size());
     links.first_file = static_cast<uint32_t>(tree->files.size());
-    auto blob = std::lower_bound(names.blobs.begin(), names.blobs.end(), static_cast<int64_t>(id),
+    auto blob = std::lower_bound(names.blobs.begin(), names.blobs.end(), stored_id(id),
                                  [](const SnapshotNames::Blob& b, int64_t k) { return b.dir_id < k; });
-    if (blob != names.blobs.end() && blob->dir_id == static_cast<int64_t>(id) && !used[blob - names.blobs.begin()]) {
+    if (blob != names.blobs.end() && blob->dir_id == stored_id(id) && !used[blob - names.blobs.begin()]) {
       used[blob - names.blobs.begin()] = 1;
       std::string_view bytes = std::string_view(names.bytes).substr(blob->offset, blob->length);
       if (!read_child_records(bytes, records)) return damaged(id);

@@ -45,7 +45,7 @@ std::vector<SnapshotRowData> tree_rows(const ScanTree& tree) {
 /// Unicode) keep walk order, so the same row wins as it would unsorted.
 void sort_as_stored(std::vector<SnapshotRowData>& rows) {
   std::stable_sort(rows.begin(), rows.end(), [](const SnapshotRowData& a, const SnapshotRowData& b) {
-    return static_cast<int64_t>(a.id) < static_cast<int64_t>(b.id);
+    return stored_id(a.id) < stored_id(b.id);
   });
 }
 
@@ -59,11 +59,11 @@ Status write_names(const ScanTree& tree, SnapshotFileWriter& writer) {
   std::vector<std::pair<int64_t, int64_t>> order;  // stored id, directory index (-1: the root's holder)
   order.reserve(tree.dirs.size() + 1);
   order.emplace_back(0, -1);
-  for (size_t i = 0; i < tree.dirs.size(); ++i) order.emplace_back(static_cast<int64_t>(tree.dirs[i].id), i);
+  for (size_t i = 0; i < tree.dirs.size(); ++i) order.emplace_back(stored_id(tree.dirs[i].id), i);
   std::sort(order.begin(), order.end());
 
   std::string blob;
-  for (auto [stored_id, index] : order) {
+  for (auto [stored, index] : order) {
     blob.clear();
     if (index < 0) {
       append_child_record(blob, dir_record(tree, tree.root()));
@@ -74,7 +74,7 @@ Status write_names(const ScanTree& tree, SnapshotFileWriter& writer) {
                                    .name = tree.name(*f)});
       for (const Dir* s = tree.subdirs_begin(d); s != tree.subdirs_end(d); ++s) append_child_record(blob, dir_record(tree, *s));
     }
-    if (Status s = writer.insert_dir_children(static_cast<uint64_t>(stored_id), blob); !s) return s.error();
+    if (Status s = writer.insert_dir_children(static_cast<uint64_t>(stored), blob); !s) return s.error();
   }
   return success();
 }
