@@ -84,19 +84,16 @@ TEST_F(PathHistory, FilesThatAreNoReadableSnapshotAddNothingAndNothingIsCreated)
   EXPECT_EQ(names(), before);
 }
 
-TEST_F(PathHistory, ABadDateFailsOnlyWhenThatFileHoldsThePath) {
-  save("R_2025_101", 100);
-  EXPECT_EQ(history("/elsewhere"), "[]");
-  EXPECT_EQ(history("/data/docs"), "error 7: premature end of input");
-}
-
-TEST_F(PathHistory, MalformedNamesFailTheWholeCommand) {
+TEST_F(PathHistory, StrayNamesCopiesAndFoldersAddNothingAndFailNothing) {
   save("R_202501051507_101", 100);
+  // Copies of a real snapshot under names the catalogue does not list: each would count again.
+  for (const char* stray : {"R_2025_101.db", "R_202501051507_101.db.bak", "R_202501051507_101", "R_209913991299_5.db",
+                            "R_202501051507_0101.db", "R_202501051507_1_2.db", ".saving-R_202501051507_101-1f"})
+    fs::copy_file(folder() / "R_202501051507_101.db", folder() / stray);
   fs::create_directories(folder() / "stray");
-  EXPECT_EQ(history("/data/docs"), "error 1: Cannot parse malformed snapshot filename. Restart application");
-  fs::remove(folder() / "stray");
-  write_file(folder() / "R_202501051507_1_2.db");
-  EXPECT_EQ(history("/data/docs"), "error 1: Cannot parse malformed snapshot filename. Restart application");
+  fs::create_directories(folder() / "R_202501061507_101.db");
+  fs::create_symlink(folder() / "R_202501051507_101.db", folder() / "R_202501071507_101.db");
+  EXPECT_EQ(history("/data/docs"), R"([["2025-01-05",100]])");
 }
 
 TEST_F(PathHistory, AMissingFolderIsAFileSystemError) {

@@ -34,13 +34,14 @@ TEST_F(Catalogue, AnEmptyFolderIsAnEmptyList) {
   EXPECT_TRUE(list->empty());
 }
 
-TEST_F(Catalogue, ListsRegularFilesByNameAndSkipsCompanionsAndFolders) {
+TEST_F(Catalogue, ListsSnapshotsByNameAndPassesOverEverythingElse) {
   write_file(folder() / "C_202501051507_1234.db");
+  write_file(folder() / "R_202412312359_0.db");
+  write_file(folder() / "h_202406010000_18446744073709551615.db");
   write_file(folder() / "C_202501051507_1234.db-wal");
   write_file(folder() / "C_202501051507_1234.db-shm");
-  write_file(folder() / "R_202412312359_0.txt");  // another extension: still a snapshot
   write_file(folder() / "h_202406010000_18446744073709551615.db-journal");
-  fs::create_directories(folder() / "D_202501051507_5");
+  fs::create_directories(folder() / "D_202501051507_5.db");
   fs::create_symlink(folder() / "C_202501051507_1234.db", folder() / "L_202301020304_9.db");
 
   Result<std::vector<SnapshotFileInfo>> list = list_snapshots(folder());
@@ -54,34 +55,43 @@ TEST_F(Catalogue, ListsRegularFilesByNameAndSkipsCompanionsAndFolders) {
     EXPECT_EQ(i.date_sort_key, key);
     EXPECT_EQ(i.size, size);
   };
-  expect(got[0], "L", "2023-01-02 03:04:00", 202301020304u, 9);  // a link to a file counts as a file
+  expect(got[0], "h", "2024-06-01 00:00:00", 202406010000u, 18446744073709551615u);
   expect(got[1], "R", "2024-12-31 23:59:00", 202412312359u, 0);
   expect(got[2], "C", "2025-01-05 15:07:00", 202501051507u, 1234);
 }
 
-TEST_F(Catalogue, OneUnusableNameFailsTheWholeList) {
-  struct Case {
-    const char* name;
-    ErrorKind kind;
-    const char* text;
-  } cases[] = {
-      {"notes.db", ErrorKind::GeneralLogicalErr, "Invalid formatted snapshot file found in app local storage. Restart App."},
-      {"C_202501051507_12_3.db", ErrorKind::GeneralLogicalErr,
-       "Invalid formatted snapshot file found in app local storage. Restart App."},
-      {"C_2025_1234.db", ErrorKind::DateParseError, "premature end of input"},
-      {"C_202513051507_1234.db", ErrorKind::DateParseError, "input is out of range"},
-      {"C_202501051507_12x4.db", ErrorKind::ParseIntError, "invalid digit found in string"},
-      {"C_202501051507_.db", ErrorKind::ParseIntError, "cannot parse integer from empty string"},
-      {"C_202501051507_99999999999999999999.db", ErrorKind::ParseIntError, "number too large to fit in target type"},
+TEST_F(Catalogue, StrayNamesArePassedOverAndCannotBeDeleted) {
+  const char* strays[] = {
+      "R_abcdefghijkl_zz",                  // no digits, no extension
+      "R_209913991299_5.db",                // month 13, day 99: no real date
+      "R_202502300000_5.db",                // February 30
+      "R_202501010000_5.db.bak",            // a copy
+      "R_202501010000_5",                   // no extension
+      "R_202501010000_5.txt",               // another extension
+      "R_202501010000_05.db",               // a leading zero: a second name for one size
+      "R_202501010000_.db",                 // no size
+      "R_202501010000_18446744073709551616.db",  // more than 64 bits
+      "R_2025010100001_5.db",               // thirteen digits
+      "R_20250101000x_5.db",                // not all digits
+      "RR_202501010000_5.db",               // two letters
+      "__202501010000_5.db",                // "_" as the letter
+      "R_202501010000_5_6.db",              // four parts
+      "notes.db",
+      ".saving-R_202501010000_5-3f9a",      // a save still being written
   };
-  for (const Case& c : cases) {
-    write_file(folder() / "C_202501051507_1234.db");
-    write_file(folder() / c.name);
-    Result<std::vector<SnapshotFileInfo>> list = list_snapshots(folder());
-    ASSERT_FALSE(list) << c.name;
-    EXPECT_EQ(list.error().kind, c.kind) << c.name;
-    EXPECT_EQ(list.error().text, c.text) << c.name;
-    fs::remove(folder() / c.name);
+  write_file(folder() / "C_202501051507_1234.db");
+  for (const char* name : strays) write_file(folder() / name);
+
+  Result<std::vector<SnapshotFileInfo>> list = list_snapshots(folder());
+  ASSERT_TRUE(list) << list.error().text;
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].date_sort_key, 202501051507u);
+  for (const char* name : strays) {
+    std::string stem(name);
+    if (stem.ends_with(".db")) stem.resize(stem.size() - 3);
+    EXPECT_FALSE(delete_snapshot(folder(), stem)) << name;
+    EXPECT_FALSE(delete_snapshot(folder(), name)) << name;
+    EXPECT_TRUE(fs::exists(folder() / name)) << name;
   }
 }
 
@@ -91,6 +101,14 @@ TEST_F(Catalogue, AMissingFolderIsAFileSystemError) {
   ASSERT_FALSE(list);
   EXPECT_EQ(list.error().kind, ErrorKind::FileSystemError);
   EXPECT_EQ(list.error().text, "No such file or directory (os error 2)");
+}
+
+TEST_F(Catalogue, DeleteRemovesALinkItselfNotWhatItPointsTo) {
+  write_file(home_.path() / "target.db");
+  fs::create_symlink(home_.path() / "target.db", folder() / "C_202501051507_1234.db");
+  ASSERT_TRUE(delete_snapshot(folder(), "C_202501051507_1234"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder() / "C_202501051507_1234.db")));
+  EXPECT_TRUE(fs::exists(home_.path() / "target.db"));
 }
 
 TEST_F(Catalogue, DeleteRemovesTheSnapshotAndItsCompanionsOnly) {

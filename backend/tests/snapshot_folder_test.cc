@@ -21,16 +21,24 @@ TEST(Sweep, FirstStartCreatesTheFolder) {
   EXPECT_TRUE(fs::is_directory(home.path() / "app" / "tempsnapshot"));
 }
 
-TEST(Sweep, DeletesNonConformingFilesAndSaysSo) {
+TEST(Sweep, DeletesWhatIsNoSnapshotAndSaysSo) {
   TempDir home;
   fs::path folder = snapshot_folder(home.path());
   write_file(folder / "C_202501051507_1234.db");
-  write_file(folder / "C_202501051507_1234.txt");         // other extension: kept
   write_file(folder / "C_202501051507_1234.db-wal");      // companion: kept
+  write_file(folder / "C_202501051507_1234.db-journal");  // companion: kept
+  write_file(folder / "C_202501051507_1234.txt");         // another extension
+  write_file(folder / "C_202501051507_1234.db.bak");      // a copy
   write_file(folder / "notes.txt");                       // no "_"
   write_file(folder / "C_2025_1234.db");                  // second part not twelve bytes
   write_file(folder / "CC_202501051507_1234.db");         // first part not one byte
   write_file(folder / "C_202501051507_12_34.db");         // four parts
+  write_file(folder / "R_abcdefghijkl_zz");               // twelve bytes, no date
+  write_file(folder / "R_209913991299_5.db");             // no such date
+  write_file(folder / ".saving-C_202501051507_1234-9c1e");  // left by a killed save
+  write_file(folder / "x.db-wal");                        // companion of no snapshot
+  write_file(home.path() / "outside.db");
+  fs::create_symlink(home.path() / "outside.db", folder / "link");
 
   Status swept = sweep_snapshot_folder(home.path());
   ASSERT_FALSE(swept);
@@ -39,20 +47,25 @@ TEST(Sweep, DeletesNonConformingFilesAndSaysSo) {
 
   std::set<std::string> left;
   for (auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename());
-  EXPECT_EQ(left, (std::set<std::string>{"C_202501051507_1234.db", "C_202501051507_1234.txt",
-                                         "C_202501051507_1234.db-wal"}));
+  EXPECT_EQ(left, (std::set<std::string>{"C_202501051507_1234.db", "C_202501051507_1234.db-wal",
+                                         "C_202501051507_1234.db-journal"}));
+  EXPECT_TRUE(fs::exists(home.path() / "outside.db")) << "a link is removed, not followed";
   EXPECT_TRUE(sweep_snapshot_folder(home.path())) << "the start after that is clean";
 }
 
-TEST(Sweep, ANonConformingFolderStopsTheSweepWithAFileSystemError) {
+TEST(Sweep, AFolderIsLeftAndTheSweepGoesOnPastIt) {
   TempDir home;
   fs::path folder = snapshot_folder(home.path());
-  fs::create_directories(folder / "stray-folder");
+  fs::create_directories(folder / "a-stray-folder");
+  write_file(folder / "junk");
+  write_file(folder / "zz-junk");
   Status swept = sweep_snapshot_folder(home.path());
   ASSERT_FALSE(swept);
-  EXPECT_EQ(swept.error().kind, ErrorKind::FileSystemError);
-  EXPECT_EQ(swept.error().library_generated_error_desc(), "Is a directory (os error 21)");
-  EXPECT_TRUE(fs::is_directory(folder / "stray-folder"));
+  EXPECT_EQ(swept.error().kind, ErrorKind::StartupError);
+  EXPECT_TRUE(fs::is_directory(folder / "a-stray-folder"));
+  EXPECT_FALSE(fs::exists(folder / "junk"));
+  EXPECT_FALSE(fs::exists(folder / "zz-junk"));
+  EXPECT_TRUE(sweep_snapshot_folder(home.path())) << "a folder alone does not bring the error back at every start";
 }
 
 TEST(Startup, ReportsTheSweepFailureAndKeepsTheDataFolder) {

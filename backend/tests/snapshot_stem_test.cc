@@ -50,5 +50,25 @@ TEST(SnapshotStem, PathLikeStemsAreUnsafe) {
   for (const char* s : {"C_202501051507_1234", "...", ".hidden"}) EXPECT_TRUE(is_safe_stem(s)) << s;
 }
 
+TEST(SnapshotName, EveryNameTheWriterMakesParsesBackToItsParts) {
+  for (const char* disk : {"C:\\", "/", "/home/", " x", ".hidden", "~"}) {
+    Result<std::string> letter = snapshot_letter(disk);
+    ASSERT_TRUE(letter) << disk;
+    const std::string stem = make_stem(*letter, "202402291259", 18446744073709551615u);
+    std::optional<SnapshotName> name = parse_snapshot_file_name(stem + ".db");
+    ASSERT_TRUE(name) << stem;
+    EXPECT_EQ(name->stem, stem);
+    EXPECT_EQ(name->letter, *letter);
+    EXPECT_EQ(name->saved, (LocalDateTime{2024, 2, 29, 12, 59, 0}));
+    EXPECT_EQ(name->stamp, 202402291259u);
+    EXPECT_EQ(name->root_size, 18446744073709551615u);
+    EXPECT_FALSE(parse_snapshot_file_name(stem)) << "no extension";
+    EXPECT_TRUE(is_companion_of_snapshot(stem + ".db-wal"));
+  }
+  EXPECT_TRUE(parse_snapshot_file_name("R_202501010000_0.db"));
+  EXPECT_FALSE(parse_snapshot_file_name("R_202302290000_1.db")) << "2023 is no leap year";
+  EXPECT_FALSE(is_companion_of_snapshot("x.db-wal"));
+}
+
 }  // namespace
 }  // namespace ovelle

@@ -32,19 +32,14 @@ Result<std::vector<HistoryPoint>> entry_history(const fs::path& folder, const st
   std::vector<HistoryPoint> points;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return CommandError::file_system(ec);
-    const fs::path& entry = it->path();
-    if (is_snapshot_companion(to_lossy_utf8(entry.filename().native()))) continue;
-    std::string stem = to_lossy_utf8(entry.stem().native());
-    if (stem.empty()) return CommandError::custom("Path failed to get file stem");
-    std::vector<std::string_view> parts = split_stem(stem);
-    if (parts.size() != 3) return CommandError::general("Cannot parse malformed snapshot filename. Restart application");
-
+    // Only snapshots the catalogue lists add points: copies and stray names would count twice.
+    std::optional<SnapshotName> name = parse_snapshot_file_name(to_lossy_utf8(it->path().filename().native()));
+    std::error_code status_ec;
+    if (!name || it->symlink_status(status_ec).type() != fs::file_type::regular) continue;
     // A file that cannot be read as a snapshot, or does not hold the entry, adds no point.
-    Result<SnapshotRow> row = read_snapshot_row(entry, id);
+    Result<SnapshotRow> row = read_snapshot_row(it->path(), id);
     if (!row) continue;
-    Result<LocalDateTime> saved = parse_stamp(parts[1]);
-    if (!saved) return saved.error();
-    points.push_back({format_date(*saved), row->size});
+    points.push_back({format_date(name->saved), row->size});
   }
   if (ec) return CommandError::file_system(ec);
 

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "core/local_time.h"
-#include "core/number_text.h"
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
 #include "core/snapshot_stem.h"
@@ -15,20 +14,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Result<SnapshotFileInfo> read_file_name(const fs::path& entry) {
-  std::string stem = to_lossy_utf8(entry.stem().native());
-  if (stem.empty()) return CommandError::custom("Path failed to get file stem");
-  std::vector<std::string_view> parts = split_stem(stem);
-  if (parts.size() != 3)
-    return CommandError::general("Invalid formatted snapshot file found in app local storage. Restart App.");
-
-  Result<LocalDateTime> saved = parse_stamp(parts[1]);
-  if (!saved) return saved.error();
-  Result<uint64_t> sort_key = parse_u64(parts[1]);
-  if (!sort_key) return sort_key.error();
-  Result<uint64_t> size = parse_u64(parts[2]);
-  if (!size) return size.error();
-  return SnapshotFileInfo{std::string(parts[0]), format_date_time(*saved), *sort_key, *size, std::nullopt};
+/// True for a regular file, not through a link: a link could make the catalogue list, and a
+/// delete then remove, something outside the folder.
+bool is_plain_file(const fs::directory_entry& entry) {
+  std::error_code ec;
+  return entry.symlink_status(ec).type() == fs::file_type::regular && !ec;
 }
 
 /// Removes one file; a folder of that name is refused rather than removed.
@@ -49,22 +39,22 @@ Result<std::vector<SnapshotFileInfo>> list_snapshots(const fs::path& folder) {
   std::vector<SnapshotFileInfo> out;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return CommandError::file_system(ec);
-    std::error_code status_ec;
-    if (!it->is_regular_file(status_ec) || status_ec) continue;
-    if (is_snapshot_companion(to_lossy_utf8(it->path().filename().native()))) continue;
-    Result<SnapshotFileInfo> info = read_file_name(it->path());
-    if (!info) return info.error();
+    // A stray entry is passed over, never a reason to fail the whole list.
+    std::optional<SnapshotName> name = parse_snapshot_file_name(to_lossy_utf8(it->path().filename().native()));
+    if (!name || !is_plain_file(*it)) continue;
+    SnapshotFileInfo info{name->letter, format_date_time(name->saved), name->stamp, name->root_size, std::nullopt};
     // The name decides the listing; a file that cannot be read simply shows no root.
     if (Result<std::optional<SnapshotInfo>> stored = read_snapshot_info(it->path()); stored && *stored)
-      info->root = (*stored)->root_path;
-    out.push_back(std::move(*info));
+      info.root = (*stored)->root_path;
+    out.push_back(std::move(info));
   }
   if (ec) return CommandError::file_system(ec);
   return out;
 }
 
 Status delete_snapshot(const fs::path& folder, const std::string& stem) {
-  if (!is_safe_stem(stem))
+  // Only what the catalogue lists can be deleted, and no stem can climb out of the folder.
+  if (!is_safe_stem(stem) || !parse_snapshot_file_name(stem + ".db"))
     return CommandError::general("Snapshot name \"" + stem + "\" does not name a file in the snapshot folder");
   const fs::path file = snapshot_file_path(folder, stem);
   if (std::error_code ec = remove_file(file)) return CommandError::file_system(ec);

@@ -11,18 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool fits_snapshot_naming(std::string_view name) {
-  auto parts = split_stem(name);
-  return parts.size() == 3 && parts[0].size() == 1 && parts[1].size() == 12;
-}
-
-/// Deletes one entry the way a file is deleted: a folder is never removed, even an empty one.
-std::error_code remove_as_file(const fs::path& p) {
-  std::error_code ec;
-  if (fs::symlink_status(p, ec).type() == fs::file_type::directory)
-    return std::make_error_code(std::errc::is_a_directory);
-  fs::remove(p, ec);
-  return ec;
+/// What the sweep keeps: snapshots and the files SQLite keeps beside them.
+bool belongs_in_folder(std::string_view name) {
+  return parse_snapshot_file_name(name) || is_companion_of_snapshot(name);
 }
 
 }  // namespace
@@ -38,14 +29,23 @@ Status sweep_snapshot_folder(const fs::path& app_data_dir) {
   fs::directory_iterator it(folder, ec);
   if (ec) return CommandError::file_system(ec);
   bool deleted_any = false;
+  std::error_code first_failure;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return CommandError::file_system(ec);
-    const fs::path& entry = it->path();
-    if (fits_snapshot_naming(to_lossy_utf8(entry.filename().native()))) continue;
-    if (std::error_code rm = remove_as_file(entry)) return CommandError::file_system(rm);
-    deleted_any = true;
+    if (belongs_in_folder(to_lossy_utf8(it->path().filename().native()))) continue;
+    // A folder is never removed, even an empty one, and is left quietly: reporting it would
+    // show the same error at every start. A link is removed itself, not what it points to.
+    std::error_code type_ec;
+    if (it->symlink_status(type_ec).type() == fs::file_type::directory) continue;
+    std::error_code rm;
+    if (fs::remove(it->path(), rm)) {
+      deleted_any = true;
+    } else if (rm && !first_failure) {
+      first_failure = rm;  // the rest is still swept; the first failure is reported once
+    }
   }
   if (ec) return CommandError::file_system(ec);
+  if (first_failure) return CommandError::file_system(first_failure);
   if (deleted_any) return CommandError::startup("File(s) in the local storage failed to satisfy name constraints");
   return success();
 }
