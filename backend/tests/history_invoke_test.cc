@@ -183,3 +183,67 @@ TEST_F(HistoryInvoke, SnapshotsWithoutNamesKeepTodaysAnswers) {
 
 }  // namespace
 }  // namespace ovelle
+
+namespace ovelle {
+namespace {
+
+/// The compact row of a record of the full form, in the order docs/bridge.md gives.
+json row_of(const json& record, bool is_dir) {
+  const json& m = record["meta"];
+  json row = {record["name"], record["id"], m["size"]};
+  if (is_dir) row.insert(row.end(), {m["num_files"], m["num_subdir"]});
+  for (const char* t : {"created", "modified"})
+    row.insert(row.end(), {m[t]["secs_since_epoch"], m[t]["nanos_since_epoch"]});
+  if (!is_dir) row.push_back(m.value("links", 1));
+  if (m.contains("diff")) {
+    const json& d = m["diff"];
+    if (is_dir)
+      row.insert(row.end(), {d["new_dir_flag"], d["deleted_dir_flag"], d["previous_size"], d["prev_num_files"],
+                             d["prev_num_subdir"]});
+    else
+      row.insert(row.end(), {d["new_file_flag"], d["deleted_file_flag"], d["previous_size"]});
+  }
+  return row;
+}
+
+TEST_F(HistoryInvoke, TheCompactListingHoldsWhatTheFullOneDoes) {
+  put("keep/a", 10);
+  put("grows", 5);
+  put("old/f1", 100);
+  put("old/sub/g", 5);
+  std::string stem = save_snapshot(tree_.path());
+  fs::remove_all(tree_path("old"));
+  put("grows", 50);
+  put("fresh/n", 7);
+  fs::create_hard_link(tree_path("grows"), tree_path("keep/linked"));
+
+  auto compact = [](json q) {
+    q["args"]["compact"] = true;
+    return q;
+  };
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, ""}, {{"keep"}, ""}, {{}, stem}, {{"keep"}, stem}, {{"old"}, stem}, {{"old", "sub"}, stem}, {{"gone"}, stem}};
+  std::vector<json> calls{scan(tree_.path(), stem)};
+  for (const auto& [path, with] : cases) {
+    calls.push_back(query(path, with));
+    calls.push_back(compact(query(path, with)));
+  }
+  std::vector<json> a = session(calls);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const json& full = a[1 + 2 * i];
+    const json& rows = a[2 + 2 * i];
+    SCOPED_TRACE(calls[1 + 2 * i].dump());
+    if (!full.contains("ok")) {
+      EXPECT_EQ(rows, full);  // failures are answered alike
+      continue;
+    }
+    json expected = {{"subdirviews", json::array()}, {"files", json::array()}};
+    for (const json& d : full["ok"]["subdirviews"]) expected["subdirviews"].push_back(row_of(d, true));
+    for (const json& f : full["ok"]["files"]) expected["files"].push_back(row_of(f, false));
+    EXPECT_EQ(rows["ok"], expected);
+  }
+  EXPECT_EQ(a[4]["ok"]["files"].size(), 2u);  // keep/a and the second link
+}
+
+}  // namespace
+}  // namespace ovelle

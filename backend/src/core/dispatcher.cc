@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/call_args.h"
+#include "core/compact_listing.h"
 #include "core/dir_query.h"
 #include "core/disk_list.h"
 #include "core/disk_scan.h"
@@ -68,7 +69,12 @@ CommandAnswer on_list_directory(CommandContext& ctx, const CallArgs& in) {
   std::vector<std::string> path = in.text_list("pathList");
   bool compare = in.boolean("snapshotFlag");
   std::string snapshot_stem = in.text("prevSnapshotFilePath");
-  return answer(list_directory(ctx.state, path, compare, snapshot_stem));
+  const bool compact = in.optional_boolean("compact").value_or(false);
+  Result<DirListing> listing = list_directory(ctx.state, path, compare, snapshot_stem);
+  if (!listing || !compact) return answer(listing);
+  JsonWriter w;
+  write_compact_json(w, *listing);
+  return ok(w.take());
 }
 
 CommandAnswer on_list_snapshots(CommandContext& ctx, const CallArgs&) {

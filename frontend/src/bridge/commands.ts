@@ -1,3 +1,4 @@
+import { type CompactListing, expandListing } from './compact-listing'
 import { invokeCommand } from './invoke'
 import type { DirListing, DirView, DiskInfo, LargestFile, SnapshotFileInfo, WhereSpaceWent } from './wire'
 
@@ -22,12 +23,16 @@ export const cancelScan = () => invokeCommand<null>('cancel_scan', {})
 /** Saves the backend's current tree as a new snapshot of the disk. */
 export const saveCurrentTree = (disk: string) => invokeCommand<null>('write_current_tree', { selectedDisk: disk })
 
-export const listDirectory = (pathList: string[], compare: boolean, comparisonStem: string) =>
-  invokeCommand<DirListing>('query_new_dir_object', {
-    pathList,
-    snapshotFlag: compare,
-    prevSnapshotFilePath: comparisonStem,
-  })
+/** A directory's children; asked for as rows, which parse far faster for large folders. */
+export const listDirectory = async (pathList: string[], compare: boolean, comparisonStem: string): Promise<DirListing> =>
+  expandListing(
+    await invokeCommand<CompactListing>('query_new_dir_object', {
+      pathList,
+      snapshotFlag: compare,
+      prevSnapshotFilePath: comparisonStem,
+      compact: true,
+    }),
+  )
 
 /** Date text and size of the entry in every snapshot, oldest first. */
 export const entryHistory = (rootPath: string, absolutePath: string) =>

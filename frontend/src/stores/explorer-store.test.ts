@@ -82,6 +82,7 @@ describe('loadChildren', () => {
       pathList: [],
       snapshotFlag: true,
       prevSnapshotFilePath: 'R_202501051507_300',
+      compact: true,
     })
     expect(ExplorerStore.getState().root.children).toEqual([
       {
