@@ -182,7 +182,10 @@ class Walk {
 
 }  // namespace
 
-unsigned default_walk_workers() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+// A cold walk waits on the disk: more directories listed at once keep its queue full (on two
+// cores, 4 walkers took a cold scan from 0.55 to 0.33 of du's time), while a warm walk spends
+// about the same processor time with 4 as with 2.
+unsigned default_walk_workers() { return std::clamp(2 * std::thread::hardware_concurrency(), 4u, 16u); }
 
 WalkOutcome walk_tree(System& system, const std::string& root, WalkSink& sink, ProgressCounter& progress,
                       unsigned workers, const CancelCheck& cancelled) {

@@ -83,9 +83,37 @@ class Comparison {
 
  private:
   void compare_folder(uint32_t pair) {
+    changes_.clear();
+    if (!same_children_in_order(pair)) merge_by_name(pair);
+    split_into_items(pair);
+  }
+
+  /// Most folders did not change, and a snapshot keeps the scan's order: their children then
+  /// match one by one, with no sorting. False, with nothing done, when the names differ.
+  bool same_children_in_order(uint32_t pair) {
+    const Dir& n = now_.dirs[pairs_[pair].now_dir];
+    const Dir& o = before_.dirs[pairs_[pair].before_dir];
+    if (n.num_files != o.num_files || n.num_subdir != o.num_subdir) return false;
+    for (uint32_t i = 0; i < n.num_files; ++i)
+      if (now_.name(now_.files[n.first_file + i]) != before_.name(before_.files[o.first_file + i])) return false;
+    for (uint32_t i = 0; i < n.num_subdir; ++i)
+      if (now_.name(now_.dirs[n.first_subdir + i]) != before_.name(before_.dirs[o.first_subdir + i])) return false;
+    for (uint32_t i = 0; i < n.num_files; ++i) compare_files(pair, n.first_file + i, o.first_file + i);
+    for (uint32_t i = 0; i < n.num_subdir; ++i) pairs_.push_back({n.first_subdir + i, o.first_subdir + i, pair});
+    return true;
+  }
+
+  void compare_files(uint32_t pair, uint32_t now_file, uint32_t before_file) {
+    if (now_.files[now_file].size == before_.files[before_file].size) return;
+    Candidate c{.size = now_.files[now_file].size, .prev_size = before_.files[before_file].size, .pair = pair,
+                .index = now_file, .source = Source::NowFile};
+    c.kind = c.size > c.prev_size ? SpaceChangeKind::Grown : SpaceChangeKind::Shrunk;
+    changes_.push_back(c);
+  }
+
+  void merge_by_name(uint32_t pair) {
     list_children(now_, now_.dirs[pairs_[pair].now_dir], now_children_);
     list_children(before_, before_.dirs[pairs_[pair].before_dir], before_children_);
-    changes_.clear();
     size_t a = 0, b = 0;
     while (a < now_children_.size() || b < before_children_.size()) {
       bool take_now = b == before_children_.size() || (a < now_children_.size() && now_children_[a] < before_children_[b]);
@@ -97,17 +125,12 @@ class Comparison {
       } else {
         const Child& n = now_children_[a++];
         const Child& o = before_children_[b++];
-        if (n.is_dir) {
+        if (n.is_dir)
           pairs_.push_back({n.index, o.index, pair});
-        } else if (now_.files[n.index].size != before_.files[o.index].size) {
-          Candidate c{.size = now_.files[n.index].size, .prev_size = before_.files[o.index].size, .pair = pair,
-                      .index = n.index, .source = Source::NowFile};
-          c.kind = c.size > c.prev_size ? SpaceChangeKind::Grown : SpaceChangeKind::Shrunk;
-          changes_.push_back(c);
-        }
+        else
+          compare_files(pair, n.index, o.index);
       }
     }
-    split_into_items(pair);
   }
 
   void add_new(uint32_t pair, const Child& n) {
