@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/host_path.h"
 #include "core/path_id.h"
 
 namespace ovelle {
@@ -116,7 +117,8 @@ class Walk {
     names.clear();
     std::string_view rest = std::string_view(task.path).substr(task.below_anchor);
     while (!rest.empty()) {
-      size_t end = std::min(rest.find('/'), rest.size());
+      size_t end = 0;
+      while (end < rest.size() && !is_path_separator(rest[end])) ++end;
       names.push_back(rest.substr(0, end));
       rest.remove_prefix(std::min(end + 1, rest.size()));
     }

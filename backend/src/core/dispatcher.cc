@@ -9,6 +9,7 @@
 #include "core/call_args.h"
 #include "core/compact_listing.h"
 #include "core/dir_query.h"
+#include "core/host_path.h"
 #include "core/disk_list.h"
 #include "core/disk_scan.h"
 #include "core/json_writer.h"
@@ -92,7 +93,7 @@ CommandAnswer on_entry_history(CommandContext& ctx, const CallArgs& in) {
 
 CommandAnswer on_snapshot_folder_path(CommandContext& ctx, const CallArgs&) {
   JsonWriter w;
-  w.string(to_lossy_utf8(snapshot_folder(ctx.state.app_data_dir).native()));
+  w.string(to_lossy_utf8(native_text(snapshot_folder(ctx.state.app_data_dir))));
   return ok(w.take());
 }
 

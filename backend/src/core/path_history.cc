@@ -8,6 +8,7 @@
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
 #include "core/snapshot_stem.h"
+#include "core/host_path.h"
 #include "core/utf8.h"
 
 namespace ovelle {
@@ -33,7 +34,7 @@ Result<std::vector<HistoryPoint>> entry_history(const fs::path& folder, const st
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return CommandError::file_system(ec);
     // Only snapshots the catalogue lists add points: copies and stray names would count twice.
-    std::optional<SnapshotName> name = parse_snapshot_file_name(to_lossy_utf8(it->path().filename().native()));
+    std::optional<SnapshotName> name = parse_snapshot_file_name(to_lossy_utf8(native_text(it->path().filename())));
     std::error_code status_ec;
     if (!name || it->symlink_status(status_ec).type() != fs::file_type::regular) continue;
     // A file that cannot be read as a snapshot, or does not hold the entry, adds no point.

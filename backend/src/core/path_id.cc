@@ -2,6 +2,7 @@
 
 #include <xxhash.h>
 
+#include "core/host_path.h"
 #include "core/utf8.h"
 
 namespace ovelle {
@@ -25,7 +26,7 @@ std::string join_path(std::string_view parent, std::string_view child) {
   std::string out;
   out.reserve(parent.size() + child.size() + 1);
   out.append(parent);
-  if (!out.empty() && out.back() != '/') out.push_back('/');
+  if (!out.empty() && !is_path_separator(out.back())) out.push_back(kPathSeparator);
   out.append(child);
   return out;
 }

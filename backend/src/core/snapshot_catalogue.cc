@@ -6,6 +6,7 @@
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
 #include "core/snapshot_stem.h"
+#include "core/host_path.h"
 #include "core/utf8.h"
 
 namespace ovelle {
@@ -40,7 +41,7 @@ Result<std::vector<SnapshotFileInfo>> list_snapshots(const fs::path& folder) {
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return CommandError::file_system(ec);
     // A stray entry is passed over, never a reason to fail the whole list.
-    std::optional<SnapshotName> name = parse_snapshot_file_name(to_lossy_utf8(it->path().filename().native()));
+    std::optional<SnapshotName> name = parse_snapshot_file_name(to_lossy_utf8(native_text(it->path().filename())));
     if (!name || !is_plain_file(*it)) continue;
     SnapshotFileInfo info{name->letter, format_date_time(name->saved), name->stamp, name->root_size, std::nullopt};
     // The name decides the listing; a file that cannot be read simply shows no root.

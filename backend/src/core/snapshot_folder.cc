@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/snapshot_stem.h"
+#include "core/host_path.h"
 #include "core/utf8.h"
 
 namespace ovelle {
@@ -32,7 +33,7 @@ Status sweep_snapshot_folder(const fs::path& app_data_dir) {
   std::error_code first_failure;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return CommandError::file_system(ec);
-    if (belongs_in_folder(to_lossy_utf8(it->path().filename().native()))) continue;
+    if (belongs_in_folder(to_lossy_utf8(native_text(it->path().filename())))) continue;
     // A folder is never removed, even an empty one, and is left quietly: reporting it would
     // show the same error at every start. A link is removed itself, not what it points to.
     std::error_code type_ec;

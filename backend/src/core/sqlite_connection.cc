@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/host_path.h"
+
 namespace ovelle {
 
 namespace {
@@ -30,7 +32,10 @@ bool needs_immutable_read(int rc) {
 std::string immutable_uri(const std::filesystem::path& file) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string uri = "file:";
-  for (unsigned char c : file.native()) {
+  const std::string text = native_text(file);
+  // A URI path starts with "/"; SQLite's Windows layer drops it again before a drive letter.
+  if (kPathSeparator == '\\' && !text.starts_with('/')) uri += '/';
+  for (unsigned char c : text) {
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
                        c == '.' || c == '_' || c == '-' || c == '~';
     if (plain) {
@@ -69,7 +74,7 @@ Result<SqliteConnection> SqliteConnection::open_for_reading(const std::filesyste
     return open(immutable_uri(file), kReadFlags);
   }
   // A plain path, not a URI: a name holding "?" or "%" must reach the file system as it is.
-  Result<SqliteConnection> c = open(file.native(), kReadFlags & ~SQLITE_OPEN_URI);
+  Result<SqliteConnection> c = open(native_text(file), kReadFlags & ~SQLITE_OPEN_URI);
   if (!c) return c;
   // Opening touches nothing yet; reading the schema is what opens the log and its index.
   int rc = sqlite3_exec(c->db_, "PRAGMA schema_version", nullptr, nullptr, nullptr);
@@ -80,7 +85,7 @@ Result<SqliteConnection> SqliteConnection::open_for_reading(const std::filesyste
 }
 
 Result<SqliteConnection> SqliteConnection::open_for_writing(const std::filesystem::path& file) {
-  return open(file.native(), kWriteFlags);
+  return open(native_text(file), kWriteFlags);
 }
 
 SqliteConnection::SqliteConnection(SqliteConnection&& other) noexcept

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "core/path_id.h"
+#include "core/host_path.h"
 #include "core/utf8.h"
 
 namespace ovelle {
@@ -99,9 +100,9 @@ void keep_first_paths(std::vector<std::string>& kept, std::string path) {
 
 std::string scan_root_name(std::string_view root_path) {
   std::string_view last;
-  for (size_t i = 0; i < root_path.size();) {
-    size_t end = root_path.find('/', i);
-    if (end == std::string_view::npos) end = root_path.size();
+  for (size_t i = root_prefix_length(root_path); i < root_path.size();) {
+    size_t end = i;
+    while (end < root_path.size() && !is_path_separator(root_path[end])) ++end;
     std::string_view component = root_path.substr(i, end - i);
     if (!component.empty() && component != ".") last = component;
     i = end + 1;
@@ -133,7 +134,7 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
   l.first_file = static_cast<uint32_t>(p.files.size());
 
   p.path.assign(path);
-  if (!p.path.empty() && p.path.back() != '/') p.path.push_back('/');
+  if (!p.path.empty() && !is_path_separator(p.path.back())) p.path.push_back(kPathSeparator);
   const size_t parent_length = p.path.size();
 
   for (size_t i = 0; i < entries.entries.size(); ++i) {

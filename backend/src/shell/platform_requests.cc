@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/call_args.h"
+#include "core/host_path.h"
 #include "shell/link_opener.h"
 #include "shell/reveal.h"
 
@@ -23,7 +24,7 @@ CommandAnswer from_status(const std::optional<std::string>& failure) {
 CommandAnswer PlatformRequests::answer(std::string_view name, const nlohmann::json& args) {
   CallArgs in(name, args);
   try {
-    if (name == "plugin:path|sep") return {CommandAnswer::Outcome::Ok, "\"/\""};
+    if (name == "plugin:path|sep") return {CommandAnswer::Outcome::Ok, kPathSeparator == '/' ? "\"/\"" : "\"\\\\\""};
     if (name == "plugin:event|listen") {
       in.text("event");
       // Every event reaches the page once, whatever its listeners; the id only lets the page

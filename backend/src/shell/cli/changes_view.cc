@@ -1,5 +1,7 @@
 #include "shell/cli/changes_view.h"
 
+#include "core/host_path.h"
+
 namespace ovelle::cli {
 
 using json = nlohmann::ordered_json;  // answers keep the key order of the wire
@@ -23,7 +25,7 @@ void print_changes(std::ostream& out, const json& report, const OutputStyle& sty
     uint64_t now = item.value("size", uint64_t{0});
     uint64_t before = item.value("prev_size", uint64_t{0});
     std::string path = item.value("path", "");
-    if (item.value("is_dir", false) && !path.ends_with('/')) path += '/';
+    if (item.value("is_dir", false) && (path.empty() || !is_path_separator(path.back()))) path += kPathSeparator;
     table.add({change_cell(change_of(now, before), style), size_cell(now, style), size_cell(before, style),
                item.value("kind", ""), path});
   }

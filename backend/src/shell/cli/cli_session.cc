@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "core/dispatcher.h"
+#include "core/host_path.h"
 #include "core/startup.h"
 #include "shell/cli/cli_paths.h"
 #include "shell/cli/interrupt.h"
@@ -110,7 +111,7 @@ std::string Session::scan_path(const std::string& typed) {
   for (const Volume& v : system_.list_volumes()) disks.push_back(v.mount_path);
   std::error_code ec;
   std::filesystem::path cwd = std::filesystem::current_path(ec);
-  return scan_path_for(typed, ec ? "/" : cwd.string(), disks);
+  return scan_path_for(typed, ec ? std::string(1, kPathSeparator) : native_text(cwd), disks);
 }
 
 }  // namespace ovelle::cli
