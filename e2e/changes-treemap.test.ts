@@ -1,32 +1,10 @@
-import { spawnSync } from 'node:child_process'
-import { mkdirSync, mkdtempSync, rmSync, truncateSync, writeFileSync } from 'node:fs'
+import { mkdirSync, rmSync, truncateSync, writeFileSync } from 'node:fs'
 import { mkdtemp, rm } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import type { Page } from 'playwright-core'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import { newPage, ovelleBinary, useSession } from './harness'
-
-/** Whether the program answers a command at all: an unknown name is refused by the bridge. */
-function programHas(command: string, args: object): boolean {
-  const dataHome = mkdtempSync(path.join(tmpdir(), 'ovelle-probe-'))
-  try {
-    const { stdout } = spawnSync(ovelleBinary, ['invoke', command, JSON.stringify(args)], {
-      env: { ...process.env, XDG_DATA_HOME: dataHome },
-      encoding: 'utf8',
-    })
-    return stdout.trim() !== '' && !stdout.includes('"rejected"')
-  } finally {
-    rmSync(dataHome, { recursive: true, force: true })
-  }
-}
-
-// These views need the backend's history and largest-files commands; a build without them
-// skips this file rather than failing it.
-const backendReady =
-  programHas('where_space_went', { snapshot: 'none' }) &&
-  programHas('open_snapshot', { snapshot: 'none' }) &&
-  programHas('largest_files', { pathList: [] })
+import { newPage, useSession } from './harness'
 
 const session = useSession()
 let page: Page
@@ -76,7 +54,7 @@ async function scanFolder(options: { save: boolean; compare: boolean }) {
   await page.getByRole('button', { name: 'Back to home' }).waitFor()
 }
 
-describe.skipIf(!backendReady)('a folder scan compared with its saved snapshot', () => {
+describe('a folder scan compared with its saved snapshot', () => {
   it('saves a folder scan, listed on the home page with its root', async () => {
     await scanFolder({ save: true, compare: false })
     await page.getByRole('button', { name: 'Back to home' }).click()
@@ -132,6 +110,18 @@ describe.skipIf(!backendReady)('a folder scan compared with its saved snapshot',
     await expect.poll(() => row('big.bin').getAttribute('aria-selected')).toBe('true')
   })
 
+  it('opens a folder of the treemap by a double click, and goes back up by its path', async () => {
+    const canvas = panel('Treemap').locator('canvas')
+    // A double click on a file opens the folder around it.
+    await canvas.dblclick({ position: { x: 12, y: 24 } })
+    await expect.poll(() => canvas.getAttribute('data-root')).toBe(path.join(fixture, 'media'))
+    const trail = page.getByRole('navigation', { name: 'Treemap path' })
+    await expect(trail.getByText('media', { exact: true }).getAttribute('aria-current')).resolves.toBe('location')
+
+    await trail.getByRole('button', { name: path.basename(fixture), exact: true }).click()
+    await expect.poll(() => canvas.getAttribute('data-root')).toBe(fixture)
+  })
+
   it('lists the largest file first under "Largest files"', async () => {
     await row((await rowNames())[0]!).click()
     await page.getByRole('tab', { name: 'Largest files' }).click()
@@ -142,7 +132,7 @@ describe.skipIf(!backendReady)('a folder scan compared with its saved snapshot',
   })
 })
 
-describe.skipIf(!backendReady)('a saved folder snapshot opened for browsing', () => {
+describe('a saved folder snapshot opened for browsing', () => {
   it('opens the snapshot and browses it', async () => {
     await page.getByRole('button', { name: 'Back to home' }).click()
     await page.getByRole('button', { name: /^Open snapshot / }).first().click()

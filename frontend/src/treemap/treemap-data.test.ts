@@ -38,9 +38,9 @@ describe('foldersToLoad', () => {
     expect(foldersToLoad(root, known(map)).map((entry) => entry.path)).toEqual(paths)
   })
 
-  it('asks for at most the limit', () => {
+  it('asks for a whole level in one plan', () => {
     const many = Array.from({ length: 20 }, (_, i) => dir(`/r/d${i}`, 50))
-    expect(foldersToLoad(root, known({ '/r': many }), { maxDepth: 3, minShare: 0.01, limit: 8 })).toHaveLength(8)
+    expect(foldersToLoad(root, known({ '/r': many }))).toHaveLength(20)
   })
 })
 

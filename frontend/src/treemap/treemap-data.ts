@@ -5,18 +5,17 @@ export interface LoadPlanOptions {
   maxDepth: number
   /** A folder smaller than this share of the root is too small to show children in. */
   minShare: number
-  /** At most this many folders per plan. */
-  limit: number
 }
 
-export const defaultLoadPlan: LoadPlanOptions = { maxDepth: 3, minShare: 0.01, limit: 8 }
+export const defaultLoadPlan: LoadPlanOptions = { maxDepth: 3, minShare: 0.01 }
 
 // Names the backend gives deleted entries of a snapshot without names: such a folder cannot be listed.
 const placeholderNames = new Set(['[deleted folder]'])
 
 /**
  * The folders whose children the treemap should load next, largest first: the root itself when
- * its children are not known, then folders on the shown levels big enough to nest children in.
+ * its children are not known, then every folder of the next level big enough to nest children
+ * in, so that a map of three levels takes three rounds of requests whatever its width.
  * `childrenOf` answers undefined for a folder not loaded yet.
  */
 export function foldersToLoad(
@@ -40,7 +39,7 @@ export function foldersToLoad(
     }
     level = next
   }
-  return wanted.sort((a, b) => b.size - a.size).slice(0, options.limit)
+  return wanted.sort((a, b) => b.size - a.size)
 }
 
 /**

@@ -9,7 +9,7 @@ export type ListFolder = (folder: ExplorerEntry) => Promise<ExplorerEntry[]>
 const QUERY_BUDGET = 48
 
 /**
- * Loads the children the treemap of `root` shows, a few folders at a time, largest first, and
+ * Loads the children the treemap of `root` shows, one level at a time, largest first, and
  * answers a version that changes whenever more arrived. The cache lives as long as `scanKey`.
  */
 export function useTreemapChildren(root: ExplorerEntry, scanKey: unknown, listFolder: ListFolder, onError: (error: unknown) => void) {
