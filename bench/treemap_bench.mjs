@@ -10,7 +10,7 @@
 // (all sparse: nothing is written). With --tree, e.g. a tree made by mktree.py, only the root's
 // map is timed, unless that tree has a folder "flat" too.
 import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, truncateSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { loadavg, tmpdir } from 'node:os'
 import path from 'node:path'
 import { parseArgs } from 'node:util'
 import { binaries, launchBrowser, median, processorMs, scanFolder, startServer, stopServer } from './page_bench_common.mjs'
@@ -132,6 +132,7 @@ const report = (label, list) => {
 try {
   // Builds take turns, so that whatever else loads the machine weighs on each alike.
   for (let index = 0; index < rounds; index++) for (const bin of builds) await round(bin)
+  console.log(`load average at the end: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on a machine shared with other work`)
   for (const bin of builds) {
     const mine = samples.get(bin)
     console.log(bin)
