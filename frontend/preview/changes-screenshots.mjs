@@ -42,7 +42,9 @@ try {
   await page.waitForTimeout(2500)
   await page.screenshot({ path: `${outDir}/treemap-plain-1920.png` })
   await page.setViewportSize({ width: 1280, height: 800 })
-  await page.waitForTimeout(800)
+  // Narrower, the views are tabs beside the details again, which come first.
+  await page.getByRole('tab', { name: 'Treemap' }).click()
+  await page.waitForTimeout(2500)
   await page.screenshot({ path: `${outDir}/treemap-plain-1280.png` })
 
   // Change the folder: grow its largest file, delete a folder, add new files.

@@ -146,7 +146,7 @@ function TileTooltip({ hover, width, height, compare }: { hover: Hover; width: n
       <div className="break-all font-mono">{hover.tile.lumped === undefined ? node.path : node.name}</div>
       <div className="font-mono tabular-nums">
         {formatSize(node.diff?.deleted_flag ? 0 : node.size)}
-        {compare && node.diff && <span className="ml-2">{formatChange(changeOf(node))}</span>}
+        {compare && node.diff && <span className="ml-2">{changeOf(node) === 0 ? 'unchanged' : formatChange(changeOf(node))}</span>}
         {node.diff?.new_flag && <span className="ml-2">new</span>}
         {node.diff?.deleted_flag && <span className="ml-2">deleted</span>}
       </div>

@@ -57,6 +57,9 @@ export const fileKindLabels: Record<FileKind, string> = {
   other: 'Other',
 }
 
+/** Behind all tiles: the gaps between tiles show it. */
+export const backgroundColour: Rgb = [24, 22, 20]
+
 /** The face of a folder tile behind its children, and of a folder without children shown. */
 export const folderColour: Rgb = [68, 64, 60]
 
@@ -94,6 +97,11 @@ export function changeMarkOf(node: TreemapNode): ChangeMark {
   if (node.diff?.new_flag) return 'new'
   if (node.diff?.deleted_flag) return 'deleted'
   return undefined
+}
+
+/** Behind a folder's children: its face, darkened most of the way to the background. */
+export function wellOf(face: Rgb): Rgb {
+  return mix(face, backgroundColour, 0.7)
 }
 
 export function css(rgb: Rgb, alpha = 1): string {

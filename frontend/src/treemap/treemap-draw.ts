@@ -1,5 +1,6 @@
 import { formatSize } from '../model/format'
 import {
+  backgroundColour,
   changeColour,
   changeMarkOf,
   changeOf,
@@ -8,6 +9,7 @@ import {
   fileKindOf,
   folderColour,
   labelColour,
+  wellOf,
   type Rgb,
 } from './treemap-colours'
 import type { Tile, TreemapNode } from './treemap-layout'
@@ -70,7 +72,7 @@ export function drawTreemap(
   patterns: Record<'new' | 'deleted', CanvasPattern | null>,
 ) {
   ctx.clearRect(0, 0, width, height)
-  ctx.fillStyle = 'rgb(24 22 20)'
+  ctx.fillStyle = css(backgroundColour)
   ctx.fillRect(0, 0, width, height)
   const largestChange = mode === 'change' ? largestChangeOf(tiles) : 0
 
@@ -101,25 +103,41 @@ export function drawTreemap(
         ctx.restore()
       }
     }
+    if (tile.inner) {
+      // A darker well under the children: the gaps between them show even where they and
+      // their folder have one colour (all unchanged, say), and the folder's own colour frames them.
+      ctx.fillStyle = css(wellOf(face))
+      ctx.fillRect(tile.inner.x, tile.inner.y, tile.inner.w, tile.inner.h)
+      lastFill = ''
+    }
     if (w >= MIN_LABEL_WIDTH && h >= MIN_LABEL_HEIGHT) labelled.push({ tile, face })
   }
 
   // Labels after all faces, so a later sibling never paints over an earlier label.
   ctx.font = labelFont
   ctx.textBaseline = 'top'
+  ctx.lineJoin = 'round'
+  ctx.lineWidth = 3
   for (const { tile, face } of labelled) {
     const { x, y, w, h } = tile.rect
     ctx.fillStyle = labelColour(face)
-    drawClipped(ctx, tile.node.name, x + 3, y + 2, w - 6)
+    // Over the stripes of a new or deleted entry the text gets a dark halo to stay readable.
+    const halo = mode === 'change' && changeMarkOf(tile.node) !== undefined
+    ctx.strokeStyle = css(backgroundColour, 0.85)
+    drawClipped(ctx, tile.node.name, x + 3, y + 2, w - 6, halo)
     // A folder's strip holds its name only; a leaf with room shows its size beneath.
-    if (!tile.nested && h >= 30) drawClipped(ctx, formatSize(tile.node.size), x + 3, y + 15, w - 6)
+    if (!tile.nested && h >= 30) drawClipped(ctx, formatSize(tile.node.size), x + 3, y + 15, w - 6, halo)
   }
 }
 
-/** Text cut with an ellipsis to fit a width. */
-function drawClipped(ctx: CanvasRenderingContext2D, text: string, x: number, y: number, maxWidth: number) {
+/** Text cut with an ellipsis to fit a width, over a halo when asked. */
+function drawClipped(ctx: CanvasRenderingContext2D, text: string, x: number, y: number, maxWidth: number, halo = false) {
+  const put = (shown: string) => {
+    if (halo) ctx.strokeText(shown, x, y)
+    ctx.fillText(shown, x, y)
+  }
   if (ctx.measureText(text).width <= maxWidth) {
-    ctx.fillText(text, x, y)
+    put(text)
     return
   }
   let low = 0
@@ -129,5 +147,5 @@ function drawClipped(ctx: CanvasRenderingContext2D, text: string, x: number, y: 
     if (ctx.measureText(`${text.slice(0, mid)}…`).width <= maxWidth) low = mid
     else high = mid - 1
   }
-  if (low > 0) ctx.fillText(`${text.slice(0, low)}…`, x, y)
+  if (low > 0) put(`${text.slice(0, low)}…`)
 }

@@ -36,15 +36,22 @@ describe('layoutTreemap', () => {
     ])
   })
 
-  it('keeps children inside their folder, below its name strip', () => {
+  it("keeps children inside their folder's well, below its name strip", () => {
     const tiles = layoutTreemap(tree, kidsOf, bounds, options)
     const big = tiles[0].rect
+    const well = tiles[0].inner!
+    expect(well.y).toBeGreaterThanOrEqual(big.y + options.headerHeight)
+    expect(well.x).toBeGreaterThanOrEqual(big.x + options.padding)
+    expect(well.x + well.w).toBeLessThanOrEqual(big.x + big.w - options.padding + 1e-9)
+    expect(well.y + well.h).toBeLessThanOrEqual(big.y + big.h - options.padding + 1e-9)
     for (const child of tiles.filter((tile) => tile.node.path.startsWith('/r/big/'))) {
-      expect(child.rect.y).toBeGreaterThanOrEqual(big.y + options.headerHeight)
-      expect(child.rect.x).toBeGreaterThanOrEqual(big.x + options.padding)
-      expect(child.rect.x + child.rect.w).toBeLessThanOrEqual(big.x + big.w - options.padding + 1e-9)
-      expect(child.rect.y + child.rect.h).toBeLessThanOrEqual(big.y + big.h - options.padding + 1e-9)
+      expect(child.rect.x).toBeGreaterThanOrEqual(well.x)
+      expect(child.rect.y).toBeGreaterThanOrEqual(well.y)
+      expect(child.rect.x + child.rect.w).toBeLessThanOrEqual(well.x + well.w + 1e-9)
+      expect(child.rect.y + child.rect.h).toBeLessThanOrEqual(well.y + well.h + 1e-9)
     }
+    // Only a tile that shows children has a well to paint.
+    expect(tiles.filter((tile) => tile.inner).map((tile) => tile.node.path)).toEqual(['/r/big', '/r/big/inner'])
   })
 
   it.each([

@@ -17,6 +17,8 @@ export interface Tile<N extends TreemapNode = TreemapNode> {
   depth: number
   /** Whether the tile shows its children inside it (and so has a label strip on top). */
   nested: boolean
+  /** For a nested tile: the area its children fill, inside its strip and frame. */
+  inner?: Rect
   /** For the one tile that stands for a folder's smallest entries together: how many. */
   lumped?: number
 }
@@ -70,7 +72,7 @@ export function layoutTreemap<N extends TreemapNode>(
       const inner = depth + 1 < options.maxDepth && item.directory ? innerRect(tileRect, options) : null
       const grandchildren = inner ? childrenOf(item) : undefined
       const nested = inner !== null && grandchildren !== undefined && grandchildren.length > 0
-      tiles.push({ node: item, rect: tileRect, depth, nested })
+      tiles.push(nested ? { node: item, rect: tileRect, depth, nested, inner: inner! } : { node: item, rect: tileRect, depth, nested })
       if (nested) layLevel(grandchildren!, inner!, depth + 1)
     }
   }
