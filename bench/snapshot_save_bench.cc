@@ -91,7 +91,14 @@ void set_counters(benchmark::State& bench, const ScanTree& t) {
       benchmark::Counter(static_cast<double>(t.dirs.size() + t.files.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-/// The command as the page calls it: rows sorted by id, then inserted.
+/// The size of the one file in the snapshot folder, for the counters.
+double saved_bytes(const fs::path& app_data_dir) {
+  for (const fs::directory_entry& e : fs::directory_iterator(snapshot_folder(app_data_dir))) return static_cast<double>(e.file_size());
+  return 0;
+}
+
+/// The command as the page calls it: rows sorted by id, then inserted, names and the info record
+/// after them, all published as one file.
 void BM_WriteCurrentTree(benchmark::State& bench) {
   ScanState& state = shared_state();
   for (auto _ : bench) {
@@ -102,37 +109,64 @@ void BM_WriteCurrentTree(benchmark::State& bench) {
     if (!s) bench.SkipWithError(s.error().text.c_str());
   }
   set_counters(bench, *state.current_tree);
+  bench.counters["file_bytes"] = saved_bytes(state.app_data_dir);
 }
 
-/// The same rows inserted in the order a depth-first walk meets them, to show what writing in id
-/// order buys.
-void BM_SaveInWalkOrder(benchmark::State& bench) {
+/// Every entry's row in the order a depth-first walk meets them.
+std::vector<SnapshotRowData> walk_rows(const ScanTree& t) {
+  std::vector<SnapshotRowData> rows;
+  rows.reserve(t.dirs.size() + t.files.size());
+  std::vector<std::pair<uint32_t, uint64_t>> stack{{0, 0}};
+  while (!stack.empty()) {
+    auto [index, parent] = stack.back();
+    stack.pop_back();
+    const Dir& d = t.dirs[index];
+    rows.push_back({d.id, d.size, parent, d.num_subdir, d.num_files, true});
+    for (const FileNode* f = t.files_begin(d); f != t.files_end(d); ++f) rows.push_back({f->id, f->size, d.id});
+    for (uint32_t i = 0; i < d.num_subdir; ++i) stack.push_back({d.first_subdir + i, d.id});
+  }
+  return rows;
+}
+
+/// Publishes a file of the rows alone, as `sorted` says: what the names and times cost is the
+/// difference to BM_WriteCurrentTree, what writing in id order buys the difference between the two.
+void save_rows_only(benchmark::State& bench, bool sorted) {
   ScanState& state = shared_state();
   const ScanTree& t = *state.current_tree;
-  fs::path file = snapshot_folder(state.app_data_dir) / "walk.db";
+  fs::path file = snapshot_file_path(snapshot_folder(state.app_data_dir), "R_202501051507_1");
   for (auto _ : bench) {
     bench.PauseTiming();
     fresh_folder(state.app_data_dir);
     bench.ResumeTiming();
-    Result<SnapshotFileWriter> w = SnapshotFileWriter::open(file);
-    std::vector<std::pair<uint32_t, uint64_t>> stack{{0, 0}};
-    while (!stack.empty() && w) {
-      auto [index, parent] = stack.back();
-      stack.pop_back();
-      const Dir& d = t.dirs[index];
-      w->insert({d.id, d.size, parent, d.num_subdir, d.num_files, true});
-      for (const FileNode* f = t.files_begin(d); f != t.files_end(d); ++f) w->insert({f->id, f->size, d.id});
-      for (uint32_t i = 0; i < d.num_subdir; ++i) stack.push_back({d.first_subdir + i, d.id});
-    }
-    if (!w || !w->commit()) bench.SkipWithError("save failed");
+    Status s = publish_snapshot(file, [&](SnapshotFileWriter& w) -> Status {
+      std::vector<SnapshotRowData> rows = walk_rows(t);
+      if (sorted)
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const SnapshotRowData& a, const SnapshotRowData& b) { return stored_id(a.id) < stored_id(b.id); });
+      for (const SnapshotRowData& row : rows)
+        if (Status inserted = w.insert(row); !inserted) return inserted;
+      return success();
+    });
+    if (!s) bench.SkipWithError(s.error().text.c_str());
   }
   set_counters(bench, t);
+  bench.counters["file_bytes"] = saved_bytes(state.app_data_dir);
 }
+
+void BM_SaveWithoutNames(benchmark::State& bench) { save_rows_only(bench, true); }
+void BM_SaveInWalkOrder(benchmark::State& bench) { save_rows_only(bench, false); }
 
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 // The machine is shared: the fastest of several saves is the figure least disturbed by others.
 BENCHMARK(BM_WriteCurrentTree)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveWithoutNames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)

@@ -14,14 +14,23 @@ namespace ovelle::testing {
 class ChildProcess {
  public:
   /// Runs `argv` with `env` added to the environment; standard error is discarded when `quiet`.
-  ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool quiet = true) {
+  /// With `with_input`, write_line feeds its standard input.
+  ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool quiet = true,
+               bool with_input = false) {
     int out[2];
+    int in[2] = {-1, -1};
     if (pipe(out) != 0) return;
+    if (with_input && pipe(in) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
+      if (with_input) {
+        dup2(in[0], STDIN_FILENO);
+        close(in[0]);
+        close(in[1]);
+      }
       if (quiet) freopen("/dev/null", "w", stderr);
       for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
       std::vector<char*> args;
@@ -32,8 +41,13 @@ class ChildProcess {
     }
     close(out[1]);
     out_ = fdopen(out[0], "r");
+    if (with_input) {
+      close(in[0]);
+      in_ = in[1];
+    }
   }
   ~ChildProcess() {
+    if (in_ >= 0) close(in_);
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
@@ -42,6 +56,20 @@ class ChildProcess {
   }
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
+
+  /// Writes `line` and a line feed to the program's standard input.
+  bool write_line(const std::string& line) {
+    std::string text = line + "\n";
+    return in_ >= 0 && write(in_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+
+  /// Stops the program at once, as a crash or a power cut would, and waits for it to end.
+  void kill_now() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
 
   /// The next line of standard output without its line feed; empty at the end.
   std::string read_line() {
@@ -54,6 +82,7 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
   FILE* out_ = nullptr;
+  int in_ = -1;
 };
 
 }  // namespace ovelle::testing

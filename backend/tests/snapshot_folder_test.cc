@@ -53,6 +53,17 @@ TEST(Sweep, DeletesWhatIsNoSnapshotAndSaysSo) {
   EXPECT_TRUE(sweep_snapshot_folder(home.path())) << "the start after that is clean";
 }
 
+TEST(Sweep, WhatAKilledSaveLeftIsRemovedWithoutAWord) {
+  TempDir home;
+  fs::path folder = snapshot_folder(home.path());
+  write_file(folder / "C_202501051507_1234.db");
+  write_file(folder / unfinished_save_name("C_202501051507_1234.db", "9c1e"));
+  EXPECT_TRUE(sweep_snapshot_folder(home.path()));
+  std::set<std::string> left;
+  for (auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename());
+  EXPECT_EQ(left, std::set<std::string>{"C_202501051507_1234.db"});
+}
+
 TEST(Sweep, AFolderIsLeftAndTheSweepGoesOnPastIt) {
   TempDir home;
   fs::path folder = snapshot_folder(home.path());

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
+#include <ctime>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <set>
 #include <tuple>
 
 #include "core/local_time.h"
+#include "core/snapshot_catalogue.h"
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
 #include "scan_tree_builder.h"
@@ -74,6 +80,7 @@ class WriteCurrentTree : public ::testing::Test {
   }
   void load(ScanTree t) { state_.current_tree = std::make_unique<const ScanTree>(std::move(t)); }
   fs::path folder() const { return snapshot_folder(home_.path()); }
+  static fs::path folder_in(const fs::path& app_data) { return snapshot_folder(app_data); }
 
   TempDir home_;
   ScanState state_;
@@ -122,57 +129,148 @@ TEST_F(WriteCurrentTree, ADiskNameWithoutALetterOpensNothing) {
   EXPECT_TRUE(folder_files(folder()).empty());
 }
 
-TEST_F(WriteCurrentTree, AMissingSnapshotFolderIsAnSqliteError) {
+TEST_F(WriteCurrentTree, AMissingSnapshotFolderIsAFileSystemErrorAndCreatesNothing) {
   load(sample_tree());
   fs::remove(folder());
   Status s = save_snapshot(state_, "/");
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().kind, ErrorKind::SqliteError);
-  EXPECT_EQ(s.error().text, "unable to open database file");
+  EXPECT_EQ(s.error().kind, ErrorKind::FileSystemError);
+  EXPECT_FALSE(fs::exists(folder()));
 }
 
-TEST(SaveTree, SavingAgainIntoTheSameFileUpserts) {
+TEST_F(WriteCurrentTree, ALinkNamedLikeTheSnapshotIsReplacedNotFollowed) {
+  ScanTree t = sample_tree();
+  std::set<Row> expected = expected_rows(t);
+  load(std::move(t));
+  // Planted under the name of this minute and the next, so the save meets one of them.
+  TempDir elsewhere;
+  fs::path target = elsewhere / "planted.db";
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t when : {now, now + 60}) fs::create_symlink(target, folder() / ("R_" + format_stamp(to_local(when)) + "_315.db"));
+  ASSERT_TRUE(save_snapshot(state_, "/"));
+
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "the save wrote through the link";
+  int snapshots = 0;
+  for (const fs::path& n : folder_files(folder())) {
+    if (fs::symlink_status(folder() / n).type() != fs::file_type::regular) continue;
+    ++snapshots;
+    EXPECT_EQ(rows_in(folder() / n), expected);
+  }
+  EXPECT_EQ(snapshots, 1);
+}
+
+TEST(SaveTree, SavingAgainUnderTheSameNameReplacesTheWholeFile) {
   TempDir dir_;
   fs::path f = dir_ / "R_202501051507_315.db";
   ScanTree first = sample_tree();
-  // Same root size, one file moved: the union of both trees, the second tree's values on equal ids.
+  // Same root size, c.pdf gone and d.jpg grown: none of the first tree's rows may stay.
   ScanTree second = build_tree("/data", dir("data", {file("a.txt", 10), file("b.bin", 0),
                                                     dir("docs", {dir("empty")}), dir("pics", {file("d.jpg", 305)})}));
   ASSERT_TRUE(save_tree(first, f));
-  ASSERT_TRUE(save_tree(first, f));
-  EXPECT_EQ(rows_in(f), expected_rows(first));
-
+  testing::write_file(dir_ / "R_202501051507_315.db-journal", "stale");
+  testing::write_file(dir_ / "R_202501051507_315.db-wal", "stale");
   ASSERT_TRUE(save_tree(second, f));
-  std::set<Row> expected = expected_rows(second);
-  for (const Row& r : expected_rows(first))
-    if (std::none_of(expected.begin(), expected.end(), [&](const Row& e) { return std::get<0>(e) == std::get<0>(r); }))
-      expected.insert(r);
-  EXPECT_EQ(rows_in(f), expected);
-  EXPECT_EQ(expected.size(), 8u) << "c.pdf stays from the first save";
+  EXPECT_EQ(rows_in(f), expected_rows(second));
+  EXPECT_EQ(folder_files(dir_.path()), std::vector<fs::path>{"R_202501051507_315.db"})
+      << "a stale log beside the old file would be read into the new one";
 }
 
-TEST(SaveTree, AFailureInMidWriteLeavesNoneOfThatSavesRows) {
+TEST(SaveTree, AFailedSaveKeepsTheEarlierFileAndLeavesNothingElse) {
   TempDir dir_;
   fs::path f = dir_ / "R_202501051507_315.db";
-  ScanTree first = sample_tree();
-  ASSERT_TRUE(save_tree(first, f));
+  ASSERT_TRUE(save_tree(sample_tree(), f));
   std::set<Row> before = rows_in(f);
 
-  ScanTree second = build_tree("/data", dir("data", {file("a.txt", 11), file("z.txt", 1), dir("pics", {file("d.jpg", 6)})}));
-  // A trigger makes one insert of the second save fail, whatever the order rows are written in.
-  uint64_t poisoned = second.files[0].id;
-  sqlite3* db = nullptr;
-  sqlite3_open(f.c_str(), &db);
-  std::string trigger = "CREATE TRIGGER boom BEFORE INSERT ON snapshot WHEN NEW.id = " + std::to_string(stored(poisoned)) +
-                        " BEGIN SELECT RAISE(ABORT, 'boom'); END";
-  ASSERT_EQ(sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
-
-  Status s = save_tree(second, f);
+  Status s = publish_snapshot(f, [](SnapshotFileWriter& w) -> Status {
+    if (Status ok = w.insert({.id = 1, .size = 1, .dir_flag = true}); !ok) return ok;
+    return CommandError::sqlite("boom");
+  });
   ASSERT_FALSE(s);
-  EXPECT_EQ(s.error().kind, ErrorKind::SqliteError);
   EXPECT_EQ(s.error().text, "boom");
   EXPECT_EQ(rows_in(f), before);
+  EXPECT_EQ(folder_files(dir_.path()), std::vector<fs::path>{"R_202501051507_315.db"});
+}
+
+TEST(SaveTree, AFolderNamedLikeTheSnapshotIsAnErrorAndStays) {
+  TempDir dir_;
+  fs::create_directories(dir_ / "R_202501051507_315.db" / "inside");
+  Status s = save_tree(sample_tree(), dir_ / "R_202501051507_315.db");
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().kind, ErrorKind::FileSystemError);
+  EXPECT_TRUE(fs::is_directory(dir_ / "R_202501051507_315.db" / "inside"));
+  EXPECT_EQ(folder_files(dir_.path()), std::vector<fs::path>{"R_202501051507_315.db"});
+}
+
+/// A flat tree of `files` files of one byte each under /big.
+ScanTree wide_tree(int files) {
+  std::vector<testing::EntryShape> children;
+  for (int i = 0; i < files; ++i) children.push_back(file("file-with-a-longish-name-" + std::to_string(i), 1));
+  return build_tree("/big", dir("big", std::move(children)));
+}
+
+bool holds_unfinished_save(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (is_unfinished_save(it->path().filename().string())) return true;
+  return false;
+}
+
+TEST_F(WriteCurrentTree, ADeleteWhileTheSaveWritesFindsNothingAndTheSaveStillPublishes) {
+  constexpr int kFiles = 60000;
+  load(wide_tree(kFiles));
+  const std::time_t now = std::time(nullptr);
+  std::vector<std::string> stems;  // the save's minute is this one or the next
+  for (std::time_t when : {now, now + 60}) stems.push_back("b_" + format_stamp(to_local(when)) + "_" + std::to_string(kFiles));
+
+  // The delete must land while the file is being written; a run where it came too late (the
+  // machine busy elsewhere) proves nothing and is run again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    for (const fs::path& n : folder_files(folder())) fs::remove(folder() / n);
+    std::atomic<bool> done{false};
+    Status saved = success();
+    std::thread save([&] {
+      saved = save_snapshot(state_, "/big");
+      done = true;
+    });
+    while (!done && !holds_unfinished_save(folder())) std::this_thread::yield();
+    std::vector<Status> deletes;
+    if (!done)
+      for (const std::string& stem : stems) deletes.push_back(delete_snapshot(folder(), stem));
+    const bool during_write = !done && holds_unfinished_save(folder());
+    save.join();
+    if (!during_write) continue;
+
+    for (const Status& d : deletes) {
+      ASSERT_FALSE(d) << "a delete removed a snapshot that was not published yet";
+      EXPECT_EQ(d.error().kind, ErrorKind::FileSystemError);
+    }
+    ASSERT_TRUE(saved) << saved.error().text;
+    std::vector<fs::path> files = folder_files(folder());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(rows_in(folder() / files[0]).size(), static_cast<size_t>(kFiles + 1));
+    return;
+  }
+  FAIL() << "no delete landed while the snapshot was being written";
+}
+
+TEST_F(WriteCurrentTree, AFullDiskAnswersTheErrorAndLeavesNoFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+  fs::path small = home_ / "small";
+  fs::create_directories(small);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmount{small};
+  state_.app_data_dir = small;
+  fs::create_directories(folder_in(small));
+  load(wide_tree(20000));
+
+  Status s = save_snapshot(state_, "/big");
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.error().kind, ErrorKind::SqliteError);
+  EXPECT_EQ(s.error().text, "database or disk is full");
+  EXPECT_TRUE(folder_files(folder_in(small)).empty());
 }
 
 TEST(SaveTree, FilesSharingTheFallbackIdGiveOneRow) {

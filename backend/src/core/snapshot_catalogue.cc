@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/folder_files.h"
 #include "core/local_time.h"
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
@@ -20,15 +21,6 @@ namespace {
 bool is_plain_file(const fs::directory_entry& entry) {
   std::error_code ec;
   return entry.symlink_status(ec).type() == fs::file_type::regular && !ec;
-}
-
-/// Removes one file; a folder of that name is refused rather than removed.
-std::error_code remove_file(const fs::path& p) {
-  std::error_code ec;
-  if (fs::symlink_status(p, ec).type() == fs::file_type::directory)
-    return std::make_error_code(std::errc::is_a_directory);
-  if (!fs::remove(p, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-  return ec;
 }
 
 }  // namespace
@@ -57,14 +49,18 @@ Status delete_snapshot(const fs::path& folder, const std::string& stem) {
   // Only what the catalogue lists can be deleted, and no stem can climb out of the folder.
   if (!is_safe_stem(stem) || !parse_snapshot_file_name(stem + ".db"))
     return CommandError::general("Snapshot name \"" + stem + "\" does not name a file in the snapshot folder");
-  const fs::path file = snapshot_file_path(folder, stem);
-  if (std::error_code ec = remove_file(file)) return CommandError::file_system(ec);
+  Result<FileHandle> opened = open_folder(folder);
+  if (!opened) return opened.error();
+  OwnedHandle dir(*opened);
+  // Removed by name inside the folder: a link is removed itself, a folder is refused.
+  const fs::path name = snapshot_file_path("", stem);
+  Result<bool> removed = remove_in_folder(dir.get(), name);
+  if (!removed) return removed.error();
+  if (!*removed) return CommandError::file_system(std::make_error_code(std::errc::no_such_file_or_directory));
   // A stale journal or write-ahead log left beside a new file of the same name would be replayed
   // into it, so the companions go with their snapshot.
-  for (const fs::path& companion : snapshot_companions(file)) {
-    std::error_code ec = remove_file(companion);
-    if (ec && ec != std::errc::no_such_file_or_directory) return CommandError::file_system(ec);
-  }
+  for (const fs::path& companion : snapshot_companions(name))
+    if (Result<bool> gone = remove_in_folder(dir.get(), companion); !gone) return gone.error();
   return success();
 }
 

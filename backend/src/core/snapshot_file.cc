@@ -20,6 +20,13 @@ namespace {
 // settings only speed up the writing connection.
 constexpr const char* kPragmaBatch =
     "PRAGMA journal_mode = WAL;PRAGMA synchronous = NORMAL;PRAGMA cache_size = 10000;";
+// A private file is written once from start to end and thrown away on any failure, so it needs
+// no journal; the pages are made durable once, by the caller, before it is published. Larger
+// pages halve the B-tree's interior pages and the per-page work for a file of millions of rows.
+// The exclusive lock spares a lock call per transaction.
+constexpr const char* kPrivatePragmaBatch =
+    "PRAGMA page_size = 8192;PRAGMA journal_mode = OFF;PRAGMA synchronous = OFF;"
+    "PRAGMA locking_mode = EXCLUSIVE;PRAGMA cache_size = -65536;";
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS snapshot ("
     "id INTEGER PRIMARY KEY, "
@@ -249,11 +256,17 @@ Result<std::optional<SnapshotNames>> read_snapshot_names(const fs::path& file) {
   return std::optional<SnapshotNames>(std::move(names));
 }
 
-Result<SnapshotFileWriter> SnapshotFileWriter::open(const fs::path& file) {
+Result<SnapshotFileWriter> SnapshotFileWriter::open(const fs::path& file) { return open_with(file, kPragmaBatch); }
+
+Result<SnapshotFileWriter> SnapshotFileWriter::open_private(const fs::path& file) {
+  return open_with(file, kPrivatePragmaBatch);
+}
+
+Result<SnapshotFileWriter> SnapshotFileWriter::open_with(const fs::path& file, const char* pragmas) {
   Result<SqliteConnection> c = SqliteConnection::open_for_writing(file);
   if (!c) return c.error();
   SnapshotFileWriter w(std::move(*c));
-  for (const char* sql : {kPragmaBatch, kCreateTable, kCreateInfo, kCreateChildren, "BEGIN DEFERRED"})
+  for (const char* sql : {pragmas, kCreateTable, kCreateInfo, kCreateChildren, "BEGIN DEFERRED"})
     if (Status s = w.db_.exec(sql); !s) return s.error();
   Result<sqlite3_stmt*> insert = w.db_.prepare(kInsert);
   if (!insert) return insert.error();
@@ -327,5 +340,7 @@ Status SnapshotFileWriter::commit() {
   if (!sqlite3_get_autocommit(db_.handle())) db_.exec("ROLLBACK");
   return committed;
 }
+
+Status SnapshotFileWriter::close() { return db_.close(); }
 
 }  // namespace ovelle

@@ -115,6 +115,11 @@ struct SnapshotRowData {
 class SnapshotFileWriter {
  public:
   static Result<SnapshotFileWriter> open(const std::filesystem::path& file);
+  /// The same for a new file no one else sees until the caller publishes it: no journal and no
+  /// syncing of its own (a failure throws the whole file away, and the caller makes it durable
+  /// once, before publishing). The file is kept in rollback-journal mode, so that readers need
+  /// no log beside it.
+  static Result<SnapshotFileWriter> open_private(const std::filesystem::path& file);
 
   SnapshotFileWriter(SnapshotFileWriter&& other) noexcept;
   SnapshotFileWriter& operator=(SnapshotFileWriter&&) = delete;
@@ -127,8 +132,11 @@ class SnapshotFileWriter {
   /// The names blob of the directory `dir_id`, replacing an earlier one.
   Status insert_dir_children(uint64_t dir_id, std::string_view blob);
   Status commit();
+  /// Closes the connection after commit(); the error of closing, if any.
+  Status close();
 
  private:
+  static Result<SnapshotFileWriter> open_with(const std::filesystem::path& file, const char* pragmas);
   explicit SnapshotFileWriter(SqliteConnection db) : db_(std::move(db)) {}
   SqliteConnection db_;
   ::sqlite3_stmt* insert_ = nullptr;

@@ -1,10 +1,14 @@
 #include "core/snapshot_writer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <random>
 #include <mutex>
 #include <vector>
 
 #include "core/child_records.h"
+#include "core/folder_files.h"
 #include "core/local_time.h"
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
@@ -79,22 +83,72 @@ Status write_names(const ScanTree& tree, SnapshotFileWriter& writer) {
   return success();
 }
 
+/// Sixteen hex digits no other save running now will pick.
+std::string unique_tag() {
+  static std::atomic<uint64_t> counter{0};
+  static const uint64_t seed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+  uint64_t x = seed + 0x9E3779B97F4A7C15ull * (counter.fetch_add(1) + 1);
+  x = (x ^ (x >> 31)) * 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 29;
+  char out[17];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(x));
+  return out;
+}
+
+/// Writes and commits the private file `path`, whose handle is `file`, then makes it durable.
+Status write_private_file(const fs::path& path, FileHandle file, const std::function<Status(SnapshotFileWriter&)>& write) {
+  {
+    Result<SnapshotFileWriter> writer = SnapshotFileWriter::open_private(path);
+    if (!writer) return writer.error();
+    if (Status s = write(*writer); !s) return s.error();
+    if (Status s = writer->commit(); !s) return s.error();
+    if (Status s = writer->close(); !s) return s.error();
+  }
+  return sync_to_disk(file);
+}
+
 }  // namespace
 
-Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& saved_for) {
-  std::vector<SnapshotRowData> rows = tree_rows(tree);
-  sort_as_stored(rows);
+Status publish_snapshot(const fs::path& file, const std::function<Status(SnapshotFileWriter&)>& write) {
+  const fs::path folder_path = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const fs::path name = file.filename();
+  Result<FileHandle> opened = open_folder(folder_path);
+  if (!opened) return opened.error();
+  OwnedHandle folder(*opened);
 
-  Result<SnapshotFileWriter> writer = SnapshotFileWriter::open(file);
-  if (!writer) return writer.error();
-  for (const SnapshotRowData& row : rows)
-    if (Status s = writer->insert(row); !s) return s.error();
-  std::vector<SnapshotRowData>().swap(rows);
-  SnapshotInfo info{.root_path = tree.root_path, .saved_for = saved_for, .scan_finished = tree.scan_finished,
-                    .entry_count = tree.dirs.size() + tree.files.size()};
-  if (Status s = writer->write_info(info); !s) return s.error();
-  if (Status s = write_names(tree, *writer); !s) return s.error();
-  return writer->commit();
+  const fs::path temporary = unfinished_save_name(name.string(), unique_tag());
+  Result<FileHandle> created = create_new_file(folder.get(), temporary);
+  if (!created) return created.error();
+  OwnedHandle temporary_file(*created);
+
+  Status written = write_private_file(folder_path / temporary, temporary_file.get(), write);
+  temporary_file.reset();
+  if (written) {
+    // A log or journal left beside an earlier file of this name would be read into the new one.
+    for (const fs::path& companion : snapshot_companions(name))
+      if (Result<bool> gone = remove_in_folder(folder.get(), companion); !gone) written = gone.error();
+    if (written) written = rename_in_folder(folder.get(), temporary, name);
+  }
+  if (!written) {
+    remove_in_folder(folder.get(), temporary);
+    return written;
+  }
+  // Published; the rename itself is durable once the folder is.
+  return sync_to_disk(folder.get());
+}
+
+Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& saved_for) {
+  return publish_snapshot(file, [&](SnapshotFileWriter& writer) -> Status {
+    std::vector<SnapshotRowData> rows = tree_rows(tree);
+    sort_as_stored(rows);
+    for (const SnapshotRowData& row : rows)
+      if (Status s = writer.insert(row); !s) return s.error();
+    std::vector<SnapshotRowData>().swap(rows);
+    SnapshotInfo info{.root_path = tree.root_path, .saved_for = saved_for, .scan_finished = tree.scan_finished,
+                      .entry_count = tree.dirs.size() + tree.files.size()};
+    if (Status s = writer.write_info(info); !s) return s.error();
+    return write_names(tree, writer);
+  });
 }
 
 Status save_snapshot(ScanState& state, const std::string& selected_disk) {
