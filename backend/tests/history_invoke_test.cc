@@ -127,6 +127,30 @@ TEST_F(HistoryInvoke, WhereTheSpaceWent) {
   EXPECT_EQ(items[3]["path"], root + "/docs/note");
 }
 
+TEST_F(HistoryInvoke, DeletingTheComparedSnapshotAnswersItsErrorOnceThenPlainListings) {
+  put("keep/a", 10);
+  put("old/f", 100);
+  std::string stem = save_snapshot(tree_.path());
+  fs::remove_all(tree_path("old"));
+  const json del = call("delete_snapshot_file", {{"selectedRowFileName", stem}});
+
+  std::vector<json> a = session({scan(tree_.path(), stem), query({}, stem), del, query({}, stem), query({"keep"}, stem),
+                                 query({}, stem), scan(tree_.path(), stem), query({}, stem), query({}, stem)});
+  EXPECT_EQ(entries(a[1]), (std::vector<std::string>{"old=100 deleted", "keep=10"}));
+  ASSERT_TRUE(a[2].contains("ok")) << a[2];
+  ASSERT_TRUE(a[3].contains("err")) << a[3];
+  EXPECT_EQ(a[3]["err"]["err_code"], 2);
+  EXPECT_EQ(a[3]["err"]["library_generated_error_desc"], "unable to open database file");
+  for (int i : {4, 5}) {
+    ASSERT_TRUE(a[i].contains("ok")) << a[i];
+    EXPECT_FALSE(a[i]["ok"]["subdirviews"].empty() && a[i]["ok"]["files"].empty()) << a[i];
+    EXPECT_EQ(a[i].dump().find("diff"), std::string::npos) << "a plain listing: " << a[i];
+  }
+  // A new tree compared with the deleted snapshot is told again, once.
+  EXPECT_TRUE(a[7].contains("err")) << a[7];
+  EXPECT_TRUE(a[8].contains("ok")) << a[8];
+}
+
 TEST_F(HistoryInvoke, ComparingAScanOfAnotherRootIsRefused) {
   put("a/x", 3);
   put("b/y", 4);

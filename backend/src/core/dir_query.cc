@@ -9,9 +9,10 @@
 
 namespace ovelle {
 
-Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list,
-                                        bool snapshot_flag, const std::string& prev_snapshot_stem) {
-  std::lock_guard<std::mutex> lock(state.tree_mutex);
+namespace {
+
+Result<DirListing> list_or_compare(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
+                                   const std::string& prev_snapshot_stem) {
   if (!state.current_tree) return CommandError::general("There is no root Dir object in backend memory state");
   const ScanTree& tree = *state.current_tree;
   bool named = false;
@@ -39,6 +40,29 @@ Result<DirListing> list_directory(ScanState& state, const std::vector<std::strin
   }
   if (!snapshot_flag) return list_children(tree, *dir);
   return compare_children(state.app_data_dir, tree, *dir, prev_snapshot_stem, state.snapshot_children, named);
+}
+
+}  // namespace
+
+Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
+                                  const std::string& prev_snapshot_stem) {
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  if (!snapshot_flag) return list_or_compare(state, path_list, false, prev_snapshot_stem);
+  DroppedComparisons& dropped = state.dropped_comparisons;
+  switch (dropped.next(prev_snapshot_stem)) {
+    case DroppedComparisons::Next::Compare:
+      return list_or_compare(state, path_list, true, prev_snapshot_stem);
+    case DroppedComparisons::Next::Uncompared:
+      return list_or_compare(state, path_list, false, prev_snapshot_stem);
+    case DroppedComparisons::Next::ReportOnce: {
+      Result<DirListing> compared = list_or_compare(state, path_list, true, prev_snapshot_stem);
+      // Only the snapshot's own failure tells of the drop; a wrong path is no answer about it.
+      const bool snapshot_failed = !compared && compared.error().kind != ErrorKind::GeneralLogicalErr;
+      if (compared || snapshot_failed) dropped.reported(prev_snapshot_stem, snapshot_failed);
+      return compared;
+    }
+  }
+  return list_or_compare(state, path_list, true, prev_snapshot_stem);
 }
 
 }  // namespace ovelle

@@ -83,7 +83,10 @@ CommandAnswer on_list_snapshots(CommandContext& ctx, const CallArgs&) {
 }
 
 CommandAnswer on_delete_snapshot(CommandContext& ctx, const CallArgs& in) {
-  return answer(delete_snapshot(snapshot_folder(ctx.state.app_data_dir), in.text("selectedRowFileName")));
+  const std::string stem = in.text("selectedRowFileName");
+  Status deleted = delete_snapshot(snapshot_folder(ctx.state.app_data_dir), stem);
+  if (deleted) ctx.state.dropped_comparisons.drop(stem);
+  return answer(deleted);
 }
 
 CommandAnswer on_entry_history(CommandContext& ctx, const CallArgs& in) {

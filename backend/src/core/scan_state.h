@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/current_folder.h"
+#include "core/dropped_comparisons.h"
 #include "core/scan_tree.h"
 #include "core/snapshot_children_cache.h"
 
@@ -35,6 +36,7 @@ struct ScanState {
   SnapshotChildrenCache snapshot_children;       // the snapshot that directory queries compare with
   ScanCancel scan_cancel;
   CurrentFolder scan_folder;  // the folder a running scan lists, for progress lines
+  DroppedComparisons dropped_comparisons;  // snapshots deleted while compared with
 
   /// Installs a new tree. The old one is freed after the lock is released: freeing millions of
   /// entries must not hold up queries.
@@ -43,6 +45,7 @@ struct ScanState {
       std::lock_guard<std::mutex> lock(tree_mutex);
       current_tree.swap(tree);
     }
+    dropped_comparisons.rearm();
     tree.reset();
   }
 };

@@ -159,8 +159,10 @@ Status save_snapshot(ScanState& state, const std::string& selected_disk) {
   std::string stamp = format_stamp(local_now());
   Result<std::string> letter = snapshot_letter(selected_disk);
   if (!letter) return letter.error();
-  return save_tree(tree, snapshot_file_path(snapshot_folder(state.app_data_dir), make_stem(*letter, stamp, tree.root().size)),
-                   selected_disk);
+  const std::string stem = make_stem(*letter, stamp, tree.root().size);
+  Status saved = save_tree(tree, snapshot_file_path(snapshot_folder(state.app_data_dir), stem), selected_disk);
+  if (saved) state.dropped_comparisons.restore(stem);
+  return saved;
 }
 
 }  // namespace ovelle
