@@ -1,5 +1,4 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react'
-import { listDirectory } from '../bridge/commands'
 import { ChangesPanel } from './ChangesPanel'
 import { ChangesStore } from '../stores/changes-store'
 import { Card } from '../components/ui/card'
@@ -9,7 +8,7 @@ import { LargestFilesStore } from '../stores/largest-files-store'
 import { TreemapView } from '../treemap/TreemapView'
 import { dirEntryFromView, fileEntryFromView, type ExplorerEntry } from '../model/entry'
 import { ErrorStore } from '../stores/error-store'
-import { ExplorerStore, pendingLoad } from '../stores/explorer-store'
+import { ExplorerStore, listWithTreeComparison, pendingLoad } from '../stores/explorer-store'
 import { splitRelativePath } from '../model/path'
 import { RevealStore } from '../stores/reveal-store'
 
@@ -24,8 +23,7 @@ async function listFolder(folder: ExplorerEntry): Promise<ExplorerEntry[]> {
     await tableLoad
     if (folder.children && folder.children.length > 0) return folder.children
   }
-  const { root, treeComparison } = ExplorerStore.getState()
-  const listing = await listDirectory(splitRelativePath(root.path, folder.path), treeComparison.compared, treeComparison.stem)
+  const listing = await listWithTreeComparison(splitRelativePath(ExplorerStore.getState().root.path, folder.path))
   return [
     ...listing.subdirviews.map((view) => dirEntryFromView(view, folder.path)),
     ...listing.files.map((view) => fileEntryFromView(view, folder.path)),

@@ -4,7 +4,7 @@ import type { DirListing, DirView, FileView } from '../bridge/wire'
 import { deferred } from '../test/deferred'
 import { listedErrors, resetStores } from '../test/stores'
 import { ErrorStore } from './error-store'
-import { ExplorerStore, pendingLoad } from './explorer-store'
+import { ExplorerStore, listWithTreeComparison, pendingLoad } from './explorer-store'
 import { SortStore } from './sort-store'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
@@ -204,6 +204,22 @@ describe('a compared snapshot that can no longer be read', () => {
     const listed = ErrorStore.getState().currentBackendErrors
     expect(listed.map((failure) => failure.error)).toEqual([error])
     expect(listed[0].about).toContain(stem)
+  })
+
+  it('is dropped just the same when the first to meet the error is a listing for another view', async () => {
+    // The backend answers the error once and plain listings after it: whoever meets it must drop.
+    ExplorerStore.getState().installScannedRoot(dirView('data', 300, change), '/srv/data', { compared: true, stem })
+    const error = { user_error_string_desc: 'N/A', library_generated_error_desc: 'unable to open database file', err_code: 2 }
+    invoke.mockRejectedValueOnce(error)
+    invoke.mockResolvedValueOnce({ subdirviews: [dirView('d', 1)], files: [] })
+
+    const listing = await listWithTreeComparison(['sub'])
+
+    expect(listing.subdirviews.map((view) => view.name)).toEqual(['d'])
+    expect(invoke.mock.calls.map(([, args]) => (args as { snapshotFlag: boolean }).snapshotFlag)).toEqual([true, false])
+    expect(ExplorerStore.getState().treeComparison).toEqual({ compared: false, stem: '' })
+    expect(ExplorerStore.getState().root).not.toHaveProperty('diff')
+    expect(ErrorStore.getState().currentBackendErrors[0].about).toContain(stem)
   })
 
   it('lists any other failure of a compared load as before and keeps the comparison', async () => {

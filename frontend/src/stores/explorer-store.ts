@@ -1,6 +1,6 @@
 import { create } from 'zustand'
 import { listDirectory } from '../bridge/commands'
-import type { DirView } from '../bridge/wire'
+import type { DirListing, DirView } from '../bridge/wire'
 import {
   defaultRootEntry,
   dirEntryFromView,
@@ -101,10 +101,27 @@ export function pendingLoad(entry: ExplorerEntry): Promise<void> | undefined {
   return pendingLoads.get(entry)
 }
 
+/**
+ * Lists a directory of the tree on screen with the tree's comparison. When the compared snapshot
+ * can no longer be read (deleted, or damaged), the comparison is dropped, a notification says why,
+ * and the directory is listed without it: browsing goes on.
+ */
+export async function listWithTreeComparison(pathList: string[]): Promise<DirListing> {
+  const comparison = ExplorerStore.getState().treeComparison
+  try {
+    return await listDirectory(pathList, comparison.compared, comparison.stem)
+  } catch (error) {
+    const current = ExplorerStore.getState().treeComparison === comparison
+    if (!comparison.compared || !current || !isSnapshotUnreadable(error)) throw error
+    dropComparison(error, comparison.stem)
+    return listDirectory(pathList, false, '')
+  }
+}
+
 async function loadInto(entry: ExplorerEntry, pathList: string[]) {
   const comparison = ExplorerStore.getState().treeComparison
   try {
-    const listing = await listDirectory(pathList, comparison.compared, comparison.stem)
+    const listing = await listWithTreeComparison(pathList)
     replaceChildren(entry, [
       ...listing.subdirviews.map((view) => dirEntryFromView(view, entry.path)),
       ...listing.files.map((view) => fileEntryFromView(view, entry.path)),
@@ -112,11 +129,6 @@ async function loadInto(entry: ExplorerEntry, pathList: string[]) {
     const { sortColumn, sortDirection } = SortStore.getState()
     if (!isBackendOrder(sortColumn, sortDirection)) sortTree(entry, sortColumn, sortDirection)
   } catch (error) {
-    if (comparison.compared && isSnapshotUnreadable(error) && ExplorerStore.getState().treeComparison === comparison) {
-      // The compared snapshot is gone (deleted, or damaged): browsing goes on without it.
-      dropComparison(error, comparison.stem)
-      return loadInto(entry, pathList)
-    }
     const compared = comparison.compared ? ` compared with snapshot ${comparison.stem}` : ''
     ErrorStore.getState().appendError(error, `Listing ${entry.path}${compared}`)
     console.error('query_new_dir_object failed', error)
