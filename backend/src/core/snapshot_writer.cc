@@ -9,6 +9,7 @@
 
 #include "core/child_records.h"
 #include "core/folder_files.h"
+#include "core/host_path.h"
 #include "core/local_time.h"
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
@@ -116,7 +117,7 @@ Status publish_snapshot(const fs::path& file, const std::function<Status(Snapsho
   if (!opened) return opened.error();
   OwnedHandle folder(*opened);
 
-  const fs::path temporary = unfinished_save_name(name.string(), unique_tag());
+  const fs::path temporary = path_from_text(unfinished_save_name(native_text(name), unique_tag()));
   Result<FileHandle> created = create_new_file(folder.get(), temporary);
   if (!created) return created.error();
   OwnedHandle temporary_file(*created);
