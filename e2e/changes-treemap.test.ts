@@ -122,6 +122,13 @@ describe('a folder scan compared with its saved snapshot', () => {
     await expect.poll(() => canvas.getAttribute('data-root')).toBe(fixture)
   })
 
+  it('says a deleted folder holds no files under "Largest files", without a failure', async () => {
+    await row('gone').click()
+    await page.getByRole('tab', { name: 'Largest files' }).click()
+    await panel('Largest files').getByText(/was deleted since the snapshot/).waitFor()
+    await expect(page.getByRole('button', { name: /^Toggle notifications/ }).textContent()).resolves.toBe('Toggle notifications')
+  })
+
   it('lists the largest file first under "Largest files"', async () => {
     await row((await rowNames())[0]!).click()
     await page.getByRole('tab', { name: 'Largest files' }).click()

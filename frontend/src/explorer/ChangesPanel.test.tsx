@@ -47,6 +47,12 @@ describe('ChangesPanel', () => {
     expect(screen.getByText(text)).toBeInTheDocument()
   })
 
+  it("gives the backend's reason for a failure", () => {
+    const reason = 'The snapshot h_202612010000_1 was saved without names, so it cannot tell where the space went'
+    render(<ChangesPanel sinceDay="2026-12-01" failed failure={reason} onItemClick={() => {}} />)
+    expect(screen.getByText(reason)).toBeInTheDocument()
+  })
+
   it('says how many changes the list leaves out', () => {
     render(<ChangesPanel changes={{ ...changes, total_items: 120 }} sinceDay="2026-12-01" failed={false} onItemClick={() => {}} />)
     expect(screen.getByText('The 3 largest of 120 changes.')).toBeInTheDocument()

@@ -32,17 +32,22 @@ interface ChangesPanelProps {
   /** Day of the earlier snapshot, "YYYY-MM-DD". */
   sinceDay: string
   failed: boolean
+  /** Why it failed, in the backend's words. */
+  failure?: string
   selectedPath?: string
   onItemClick: (item: SpaceChangeItem) => void
 }
 
 /** Where the space went since the earlier snapshot: a summary line and the items, largest change first. */
-export function ChangesPanel({ changes, sinceDay, failed, selectedPath, onItemClick }: ChangesPanelProps) {
+export function ChangesPanel({ changes, sinceDay, failed, failure, selectedPath, onItemClick }: ChangesPanelProps) {
   return (
     <section aria-label="Changes" className="flex h-full min-h-0 flex-col gap-2">
       <h2 className="text-sm font-semibold">Changes</h2>
       {failed ? (
-        <p className="text-xs text-muted-foreground">The changes could not be worked out; see the notifications.</p>
+        <>
+          <p className="text-xs text-muted-foreground">The changes could not be worked out; see the notifications.</p>
+          {failure && <p className="text-xs text-counts-text">{failure}</p>}
+        </>
       ) : !changes ? (
         <p role="status" className="text-xs text-muted-foreground">
           Working out where the space went…

@@ -134,11 +134,12 @@ export function ExplorerViews({ details, onTabChange }: ExplorerViewsProps) {
 }
 
 function ChangesTab({ selectedPath }: { selectedPath: string }) {
-  const { changes, failed, sinceDay } = ChangesStore()
+  const { changes, failed, failure, sinceDay } = ChangesStore()
   return (
     <ChangesPanel
       changes={changes}
       failed={failed}
+      failure={failure}
       sinceDay={sinceDay}
       selectedPath={selectedPath}
       onItemClick={(item) => RevealStore.getState().reveal(item.path)}
@@ -148,10 +149,14 @@ function ChangesTab({ selectedPath }: { selectedPath: string }) {
 
 function LargestTab({ folder, selectedPath }: { folder: ExplorerEntry; selectedPath: string }) {
   const { files, failed, folderPath, load } = LargestFilesStore()
+  // A folder deleted since the snapshot is not in the scanned tree: there is nothing to ask for.
+  const deleted = folder.diff?.deleted_flag === true
   useEffect(() => {
+    if (deleted) return
     const root = ExplorerStore.getState().root
     void load(folder.path, splitRelativePath(root.path, folder.path))
-  }, [folder, load])
+  }, [folder, deleted, load])
+  if (deleted) return <LargestFilesPanel folderPath={folder.path} deleted files={[]} failed={false} onFileClick={() => {}} />
   return (
     <LargestFilesPanel
       folderPath={folderPath || folder.path}

@@ -9,12 +9,14 @@ interface LargestFilesPanelProps {
   /** Absent while the answer is on its way. */
   files?: LargestFile[]
   failed: boolean
+  /** The folder was deleted since the compared snapshot: it holds no files now. */
+  deleted?: boolean
   selectedPath?: string
   onFileClick: (file: LargestFile) => void
 }
 
 /** The largest files anywhere below a folder, largest first. */
-export function LargestFilesPanel({ folderPath, files, failed, selectedPath, onFileClick }: LargestFilesPanelProps) {
+export function LargestFilesPanel({ folderPath, files, failed, deleted = false, selectedPath, onFileClick }: LargestFilesPanelProps) {
   return (
     <section aria-label="Largest files" className="flex h-full min-h-0 flex-col gap-2">
       <h2 className="text-sm font-semibold">Largest files</h2>
@@ -27,6 +29,8 @@ export function LargestFilesPanel({ folderPath, files, failed, selectedPath, onF
         <p role="status" className="text-xs text-muted-foreground">
           Looking for the largest files…
         </p>
+      ) : deleted ? (
+        <p className="text-xs text-muted-foreground">This folder was deleted since the snapshot: it holds no files now.</p>
       ) : files.length === 0 ? (
         <p className="text-xs text-muted-foreground">No files below this folder.</p>
       ) : (

@@ -2,6 +2,7 @@ import { create } from 'zustand'
 import { whereSpaceWent } from '../bridge/commands'
 import { ErrorStore } from './error-store'
 import type { WhereSpaceWent } from '../bridge/wire'
+import { failureLines } from '../model/failure-lines'
 
 // The panel shows a screenful; the summary counts every change whatever the limit.
 const ITEM_LIMIT = 50
@@ -13,6 +14,8 @@ interface ChangesState {
   sinceDay: string
   changes?: WhereSpaceWent
   failed: boolean
+  /** The backend's words for the failure, when it had any. */
+  failure?: string
   /** Asks where the space went since the snapshot `stem`, for the tree now installed. */
   load: (stem: string, sinceDay: string) => Promise<void>
   clear: () => void
@@ -25,16 +28,17 @@ export const ChangesStore = create<ChangesState>()((set, get) => ({
   failed: false,
 
   load: async (stem, sinceDay) => {
-    set({ stem, sinceDay, changes: undefined, failed: false })
+    set({ stem, sinceDay, changes: undefined, failed: false, failure: undefined })
     try {
       const changes = await whereSpaceWent(stem, ITEM_LIMIT)
       // A later load (another scan) owns the panel now.
       if (get().stem === stem) set({ changes })
     } catch (error) {
       ErrorStore.getState().appendError(error)
-      if (get().stem === stem) set({ failed: true })
+      const lines = failureLines(error)
+      if (get().stem === stem) set({ failed: true, failure: lines.userText ?? lines.libraryText })
     }
   },
 
-  clear: () => set({ stem: '', sinceDay: '', changes: undefined, failed: false }),
+  clear: () => set({ stem: '', sinceDay: '', changes: undefined, failed: false, failure: undefined }),
 }))

@@ -59,3 +59,10 @@ describe.each(panels)('$name store', ({ load, command, shown, failed }) => {
     expect(ErrorStore.getState().currentBackendErrors).toHaveLength(1)
   })
 })
+
+it('keeps the reason the changes could not be worked out', async () => {
+  const reason = 'The snapshot h_1 was saved without names, so it cannot tell where the space went'
+  invoke.mockRejectedValueOnce({ err_code: 1, user_error_string_desc: reason, library_generated_error_desc: 'N/A' })
+  await ChangesStore.getState().load('h_1', '2026-12-01')
+  expect(ChangesStore.getState().failure).toBe(reason)
+})

@@ -5,6 +5,7 @@ import { splitRelativePath } from '../model/path'
 import type { ColourMode } from './treemap-draw'
 import { TreemapCanvas } from './TreemapCanvas'
 import { TreemapLegend } from './TreemapLegend'
+import { canList } from './treemap-data'
 import { useTreemapChildren, type ListFolder } from './use-treemap-children'
 
 interface TreemapViewProps {
@@ -72,6 +73,9 @@ export function TreemapView({ scanRoot, focus, mode, listFolder, onError, select
         onSelect={onSelect}
         onOpenFolder={setMapRoot}
       />
+      {!canList(mapRoot) && (
+        <p className="text-xs text-muted-foreground">The snapshot this folder was deleted from did not keep what was inside it.</p>
+      )}
       <TreemapLegend mode={mode} />
     </section>
   )

@@ -38,6 +38,10 @@ describe('foldersToLoad', () => {
     expect(foldersToLoad(root, known(map)).map((entry) => entry.path)).toEqual(paths)
   })
 
+  it('asks nothing for a deleted folder of a snapshot saved without names', () => {
+    expect(foldersToLoad(placeholder, known({}))).toEqual([])
+  })
+
   it('asks for a whole level in one plan', () => {
     const many = Array.from({ length: 20 }, (_, i) => dir(`/r/d${i}`, 50))
     expect(foldersToLoad(root, known({ '/r': many }))).toHaveLength(20)

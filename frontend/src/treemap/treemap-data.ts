@@ -12,6 +12,11 @@ export const defaultLoadPlan: LoadPlanOptions = { maxDepth: 3, minShare: 0.01 }
 // Names the backend gives deleted entries of a snapshot without names: such a folder cannot be listed.
 const placeholderNames = new Set(['[deleted folder]'])
 
+/** Whether the backend can list a folder's children: not those of a deleted folder saved without names. */
+export function canList(folder: ExplorerEntry): boolean {
+  return !placeholderNames.has(folder.name)
+}
+
 /**
  * The folders whose children the treemap should load next, largest first: the root itself when
  * its children are not known, then every folder of the next level big enough to nest children
@@ -24,7 +29,7 @@ export function foldersToLoad(
   options: LoadPlanOptions = defaultLoadPlan,
 ): ExplorerEntry[] {
   const rootChildren = childrenOf(root)
-  if (rootChildren === undefined) return [root]
+  if (rootChildren === undefined) return canList(root) ? [root] : []
   const threshold = root.size * options.minShare
   const wanted: ExplorerEntry[] = []
   let level: readonly ExplorerEntry[] = rootChildren
@@ -32,7 +37,7 @@ export function foldersToLoad(
   for (let depth = 1; depth < options.maxDepth && level.length > 0; depth++) {
     const next: ExplorerEntry[] = []
     for (const entry of level) {
-      if (!entry.directory || entry.size < threshold || entry.size === 0 || placeholderNames.has(entry.name)) continue
+      if (!entry.directory || entry.size < threshold || entry.size === 0 || !canList(entry)) continue
       const children = childrenOf(entry)
       if (children === undefined) wanted.push(entry)
       else next.push(...children)
