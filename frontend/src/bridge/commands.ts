@@ -1,6 +1,6 @@
-import { type CompactListing, expandListing } from './compact-listing'
+import type { CompactListing } from './compact-listing'
 import { invokeCommand } from './invoke'
-import type { DirListing, DirView, DiskInfo, LargestFile, SnapshotFileInfo, WhereSpaceWent } from './wire'
+import type { DirView, DiskInfo, LargestFile, SnapshotFileInfo, WhereSpaceWent } from './wire'
 
 // Every backend command the page sends, typed once. Wire names and argument keys are the
 // backend's and must not change; the function names say what each does.
@@ -23,16 +23,14 @@ export const cancelScan = () => invokeCommand<null>('cancel_scan', {})
 /** Saves the backend's current tree as a new snapshot of the disk. */
 export const saveCurrentTree = (disk: string) => invokeCommand<null>('write_current_tree', { selectedDisk: disk })
 
-/** A directory's children; asked for as rows, which parse far faster for large folders. */
-export const listDirectory = async (pathList: string[], compare: boolean, comparisonStem: string): Promise<DirListing> =>
-  expandListing(
-    await invokeCommand<CompactListing>('query_new_dir_object', {
-      pathList,
-      snapshotFlag: compare,
-      prevSnapshotFilePath: comparisonStem,
-      compact: true,
-    }),
-  )
+/** A directory's children, asked for as rows, which parse far faster for large folders; see entriesOfListing. */
+export const listDirectory = (pathList: string[], compare: boolean, comparisonStem: string) =>
+  invokeCommand<CompactListing>('query_new_dir_object', {
+    pathList,
+    snapshotFlag: compare,
+    prevSnapshotFilePath: comparisonStem,
+    compact: true,
+  })
 
 /** Date text and size of the entry in every snapshot, oldest first. */
 export const entryHistory = (rootPath: string, absolutePath: string) =>

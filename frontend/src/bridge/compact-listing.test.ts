@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { expandListing } from './compact-listing'
+import { entriesOfListing } from './compact-listing'
 import type { DirView, FileView } from './wire'
 
 const t = (secs: number, nanos: number) => ({ secs_since_epoch: secs, nanos_since_epoch: nanos })
@@ -40,16 +40,20 @@ const files: [unknown[], FileView][] = [
   ],
 ]
 
-describe('expandListing', () => {
-  it('turns every row back into the record of the object form', () => {
-    expect(expandListing({ subdirviews: dirs.map(([row]) => row), files: files.map(([row]) => row) })).toEqual({
-      subdirviews: dirs.map(([, view]) => view),
-      files: files.map(([, view]) => view),
-    })
+describe('entriesOfListing', () => {
+  it('makes of every row the entry its record of the object form makes', () => {
+    const fromRows = entriesOfListing({ subdirviews: dirs.map(([row]) => row), files: files.map(([row]) => row) }, '/srv')
+    const fromRecords = entriesOfListing({ subdirviews: dirs.map(([, view]) => view), files: files.map(([, view]) => view) }, '/srv')
+    expect(fromRows).toStrictEqual(fromRecords)
+    expect(fromRows.map((entry) => entry.path)).toEqual(['/srv/docs', '/srv/old', '/srv/a.txt', '/srv/linked', '/srv/grew'])
   })
 
-  it('passes records of the object form through', () => {
-    const listing = { subdirviews: dirs.map(([, view]) => view), files: files.map(([, view]) => view) }
-    expect(expandListing(listing)).toEqual(listing)
+  it('keeps the comparison, the dates and the links of a row', () => {
+    const [, old, , linked, grew] = entriesOfListing({ subdirviews: dirs.map(([row]) => row), files: files.map(([row]) => row) }, '/srv')
+    expect(old.diff).toEqual({ new_flag: false, deleted_flag: true, prevsize: 300, prevnumfiles: 3, prevnumsubdir: 1 })
+    expect(grew.diff).toEqual({ new_flag: false, deleted_flag: false, prevsize: 20 })
+    expect([grew.created, grew.modified]).toEqual([1000, 3000])
+    expect(linked.links).toBe(3)
+    expect(grew).not.toHaveProperty('links')
   })
 })

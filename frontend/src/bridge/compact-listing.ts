@@ -1,10 +1,10 @@
-import type { DirListing, DirView, FileView } from './wire'
+import { dirEntryFromView, fileEntryFromView, type ExplorerEntry } from '../model/entry'
+import { joinPath } from '../model/path'
+import type { DirView, FileView } from './wire'
 
 // query_new_dir_object with `compact: true` answers every record as an array of its values
 // (docs/bridge.md, "Compact listings"): a browser parses that several times faster than the
-// same records as objects. The page turns the rows back into the records it knows.
-
-type Time = [number, number]
+// same records as objects.
 
 /** Rows as asked for; records of the object form (a backend or fake that ignores `compact`) pass through. */
 export interface CompactListing {
@@ -12,48 +12,53 @@ export interface CompactListing {
   files: (unknown[] | FileView)[]
 }
 
-const time = ([secs, nanos]: Time) => ({ secs_since_epoch: secs, nanos_since_epoch: nanos })
+// Rows become entries at once, with no record in between: for a folder of 100,000 files
+// that saves a few hundred thousand short-lived objects, and the collector's pauses with them.
 
-function dirView(row: unknown[]): DirView {
-  const [name, id, size, numFiles, numSubdir, cs, cn, ms, mn] = row as [string, string, ...number[]]
-  const view: DirView = {
-    meta: {
-      size,
-      num_files: numFiles,
-      num_subdir: numSubdir,
-      created: time([cs, cn]),
-      modified: time([ms, mn]),
-    },
-    name,
+function dirEntryOfRow(row: unknown[], parentPath: string): ExplorerEntry {
+  const [name, id, size, numFiles, numSubdir, createdSecs, , modifiedSecs] = row as [string, string, ...number[]]
+  const entry: ExplorerEntry = {
     id,
+    name,
+    path: joinPath(parentPath, name),
+    size,
+    directory: true,
+    children: [],
+    numsubdir: numSubdir,
+    numsubfiles: numFiles,
+    created: createdSecs * 1000,
+    modified: modifiedSecs * 1000,
   }
   if (row.length > 9) {
     const [isNew, deleted, previous, prevFiles, prevSubdir] = row.slice(9) as [boolean, boolean, number, number, number]
-    view.meta.diff = {
-      new_dir_flag: isNew,
-      deleted_dir_flag: deleted,
-      previous_size: previous,
-      prev_num_files: prevFiles,
-      prev_num_subdir: prevSubdir,
-    }
+    entry.diff = { new_flag: isNew, deleted_flag: deleted, prevsize: previous, prevnumsubdir: prevSubdir, prevnumfiles: prevFiles }
   }
-  return view
+  return entry
 }
 
-function fileView(row: unknown[]): FileView {
-  const [name, id, size, cs, cn, ms, mn, links] = row as [string, string, ...number[]]
-  const view: FileView = { meta: { size, created: time([cs, cn]), modified: time([ms, mn]) }, name, id }
-  if (links > 1) view.meta.links = links
-  if (row.length > 8) {
-    const [isNew, deleted, previous] = row.slice(8) as [boolean, boolean, number]
-    view.meta.diff = { new_file_flag: isNew, deleted_file_flag: deleted, previous_size: previous }
+function fileEntryOfRow(row: unknown[], parentPath: string): ExplorerEntry {
+  const [name, id, size, createdSecs, , modifiedSecs, , links] = row as [string, string, ...number[]]
+  const entry: ExplorerEntry = {
+    id,
+    name,
+    path: joinPath(parentPath, name),
+    size,
+    directory: false,
+    created: createdSecs * 1000,
+    modified: modifiedSecs * 1000,
   }
-  return view
+  if (links > 1) entry.links = links
+  if (row.length > 8) entry.diff = { new_flag: row[8] as boolean, deleted_flag: row[9] as boolean, prevsize: row[10] as number }
+  return entry
 }
 
-export function expandListing(compact: CompactListing): DirListing {
-  return {
-    subdirviews: compact.subdirviews.map((r) => (Array.isArray(r) ? dirView(r) : r)),
-    files: compact.files.map((r) => (Array.isArray(r) ? fileView(r) : r)),
-  }
+/** The entries of a listed folder at `parentPath`: its folders, then its files, each in the order listed. */
+export function entriesOfListing(listing: CompactListing, parentPath: string): ExplorerEntry[] {
+  const entries: ExplorerEntry[] = new Array(listing.subdirviews.length + listing.files.length)
+  let at = 0
+  for (const record of listing.subdirviews)
+    entries[at++] = Array.isArray(record) ? dirEntryOfRow(record, parentPath) : dirEntryFromView(record, parentPath)
+  for (const record of listing.files)
+    entries[at++] = Array.isArray(record) ? fileEntryOfRow(record, parentPath) : fileEntryFromView(record, parentPath)
+  return entries
 }

@@ -6,7 +6,8 @@ import { Tabs, TabsContent, TabsList, TabsTrigger } from '../components/ui/tabs'
 import { LargestFilesPanel } from './LargestFilesPanel'
 import { LargestFilesStore } from '../stores/largest-files-store'
 import { TreemapView } from '../treemap/TreemapView'
-import { dirEntryFromView, fileEntryFromView, type ExplorerEntry } from '../model/entry'
+import { entriesOfListing } from '../bridge/compact-listing'
+import type { ExplorerEntry } from '../model/entry'
 import { ErrorStore } from '../stores/error-store'
 import { ExplorerStore, listWithTreeComparison, pendingLoad } from '../stores/explorer-store'
 import { splitRelativePath } from '../model/path'
@@ -24,10 +25,7 @@ async function listFolder(folder: ExplorerEntry): Promise<ExplorerEntry[]> {
     if (folder.children && folder.children.length > 0) return folder.children
   }
   const listing = await listWithTreeComparison(splitRelativePath(ExplorerStore.getState().root.path, folder.path))
-  return [
-    ...listing.subdirviews.map((view) => dirEntryFromView(view, folder.path)),
-    ...listing.files.map((view) => fileEntryFromView(view, folder.path)),
-  ]
+  return entriesOfListing(listing, folder.path)
 }
 
 const reportError = (error: unknown) => ErrorStore.getState().appendError(error)

@@ -215,7 +215,7 @@ describe('a compared snapshot that can no longer be read', () => {
 
     const listing = await listWithTreeComparison(['sub'])
 
-    expect(listing.subdirviews.map((view) => view.name)).toEqual(['d'])
+    expect(listing.subdirviews.map((view) => (view as DirView).name)).toEqual(['d'])
     expect(invoke.mock.calls.map(([, args]) => (args as { snapshotFlag: boolean }).snapshotFlag)).toEqual([true, false])
     expect(ExplorerStore.getState().treeComparison).toEqual({ compared: false, stem: '' })
     expect(ExplorerStore.getState().root).not.toHaveProperty('diff')

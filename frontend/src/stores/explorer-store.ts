@@ -1,13 +1,8 @@
 import { create } from 'zustand'
 import { listDirectory } from '../bridge/commands'
-import type { DirListing, DirView } from '../bridge/wire'
-import {
-  defaultRootEntry,
-  dirEntryFromView,
-  fileEntryFromView,
-  rootEntryFromView,
-  type ExplorerEntry,
-} from '../model/entry'
+import { entriesOfListing, type CompactListing } from '../bridge/compact-listing'
+import type { DirView } from '../bridge/wire'
+import { defaultRootEntry, rootEntryFromView, type ExplorerEntry } from '../model/entry'
 import { ErrorStore } from './error-store'
 import { SortStore } from './sort-store'
 import { isBackendOrder, sortTree } from '../model/sort-tree'
@@ -106,7 +101,7 @@ export function pendingLoad(entry: ExplorerEntry): Promise<void> | undefined {
  * can no longer be read (deleted, or damaged), the comparison is dropped, a notification says why,
  * and the directory is listed without it: browsing goes on.
  */
-export async function listWithTreeComparison(pathList: string[]): Promise<DirListing> {
+export async function listWithTreeComparison(pathList: string[]): Promise<CompactListing> {
   const comparison = ExplorerStore.getState().treeComparison
   try {
     return await listDirectory(pathList, comparison.compared, comparison.stem)
@@ -121,11 +116,7 @@ export async function listWithTreeComparison(pathList: string[]): Promise<DirLis
 async function loadInto(entry: ExplorerEntry, pathList: string[]) {
   const comparison = ExplorerStore.getState().treeComparison
   try {
-    const listing = await listWithTreeComparison(pathList)
-    replaceChildren(entry, [
-      ...listing.subdirviews.map((view) => dirEntryFromView(view, entry.path)),
-      ...listing.files.map((view) => fileEntryFromView(view, entry.path)),
-    ])
+    replaceChildren(entry, entriesOfListing(await listWithTreeComparison(pathList), entry.path))
     const { sortColumn, sortDirection } = SortStore.getState()
     if (!isBackendOrder(sortColumn, sortDirection)) sortTree(entry, sortColumn, sortDirection)
   } catch (error) {
