@@ -19,6 +19,7 @@
 
 #include "core/dir_compare.h"
 #include "core/dir_query.h"
+#include "core/path_id.h"
 #include "core/disk_scan.h"
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
@@ -38,7 +39,7 @@ struct Fixture {
   ScanState state;
   fs::path snapshot;
   std::vector<std::vector<std::string>> paths;  // path words of the sampled directories
-  std::vector<const Dir*> dirs;                 // the same directories
+  std::vector<uint64_t> dir_ids;                // the same directories
 };
 
 /// Every 400th directory in depth-first order, with the root: about a thousand on 400,000.
@@ -46,20 +47,21 @@ void sample(const ScanTree& t, Fixture& f) {
   struct Todo {
     const Dir* dir;
     std::vector<std::string> path;
+    std::string id_path;
   };
-  std::vector<Todo> stack{{&t.root(), {}}};
+  std::vector<Todo> stack{{&t.root(), {}, t.root_id_path()}};
   size_t seen = 0;
   while (!stack.empty()) {
     Todo todo = std::move(stack.back());
     stack.pop_back();
     if (seen++ % 400 == 0) {
       f.paths.push_back(todo.path);
-      f.dirs.push_back(todo.dir);
+      f.dir_ids.push_back(ScanTree::dir_id(todo.id_path));
     }
     for (const Dir* s = t.subdirs_begin(*todo.dir); s != t.subdirs_end(*todo.dir); ++s) {
       std::vector<std::string> p = todo.path;
       p.emplace_back(t.name(*s));
-      stack.push_back({s, std::move(p)});
+      stack.push_back({s, std::move(p), join_path(todo.id_path, t.name(*s))});
     }
   }
 }
@@ -84,9 +86,9 @@ Fixture& fixture() {
 
     SnapshotChildrenCache cache;
     size_t mismatches = 0;
-    for (size_t i = 0; i < f->dirs.size(); i += 10) {
-      Result<std::vector<SnapshotRow>> cached = cache.children(f->snapshot, f->dirs[i]->id);
-      Result<std::vector<SnapshotRow>> plain = read_snapshot_children(f->snapshot, f->dirs[i]->id);
+    for (size_t i = 0; i < f->dir_ids.size(); i += 10) {
+      Result<std::vector<SnapshotRow>> cached = cache.children(f->snapshot, f->dir_ids[i]);
+      Result<std::vector<SnapshotRow>> plain = read_snapshot_children(f->snapshot, f->dir_ids[i]);
       bool same = cached && plain && cached->size() == plain->size();
       for (size_t r = 0; same && r < cached->size(); ++r)
         same = (*cached)[r].id == (*plain)[r].id && (*cached)[r].size == (*plain)[r].size &&
@@ -95,7 +97,7 @@ Fixture& fixture() {
                (*cached)[r].sub_file_count == (*plain)[r].sub_file_count;
       mismatches += !same;
     }
-    std::cerr << "rows of " << (f->dirs.size() + 9) / 10 << " directories checked against the plain lookup: "
+    std::cerr << "rows of " << (f->dir_ids.size() + 9) / 10 << " directories checked against the plain lookup: "
               << mismatches << " differ\n";
     if (mismatches) std::exit(1);
     return f;
@@ -107,7 +109,7 @@ void BM_ReadChildrenByParent(benchmark::State& bench) {
   Fixture& f = fixture();
   size_t i = 0;
   for (auto _ : bench) {
-    Result<std::vector<SnapshotRow>> rows = read_snapshot_children(f.snapshot, f.dirs[i++ % f.dirs.size()]->id);
+    Result<std::vector<SnapshotRow>> rows = read_snapshot_children(f.snapshot, f.dir_ids[i++ % f.dir_ids.size()]);
     if (!rows) bench.SkipWithError(rows.error().text.c_str());
   }
 }
@@ -117,7 +119,7 @@ void BM_FirstComparedQuery(benchmark::State& bench) {
   for (auto _ : bench) {
     SnapshotChildrenCache fresh;
     Result<DirListing> l = compare_children(f.state.app_data_dir, *f.state.current_tree, f.state.current_tree->root(),
-                                            kStem, fresh);
+                                            f.state.current_tree->root_id_path(), kStem, fresh);
     if (!l) bench.SkipWithError(l.error().text.c_str());
   }
 }

@@ -304,9 +304,9 @@ TEST_F(Comparison, TheRootComparedByTheScanCarriesItsStoredValuesOrZeros) {
 
 TEST_F(Comparison, TheCacheAnswersLikeTheFileAndSeesEveryNewWrite) {
   SnapshotChildrenCache cache;
-  for (const Dir& d : state_.current_tree->dirs) {
-    Result<std::vector<SnapshotRow>> cached = cache.children(snapshot(), d.id);
-    Result<std::vector<SnapshotRow>> direct = read_snapshot_children(snapshot(), d.id);
+  for (uint64_t id : tree_ids(*state_.current_tree).dirs) {
+    Result<std::vector<SnapshotRow>> cached = cache.children(snapshot(), id);
+    Result<std::vector<SnapshotRow>> direct = read_snapshot_children(snapshot(), id);
     ASSERT_TRUE(cached && direct);
     ASSERT_EQ(cached->size(), direct->size());
     for (size_t i = 0; i < cached->size(); ++i) {

@@ -17,6 +17,7 @@
 #include "core/path_id.h"
 #include "core/tree_builder.h"
 #include "fake_system.h"
+#include "scan_tree_builder.h"
 #include "platform/host_system.h"
 #include "test_support.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeSystem;
+using testing::id_of;
 using testing::TempDir;
 using testing::write_file;
 
@@ -55,20 +57,23 @@ const FileNode* find_file(const ScanTree& t, const Dir& d, std::string_view name
 }
 
 /// The whole tree as text, children by name: equal texts are equal trees whatever the layout.
-std::string dump(const ScanTree& t, const Dir& d, const std::string& indent = "") {
+std::string dump(const ScanTree& t, const TreeIds& ids, const Dir& d, const std::string& indent) {
   std::string out = indent + std::string(t.name(d)) + " " + std::to_string(d.size) + " " + std::to_string(d.num_subdir) +
-                    "/" + std::to_string(d.num_files) + " " + std::to_string(d.id) + "\n";
+                    "/" + std::to_string(d.num_files) + " " + std::to_string(ids.dirs[&d - t.dirs.data()]) + "\n";
   std::vector<std::string> files;
   for (const FileNode* f = t.files_begin(d); f != t.files_end(d); ++f)
-    files.push_back(indent + "  " + std::string(t.name(*f)) + " " + std::to_string(f->size) + " " + std::to_string(f->id) + "\n");
+    files.push_back(indent + "  " + std::string(t.name(*f)) + " " + std::to_string(f->size) + " " +
+                    std::to_string(ids.files[f - t.files.data()]) + "\n");
   std::sort(files.begin(), files.end());
   for (const std::string& f : files) out += f;
   std::vector<std::pair<std::string_view, const Dir*>> subs;
   for (const Dir* s = t.subdirs_begin(d); s != t.subdirs_end(d); ++s) subs.emplace_back(t.name(*s), s);
   std::sort(subs.begin(), subs.end());
-  for (auto& [name, s] : subs) out += dump(t, *s, indent + "  ");
+  for (auto& [name, s] : subs) out += dump(t, ids, *s, indent + "  ");
   return out;
 }
+
+std::string dump(const ScanTree& t, const Dir& d) { return dump(t, tree_ids(t), d, ""); }
 
 TEST(DiskScan, RecordsSizesCountsIdsAndNamesOfARealFolder) {
   TempDir tmp;
@@ -86,20 +91,20 @@ TEST(DiskScan, RecordsSizesCountsIdsAndNamesOfARealFolder) {
   ASSERT_TRUE(t);
   const Dir& r = t->root();
   EXPECT_EQ(t->name(r), "fx");
-  EXPECT_EQ(r.id, path_id(root));
+  EXPECT_EQ(id_of(*t, r), path_id(root));
   EXPECT_EQ(r.size, 5u + 1000 + 3 + 0 + 2);  // links add nothing
   EXPECT_EQ(r.num_subdir, 2u);
   EXPECT_EQ(r.num_files, 3u);
 
   const Dir& a = subdir(*t, r, "a");
-  EXPECT_EQ(a.id, path_id(root + "/a"));
+  EXPECT_EQ(id_of(*t, a), path_id(root + "/a"));
   EXPECT_EQ(a.size, 1005u);
   EXPECT_EQ(a.num_subdir, 1u);
   EXPECT_EQ(a.num_files, 1u);
   const Dir& b = subdir(*t, a, "b");
   EXPECT_EQ(b.size, 1000u);
   ASSERT_TRUE(find_file(*t, b, "deep.bin"));
-  EXPECT_EQ(find_file(*t, b, "deep.bin")->id, path_id(root + "/a/b/deep.bin"));
+  EXPECT_EQ(id_of(*t, *find_file(*t, b, "deep.bin")), path_id(root + "/a/b/deep.bin"));
 
   const Dir& empty = subdir(*t, r, "empty");
   EXPECT_EQ(empty.size, 0u);
@@ -126,8 +131,8 @@ TEST(DiskScan, ChildIdsJoinTheRootTextAsGiven) {
   std::unique_ptr<ScanTree> t = scan(host_system(), with_slash);
   ASSERT_TRUE(t);
   EXPECT_EQ(t->name(t->root()), "r");
-  EXPECT_EQ(t->root().id, path_id(with_slash));
-  EXPECT_EQ(find_file(*t, t->root(), "f")->id, path_id(with_slash + "f"));
+  EXPECT_EQ(id_of(*t, t->root()), path_id(with_slash));
+  EXPECT_EQ(id_of(*t, *find_file(*t, t->root(), "f")), path_id(with_slash + "f"));
 }
 
 TEST(DiskScan, NamesThatAreNotUnicodeBecomeLossyAndFilesShareTheFallbackId) {
@@ -138,11 +143,11 @@ TEST(DiskScan, NamesThatAreNotUnicodeBecomeLossyAndFilesShareTheFallbackId) {
   std::unique_ptr<ScanTree> t = scan(host_system(), root);
   ASSERT_TRUE(t);
   const Dir& bad = subdir(*t, t->root(), "bad\xEF\xBF\xBD");
-  EXPECT_EQ(bad.id, path_id(root + "/bad\xEF\xBF\xBD"));
-  EXPECT_EQ(find_file(*t, bad, "inner")->id, kInvalidPathFileId);
+  EXPECT_EQ(id_of(*t, bad), path_id(root + "/bad\xEF\xBF\xBD"));
+  EXPECT_EQ(id_of(*t, *find_file(*t, bad, "inner")), kInvalidPathFileId);
   const FileNode* f = find_file(*t, t->root(), "f\xEF\xBF\xBD");
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->id, kInvalidPathFileId);
+  EXPECT_EQ(id_of(*t, *f), kInvalidPathFileId);
 }
 
 TEST(DiskScan, ARootThatLinksToADirectoryIsFollowed) {
@@ -154,7 +159,7 @@ TEST(DiskScan, ARootThatLinksToADirectoryIsFollowed) {
   ASSERT_TRUE(t);
   EXPECT_EQ(t->name(t->root()), "alias");
   EXPECT_EQ(t->root().size, 4u);
-  EXPECT_EQ(find_file(*t, t->root(), "f")->id, path_id(alias + "/f"));
+  EXPECT_EQ(id_of(*t, *find_file(*t, t->root(), "f")), path_id(alias + "/f"));
 }
 
 TEST(DiskScan, OnlyARootThatCannotBeReadAsADirectoryFails) {
@@ -287,7 +292,7 @@ TEST(DiskScan, AFolderFiveThousandLevelsDeepScansWithItsFullSizeAndCount) {
     path += "/level";
   }
   ASSERT_TRUE(d);
-  EXPECT_EQ(d->id, path_id(path));
+  EXPECT_EQ(id_of(*t, *d), path_id(path));
   EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
 
@@ -405,6 +410,7 @@ TEST(DiskScan, HardLinksCountOncePerFileAsDuCountsThem) {
   std::unique_ptr<ScanTree> first = scan(host_system(), root, 1);
   ASSERT_TRUE(first);
   const Dir& drivers = subdir(*first, first->root(), "drivers");
+  const std::string drivers_path = join_path(first->root_id_path(), "drivers");
   EXPECT_EQ(drivers.size, du_file_bytes(root + "/drivers"));
   EXPECT_EQ(drivers.size, 25'005u);
   EXPECT_EQ(drivers.num_files, 14u);  // every link is still listed, with its length
@@ -417,8 +423,8 @@ TEST(DiskScan, HardLinksCountOncePerFileAsDuCountsThem) {
   EXPECT_EQ(alias->size, 25'000u);
   EXPECT_EQ(first->links(*alias), 13u);
   EXPECT_EQ(first->links(*find_file(*first, drivers, "own.txt")), 1u);
-  EXPECT_NE(to_json(to_file_view(*first, *alias)).find(R"("links":13})"), std::string::npos);
-  EXPECT_EQ(to_json(to_file_view(*first, *find_file(*first, drivers, "own.txt"))).find("links"), std::string::npos);
+  EXPECT_NE(to_json(to_file_view(*first, *alias, drivers_path)).find(R"("links":13})"), std::string::npos);
+  EXPECT_EQ(to_json(to_file_view(*first, *find_file(*first, drivers, "own.txt"), drivers_path)).find("links"), std::string::npos);
 
   for (int run = 0; run < 20; ++run) {
     std::unique_ptr<ScanTree> again = scan(host_system(), root, 4);

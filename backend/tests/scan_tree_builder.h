@@ -22,8 +22,12 @@ inline EntryShape dir(std::string name, std::vector<EntryShape> children = {}) {
   return {std::move(name), 0, std::move(children), true};
 }
 
+/// The id a tree answers for one of its entries, formed from its path as a save forms it.
+inline uint64_t id_of(const ScanTree& t, const Dir& d) { return tree_ids(t).dirs[&d - t.dirs.data()]; }
+inline uint64_t id_of(const ScanTree& t, const FileNode& f) { return tree_ids(t).files[&f - t.files.data()]; }
+
 /// Lays out `root` as a scanner does: children of one directory side by side, ids from full
-/// paths starting at `root_path`.
+/// paths starting at `root_path` as a scan forms them.
 inline ScanTree build_tree(const std::string& root_path, const EntryShape& root) {
   ScanTree t;
   t.root_path = root_path;
@@ -32,7 +36,7 @@ inline ScanTree build_tree(const std::string& root_path, const EntryShape& root)
     uint32_t index;
     std::string path;
   };
-  t.dirs.push_back({t.add_name(root.name), dir_path_id(root_path)});
+  t.dirs.push_back({t.add_name(root.name)});
   std::deque<Todo> todo{{&root, 0, root_path}};
   while (!todo.empty()) {
     Todo d = todo.front();
@@ -41,14 +45,16 @@ inline ScanTree build_tree(const std::string& root_path, const EntryShape& root)
     for (const EntryShape& c : d.shape->children) {
       std::string path = join_path(d.path, c.name);
       if (c.dir) {
-        t.dirs.push_back({t.add_name(c.name), dir_path_id(path)});
+        t.dirs.push_back({t.add_name(c.name)});
         todo.push_back({&c, static_cast<uint32_t>(t.dirs.size() - 1), path});
         ++subdirs;
       }
     }
     for (const EntryShape& c : d.shape->children) {
       if (!c.dir) {
-        t.files.push_back({t.add_name(c.name), file_path_id(join_path(d.path, c.name)), c.size});
+        NameRef name = t.add_name(c.name);
+        name.path_not_unicode = file_path_id(join_path(d.path, c.name)) == kInvalidPathFileId;
+        t.files.push_back({name, c.size});
         ++files;
       }
     }

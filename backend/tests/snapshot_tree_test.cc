@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "core/dir_listing.h"
+#include "core/path_id.h"
 #include "core/snapshot_folder.h"
 #include "core/snapshot_writer.h"
 #include "scan_tree_builder.h"
@@ -24,6 +25,8 @@ ScanTree timed_tree() {
   FileTime t0 = 1'700'000'000'000'000'000;
   for (Dir& d : t.dirs) d.created = t0++, d.modified = -(t0++);
   for (FileNode& f : t.files) f.created = t0++, f.modified = t0++;
+  // As if its name had not been Unicode on disk: it has the shared id, and must keep it.
+  t.files[1].name.path_not_unicode = 1;
   t.scan_finished = 1'700'000'999'000'000'001;
   return t;
 }
@@ -34,26 +37,30 @@ void expect_same_tree(const ScanTree& a, const ScanTree& b) {
   EXPECT_EQ(a.scan_finished, b.scan_finished);
   ASSERT_EQ(a.dirs.size(), b.dirs.size());
   ASSERT_EQ(a.files.size(), b.files.size());
-  std::vector<std::pair<const Dir*, const Dir*>> todo{{&a.root(), &b.root()}};
+  struct Pair {
+    const Dir* x;
+    const Dir* y;
+    std::string path;
+  };
+  std::vector<Pair> todo{{&a.root(), &b.root(), a.root_id_path()}};
   while (!todo.empty()) {
-    auto [x, y] = todo.back();
+    auto [x, y, path] = todo.back();
     todo.pop_back();
     SCOPED_TRACE(std::string(a.name(*x)));
     EXPECT_EQ(a.name(*x), b.name(*y));
-    EXPECT_EQ(x->id, y->id);
     EXPECT_EQ(x->size, y->size);
     EXPECT_EQ(x->created, y->created);
     EXPECT_EQ(x->modified, y->modified);
     ASSERT_EQ(x->num_files, y->num_files);
     ASSERT_EQ(x->num_subdir, y->num_subdir);
     // Listings are compared as the explorer sees them: largest first, names and times.
-    DirListing lx = list_children(a, *x), ly = list_children(b, *y);
+    DirListing lx = list_children(a, *x, path), ly = list_children(b, *y, path);
     ASSERT_EQ(to_json(lx), to_json(ly));
     for (uint32_t i = 0; i < x->num_subdir; ++i) {
       const Dir* sx = a.subdirs_begin(*x) + i;
       const Dir* sy = b.find_subdir(*y, a.name(*sx));
       ASSERT_NE(sy, nullptr);
-      todo.push_back({sx, sy});
+      todo.push_back({sx, sy, join_path(path, a.name(*sx))});
     }
   }
 }
@@ -90,7 +97,7 @@ TEST_F(SnapshotTree, SavedTreeComesBackWhole) {
 
   Result<DirView> root = open_snapshot(state_, "s_202401020304_322");
   ASSERT_TRUE(root) << root.error().text;
-  EXPECT_EQ(to_json(*root), to_json(to_dir_view(saved, saved.root())));
+  EXPECT_EQ(to_json(*root), to_json(to_dir_view(saved, saved.root(), saved.root_id_path())));
   expect_same_tree(saved, *state_.current_tree);
 }
 

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 using testing::build_tree;
 using testing::dir;
 using testing::file;
+using testing::id_of;
 using testing::TempDir;
 
 using Row = std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, int64_t>;
@@ -51,12 +52,12 @@ int64_t stored(uint64_t id) { return static_cast<int64_t>(id); }
 /// The rows a tree must give, computed from the tree without the writer's walk.
 std::set<Row> expected_rows(const ScanTree& t) {
   std::set<Row> rows;
-  rows.insert({stored(t.root().id), stored(t.root().size), 1, t.root().num_subdir, t.root().num_files, 0});
+  rows.insert({stored(id_of(t, t.root())), stored(t.root().size), 1, t.root().num_subdir, t.root().num_files, 0});
   for (const Dir& d : t.dirs) {
     for (const Dir* s = t.subdirs_begin(d); s != t.subdirs_end(d); ++s)
-      rows.insert({stored(s->id), stored(s->size), 1, s->num_subdir, s->num_files, stored(d.id)});
+      rows.insert({stored(id_of(t, *s)), stored(s->size), 1, s->num_subdir, s->num_files, stored(id_of(t, d))});
     for (const FileNode* f = t.files_begin(d); f != t.files_end(d); ++f)
-      rows.insert({stored(f->id), stored(f->size), 0, 0, 0, stored(d.id)});
+      rows.insert({stored(id_of(t, *f)), stored(f->size), 0, 0, 0, stored(id_of(t, d))});
   }
   return rows;
 }
@@ -109,7 +110,7 @@ TEST_F(WriteCurrentTree, OneRowPerEntryInAFileNamedLetterStampRootSize) {
 
 TEST_F(WriteCurrentTree, ATreeOfOnlyTheRootIsOneRow) {
   ScanTree t = build_tree("C:\\", dir("C:\\"));
-  uint64_t root_id = t.root().id;
+  uint64_t root_id = id_of(t, t.root());
   load(std::move(t));
   ASSERT_TRUE(save_snapshot(state_, "C:\\"));
   std::vector<fs::path> files = folder_files(folder());
@@ -277,8 +278,8 @@ TEST(SaveTree, FilesSharingTheFallbackIdGiveOneRow) {
   TempDir dir_;
   // Two file names that are not UTF-8 share one id; the save must not fail on it.
   ScanTree t = build_tree("/x", dir("x", {file("bad\xff", 1), dir("y", {file("worse\xfe", 2)})}));
-  ASSERT_EQ(t.files[0].id, kInvalidPathFileId);
-  ASSERT_EQ(t.files[1].id, kInvalidPathFileId);
+  ASSERT_EQ(id_of(t, t.files[0]), kInvalidPathFileId);
+  ASSERT_EQ(id_of(t, t.files[1]), kInvalidPathFileId);
   ASSERT_TRUE(save_tree(t, dir_ / "f.db"));
   std::set<Row> rows = rows_in(dir_ / "f.db");
   EXPECT_EQ(rows.size(), 3u);
@@ -290,20 +291,24 @@ TEST(SaveTree, DepthIsBoundedByMemoryNotTheCallStack) {
   // A chain of directories far deeper than a recursive walk could go on an 8 MiB stack.
   constexpr uint32_t kDepth = 300000;
   ScanTree t;
+  t.root_path = "/d";
   t.dirs.resize(kDepth);
+  const NameRef name = t.add_name("d");
+  std::string deepest_path = "/d";
   for (uint32_t i = 0; i < kDepth; ++i) {
-    t.dirs[i].id = i + 1;
+    t.dirs[i].name = name;
     t.dirs[i].first_subdir = i + 1;
     t.dirs[i].num_subdir = i + 1 < kDepth ? 1 : 0;
+    if (i > 0) deepest_path += "/d";
   }
   ASSERT_TRUE(save_tree(t, dir_ / "deep.db"));
-  Result<SnapshotRow> deepest = read_snapshot_row(dir_ / "deep.db", kDepth);
+  Result<SnapshotRow> deepest = read_snapshot_row(dir_ / "deep.db", path_id(deepest_path));
   ASSERT_TRUE(deepest);
   EXPECT_EQ(deepest->sub_folder_count, 0);
-  Result<std::vector<SnapshotRow>> below_root = read_snapshot_children(dir_ / "deep.db", 1);
+  Result<std::vector<SnapshotRow>> below_root = read_snapshot_children(dir_ / "deep.db", path_id("/d"));
   ASSERT_TRUE(below_root);
   ASSERT_EQ(below_root->size(), 1u);
-  EXPECT_EQ((*below_root)[0].id, 2);
+  EXPECT_EQ((*below_root)[0].id, stored(path_id("/d/d")));
 }
 
 }  // namespace

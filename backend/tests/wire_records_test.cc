@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/path_id.h"
+
 namespace ovelle {
 namespace {
 
@@ -9,17 +11,18 @@ TEST(WireRecords, DirViewKeysInOrderAndNoDiffWithoutComparison) {
   ScanTree tree;
   Dir root;
   root.name = tree.add_name("data");
-  root.id = 18446744073709551615ull;
   root.size = 10;
   root.num_files = 2;
   root.num_subdir = 1;
   root.created = 1'700'000'000'123'456'789;
   root.modified = -5;  // before 1970: written as the epoch
   tree.dirs.push_back(root);
-  EXPECT_EQ(to_json(to_dir_view(tree, tree.root())),
+  // The id is the path's, unsigned in decimal text.
+  EXPECT_EQ(to_json(to_dir_view(tree, tree.root(), "/srv/data")),
             R"({"meta":{"size":10,"num_files":2,"num_subdir":1,)"
             R"("created":{"secs_since_epoch":1700000000,"nanos_since_epoch":123456789},)"
-            R"("modified":{"secs_since_epoch":0,"nanos_since_epoch":0}},"name":"data","id":"18446744073709551615"})");
+            R"("modified":{"secs_since_epoch":0,"nanos_since_epoch":0}},"name":"data","id":")" +
+                std::to_string(path_id("/srv/data")) + R"("})");
 }
 
 TEST(WireRecords, DiffSitsBetweenCountsAndTimes) {

@@ -5,6 +5,7 @@
 
 #include "core/child_records.h"
 #include "core/dir_listing.h"
+#include "core/path_id.h"
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
 #include "core/snapshot_stem.h"
@@ -110,11 +111,13 @@ FileView deleted_file(const SnapshotRow& row, const ChildRecord* named = nullptr
 }  // namespace
 
 Result<DirListing> compare_children(const std::filesystem::path& app_data_dir, const ScanTree& tree, const Dir& dir,
-                                    const std::string& stem, SnapshotChildrenCache& cache, bool named) {
+                                    const std::string& path, const std::string& stem, SnapshotChildrenCache& cache,
+                                    bool named) {
   if (!is_safe_stem(stem))
     return CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder");
   const std::filesystem::path file = snapshot_file_path(snapshot_folder(app_data_dir), stem);
-  Result<std::vector<SnapshotRow>> rows = cache.children(file, dir.id);
+  const uint64_t dir_id = ScanTree::dir_id(path);
+  Result<std::vector<SnapshotRow>> rows = cache.children(file, dir_id);
   if (!rows) return rows.error();
   PreviousChildren previous(std::move(*rows));
 
@@ -123,14 +126,15 @@ Result<DirListing> compare_children(const std::filesystem::path& app_data_dir, c
   out.subdirviews.reserve(dir.num_subdir);
   // The stored kind is not looked at: an entry that turned from file to folder is still found.
   for (const FileNode* f = tree.files_begin(dir); f != tree.files_end(dir); ++f) {
-    FileView v = to_file_view(tree, *f);
-    const SnapshotRow* row = previous.claim(f->id);
+    FileView v = to_file_view(tree, *f, path);
+    const SnapshotRow* row = previous.claim(tree.file_id(path, *f));
     v.diff = row ? FileDiff{.previous_size = as_count(row->size)} : FileDiff{.new_file_flag = true};
     out.files.push_back(std::move(v));
   }
   for (const Dir* d = tree.subdirs_begin(dir); d != tree.subdirs_end(dir); ++d) {
-    DirView v = to_dir_view(tree, *d);
-    const SnapshotRow* row = previous.claim(d->id);
+    const std::string sub_path = join_path(path, tree.name(*d));
+    DirView v = to_dir_view(tree, *d, sub_path);
+    const SnapshotRow* row = previous.claim(ScanTree::dir_id(sub_path));
     v.diff = row ? DirDiff{.previous_size = as_count(row->size),
                            .prev_num_files = as_count(row->sub_file_count),
                            .prev_num_subdir = as_count(row->sub_folder_count)}
@@ -139,7 +143,7 @@ Result<DirListing> compare_children(const std::filesystem::path& app_data_dir, c
   }
   bool any_deleted = false;
   previous.for_each_unclaimed([&](const SnapshotRow&) { any_deleted = true; });
-  Result<StoredNames> stored = any_deleted ? StoredNames::of(file, named, dir.id) : StoredNames();
+  Result<StoredNames> stored = any_deleted ? StoredNames::of(file, named, dir_id) : StoredNames();
   if (!stored) return stored.error();
   previous.for_each_unclaimed([&](const SnapshotRow& row) {
     if (row.dir_flag)
@@ -152,7 +156,8 @@ Result<DirListing> compare_children(const std::filesystem::path& app_data_dir, c
 }
 
 std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::path& app_data_dir, const ScanTree& tree,
-                                                      const Dir& from, std::span<const std::string> words,
+                                                      const Dir& from, const std::string& from_path,
+                                                      std::span<const std::string> words,
                                                       const std::string& stem, SnapshotChildrenCache& cache) {
   if (!is_safe_stem(stem) || words.empty()) return std::nullopt;
   const std::filesystem::path file = snapshot_file_path(snapshot_folder(app_data_dir), stem);
@@ -160,12 +165,12 @@ std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::pat
   // that an entry of the tree still carries is not deleted, whatever its kind now.
   auto in_tree = [&](uint64_t id) {
     for (const FileNode* f = tree.files_begin(from); f != tree.files_end(from); ++f)
-      if (f->id == id) return true;
+      if (tree.file_id(from_path, *f) == id) return true;
     for (const Dir* d = tree.subdirs_begin(from); d != tree.subdirs_end(from); ++d)
-      if (d->id == id) return true;
+      if (ScanTree::dir_id(join_path(from_path, tree.name(*d))) == id) return true;
     return false;
   };
-  Result<StoredNames> names = StoredNames::of(file, true, from.id);
+  Result<StoredNames> names = StoredNames::of(file, true, ScanTree::dir_id(from_path));
   if (!names) return Result<DirListing>(names.error());
   const ChildRecord* at = names->find_dir(words[0], in_tree);
   if (!at) return std::nullopt;
@@ -193,12 +198,13 @@ std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::pat
   return Result<DirListing>(std::move(out));
 }
 
-DirView compare_root(const std::filesystem::path& app_data_dir, const ScanTree& tree, const Dir& root,
-                     const std::string& stem) {
-  SnapshotRow previous{.id = stored_id(root.id), .dir_flag = true};
+DirView compare_root(const std::filesystem::path& app_data_dir, const ScanTree& tree, const std::string& stem) {
+  const std::string path = tree.root_id_path();
+  const uint64_t root_id = ScanTree::dir_id(path);
+  SnapshotRow previous{.id = stored_id(root_id), .dir_flag = true};
   if (is_safe_stem(stem))
-    if (Result<SnapshotRow> row = read_snapshot_row(snapshot_file_path(snapshot_folder(app_data_dir), stem), root.id)) previous = *row;
-  DirView v = to_dir_view(tree, root);
+    if (Result<SnapshotRow> row = read_snapshot_row(snapshot_file_path(snapshot_folder(app_data_dir), stem), root_id)) previous = *row;
+  DirView v = to_dir_view(tree, tree.root(), path);
   v.diff = DirDiff{
       .previous_size = as_count(previous.size),
       .prev_num_files = as_count(previous.sub_file_count),

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "core/path_id.h"
+
 namespace ovelle {
 
-DirListing list_children(const ScanTree& tree, const Dir& dir) {
+DirListing list_children(const ScanTree& tree, const Dir& dir, const std::string& path) {
   DirListing out;
   out.subdirviews.reserve(dir.num_subdir);
   out.files.reserve(dir.num_files);
-  for (const Dir* d = tree.subdirs_begin(dir); d != tree.subdirs_end(dir); ++d) out.subdirviews.push_back(to_dir_view(tree, *d));
-  for (const FileNode* f = tree.files_begin(dir); f != tree.files_end(dir); ++f) out.files.push_back(to_file_view(tree, *f));
+  for (const Dir* d = tree.subdirs_begin(dir); d != tree.subdirs_end(dir); ++d)
+    out.subdirviews.push_back(to_dir_view(tree, *d, join_path(path, tree.name(*d))));
+  for (const FileNode* f = tree.files_begin(dir); f != tree.files_end(dir); ++f) out.files.push_back(to_file_view(tree, *f, path));
   sort_largest_first(out);
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include "core/dir_compare.h"
 #include "core/dir_listing.h"
+#include "core/path_id.h"
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
 #include "core/snapshot_stem.h"
@@ -26,20 +27,23 @@ Result<DirListing> list_or_compare(ScanState& state, const std::vector<std::stri
     }
   }
   const Dir* dir = &tree.root();
+  std::string path = tree.root_id_path();
   for (size_t i = 0; i < path_list.size(); ++i) {
     const Dir* sub = tree.find_subdir(*dir, path_list[i]);
     if (!sub && named) {
       std::span<const std::string> rest(path_list.begin() + i, path_list.end());
-      if (auto deleted = list_deleted_folder(state.app_data_dir, tree, *dir, rest, prev_snapshot_stem, state.snapshot_children))
+      if (auto deleted =
+              list_deleted_folder(state.app_data_dir, tree, *dir, path, rest, prev_snapshot_stem, state.snapshot_children))
         return std::move(*deleted);
     }
     if (!sub)
       return CommandError::general("Requested query path has word " + path_list[i] +
                                    " which was not found in that directory");
     dir = sub;
+    append_path(path, path_list[i]);
   }
-  if (!snapshot_flag) return list_children(tree, *dir);
-  return compare_children(state.app_data_dir, tree, *dir, prev_snapshot_stem, state.snapshot_children, named);
+  if (!snapshot_flag) return list_children(tree, *dir, path);
+  return compare_children(state.app_data_dir, tree, *dir, path, prev_snapshot_stem, state.snapshot_children, named);
 }
 
 }  // namespace

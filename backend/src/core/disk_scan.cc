@@ -51,7 +51,7 @@ Result<DirView> scan_and_install(ScanState& state, System& system, const std::st
   Result<std::unique_ptr<ScanTree>> tree = scan_directory(system, target, progress, default_walk_workers(), cancelled, &state.scan_folder);
   if (!tree) return tree.error();
   const ScanTree& t = **tree;
-  DirView root = snapshot_flag ? compare_root(state.app_data_dir, t, t.root(), snapshot_stem) : to_dir_view(t, t.root());
+  DirView root = snapshot_flag ? compare_root(state.app_data_dir, t, snapshot_stem) : to_dir_view(t, t.root(), t.root_id_path());
   if (cancelled()) return scan_cancelled();
   state.replace_tree(std::move(*tree));
   return root;

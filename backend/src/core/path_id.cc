@@ -26,9 +26,13 @@ std::string join_path(std::string_view parent, std::string_view child) {
   std::string out;
   out.reserve(parent.size() + child.size() + 1);
   out.append(parent);
-  if (!out.empty() && !is_path_separator(out.back())) out.push_back(kPathSeparator);
-  out.append(child);
+  append_path(out, child);
   return out;
+}
+
+void append_path(std::string& path, std::string_view child) {
+  if (!path.empty() && !is_path_separator(path.back())) path.push_back(kPathSeparator);
+  path.append(child);
 }
 
 }  // namespace ovelle

@@ -22,5 +22,7 @@ uint64_t file_path_id(std::string_view full_path);
 
 /// Appends one component: a separator goes in unless the path already ends with one.
 std::string join_path(std::string_view parent, std::string_view child);
+/// join_path in place.
+void append_path(std::string& path, std::string_view child);
 
 }  // namespace ovelle

@@ -12,16 +12,23 @@ using FileTime = int64_t;
 
 /// Where a name lives in the tree's name arena, packed into 8 bytes: the tree holds millions.
 struct NameRef {
-  uint64_t offset : 44 = 0;
+  uint64_t offset : 43 = 0;
   uint64_t length : 20 = 0;
+  // Files only: the full path as found on disk was not UTF-8, so the file has the shared id
+  // kInvalidPathFileId. The stored name is already lossy and cannot tell.
+  uint64_t path_not_unicode : 1 = 0;
 };
+
+// No entry stores its id: an id is the hash of the entry's full path (see path_id.h), formed
+// when a query, a comparison or a save needs it. The walk already knows every path, but keeping
+// eight bytes per entry for the few that are ever asked for would cost 11 MB per million
+// entries.
 
 /// One directory. Its subdirectories are dirs[first_subdir, first_subdir + num_subdir) and its
 /// files files[first_file, first_file + num_files): a directory's children are found together in
 /// one listing, so they are stored together and need no per-directory maps.
 struct Dir {
   NameRef name;
-  uint64_t id = 0;
   uint64_t size = 0;  // total bytes of every file below, wrapping like the counters it sums
   FileTime created = 0;
   FileTime modified = 0;  // last write
@@ -33,7 +40,6 @@ struct Dir {
 
 struct FileNode {
   NameRef name;
-  uint64_t id = 0;
   uint64_t size = 0;  // logical length, not allocated space
   FileTime created = 0;
   FileTime modified = 0;  // last write
@@ -78,6 +84,21 @@ struct ScanTree {
 
   /// The subdirectory of `d` named exactly `name` (byte for byte), or nullptr.
   const Dir* find_subdir(const Dir& d, std::string_view name) const;
+
+  /// The root's path as ids are formed from it: root_path in its lossy Unicode form. A child's
+  /// path is its parent's joined with its name (join_path), the names being lossy already.
+  std::string root_id_path() const;
+  /// The id of the directory at `path` (a path formed as root_id_path() says).
+  static uint64_t dir_id(std::string_view path);
+  /// The id of `f`, a child of the directory at `dir_path`.
+  uint64_t file_id(std::string_view dir_path, const FileNode& f) const;
 };
+
+/// Every entry's id, by index: formed in one pass for work that needs them all (a save).
+struct TreeIds {
+  std::vector<uint64_t> dirs;
+  std::vector<uint64_t> files;
+};
+TreeIds tree_ids(const ScanTree& tree);
 
 }  // namespace ovelle

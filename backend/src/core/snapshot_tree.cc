@@ -6,6 +6,7 @@
 
 #include "core/child_records.h"
 #include "core/disk_scan.h"
+#include "core/path_id.h"
 #include "core/snapshot_folder.h"
 #include "core/snapshot_stem.h"
 
@@ -41,13 +42,16 @@ Result<std::unique_ptr<ScanTree>> rebuild_tree(const SnapshotNames& names) {
   const ChildRecord& root = records[0];
   std::optional<NameRef> root_name = add_name(root.name);
   if (!root_name) return damaged(0);
-  tree->dirs.push_back({.name = *root_name, .id = root.id, .size = root.size, .created = root.created, .modified = root.modified});
+  tree->dirs.push_back({.name = *root_name, .size = root.size, .created = root.created, .modified = root.modified});
+  // The tree keeps no ids; the stored ones lead from a directory to its children's blob.
+  std::vector<uint64_t> dir_ids{root.id};
+  dir_ids.reserve(names.blobs.size());
 
   // Breadth first, as a scan stores them: each directory's children are appended together, so
   // they are contiguous. Each blob is used once, so even a damaged file cannot loop.
   std::vector<uint8_t> used(names.blobs.size(), 0);
   for (size_t i = 0; i < tree->dirs.size(); ++i) {
-    const uint64_t id = tree->dirs[i].id;
+    const uint64_t id = dir_ids[i];
     Dir links;
     links.first_subdir = static_cast<uint32_t>(tree->dirs.size());
     links.first_file = static_cast<uint32_t>(tree->files.size());
@@ -61,14 +65,16 @@ Result<std::unique_ptr<ScanTree>> rebuild_tree(const SnapshotNames& names) {
         if (r.is_dir) continue;
         std::optional<NameRef> name = add_name(r.name);
         if (!name) return damaged(id);
-        tree->files.push_back({.name = *name, .id = r.id, .size = r.size, .created = r.created, .modified = r.modified});
+        name->path_not_unicode = r.id == kInvalidPathFileId;
+        tree->files.push_back({.name = *name, .size = r.size, .created = r.created, .modified = r.modified});
         ++links.num_files;
       }
       for (const ChildRecord& r : records) {
         if (!r.is_dir) continue;
         std::optional<NameRef> name = add_name(r.name);
         if (!name) return damaged(id);
-        tree->dirs.push_back({.name = *name, .id = r.id, .size = r.size, .created = r.created, .modified = r.modified});
+        tree->dirs.push_back({.name = *name, .size = r.size, .created = r.created, .modified = r.modified});
+        dir_ids.push_back(r.id);
         ++links.num_subdir;
       }
     }
@@ -104,7 +110,7 @@ Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const C
       load_snapshot_tree(state.app_data_dir, stem, "cannot be opened as a tree; it can still be compared with");
   if (cancelled && cancelled()) return scan_cancelled();
   if (!tree) return tree.error();
-  DirView root = to_dir_view(**tree, (*tree)->root());
+  DirView root = to_dir_view(**tree, (*tree)->root(), (*tree)->root_id_path());
   state.replace_tree(std::move(*tree));
   return root;
 }

@@ -23,7 +23,7 @@ namespace {
 
 /// Every entry of the tree as one row, root first, walked with a stack on the heap so that the
 /// depth of a tree is bounded by memory, not by the call stack.
-std::vector<SnapshotRowData> tree_rows(const ScanTree& tree) {
+std::vector<SnapshotRowData> tree_rows(const ScanTree& tree, const TreeIds& ids) {
   std::vector<SnapshotRowData> rows;
   rows.reserve(tree.dirs.size() + tree.files.size());
   struct Pending {
@@ -35,11 +35,12 @@ std::vector<SnapshotRowData> tree_rows(const ScanTree& tree) {
     Pending p = stack.back();
     stack.pop_back();
     const Dir& d = tree.dirs[p.dir];
-    rows.push_back({.id = d.id, .size = d.size, .parent_id = p.parent_id, .sub_folder_count = d.num_subdir,
+    const uint64_t id = ids.dirs[p.dir];
+    rows.push_back({.id = id, .size = d.size, .parent_id = p.parent_id, .sub_folder_count = d.num_subdir,
                     .sub_file_count = d.num_files, .dir_flag = true});
     for (const FileNode* f = tree.files_begin(d); f != tree.files_end(d); ++f)
-      rows.push_back({.id = f->id, .size = f->size, .parent_id = d.id});
-    for (uint32_t i = 0; i < d.num_subdir; ++i) stack.push_back({d.first_subdir + i, d.id});
+      rows.push_back({.id = ids.files[f - tree.files.data()], .size = f->size, .parent_id = id});
+    for (uint32_t i = 0; i < d.num_subdir; ++i) stack.push_back({d.first_subdir + i, id});
   }
   return rows;
 }
@@ -54,30 +55,31 @@ void sort_as_stored(std::vector<SnapshotRowData>& rows) {
   });
 }
 
-ChildRecord dir_record(const ScanTree& tree, const Dir& d) {
-  return {.is_dir = true, .id = d.id, .size = d.size, .created = d.created, .modified = d.modified, .name = tree.name(d)};
+ChildRecord dir_record(const ScanTree& tree, const TreeIds& ids, const Dir& d) {
+  return {.is_dir = true, .id = ids.dirs[&d - tree.dirs.data()], .size = d.size, .created = d.created,
+          .modified = d.modified, .name = tree.name(d)};
 }
 
 /// The names of every directory's children, one blob per directory, plus the blob under id 0
 /// that holds the root, written in stored-id order for the same reason as the rows.
-Status write_names(const ScanTree& tree, SnapshotFileWriter& writer) {
+Status write_names(const ScanTree& tree, const TreeIds& ids, SnapshotFileWriter& writer) {
   std::vector<std::pair<int64_t, int64_t>> order;  // stored id, directory index (-1: the root's holder)
   order.reserve(tree.dirs.size() + 1);
   order.emplace_back(0, -1);
-  for (size_t i = 0; i < tree.dirs.size(); ++i) order.emplace_back(stored_id(tree.dirs[i].id), i);
+  for (size_t i = 0; i < tree.dirs.size(); ++i) order.emplace_back(stored_id(ids.dirs[i]), i);
   std::sort(order.begin(), order.end());
 
   std::string blob;
   for (auto [stored, index] : order) {
     blob.clear();
     if (index < 0) {
-      append_child_record(blob, dir_record(tree, tree.root()));
+      append_child_record(blob, dir_record(tree, ids, tree.root()));
     } else {
       const Dir& d = tree.dirs[index];
       for (const FileNode* f = tree.files_begin(d); f != tree.files_end(d); ++f)
-        append_child_record(blob, {.id = f->id, .size = f->size, .created = f->created, .modified = f->modified,
+        append_child_record(blob, {.id = ids.files[f - tree.files.data()], .size = f->size, .created = f->created, .modified = f->modified,
                                    .name = tree.name(*f)});
-      for (const Dir* s = tree.subdirs_begin(d); s != tree.subdirs_end(d); ++s) append_child_record(blob, dir_record(tree, *s));
+      for (const Dir* s = tree.subdirs_begin(d); s != tree.subdirs_end(d); ++s) append_child_record(blob, dir_record(tree, ids, *s));
     }
     if (Status s = writer.insert_dir_children(static_cast<uint64_t>(stored), blob); !s) return s.error();
   }
@@ -140,7 +142,8 @@ Status publish_snapshot(const fs::path& file, const std::function<Status(Snapsho
 
 Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& saved_for) {
   return publish_snapshot(file, [&](SnapshotFileWriter& writer) -> Status {
-    std::vector<SnapshotRowData> rows = tree_rows(tree);
+    const TreeIds ids = tree_ids(tree);
+    std::vector<SnapshotRowData> rows = tree_rows(tree, ids);
     sort_as_stored(rows);
     for (const SnapshotRowData& row : rows)
       if (Status s = writer.insert(row); !s) return s.error();
@@ -148,7 +151,7 @@ Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& 
     SnapshotInfo info{.root_path = tree.root_path, .saved_for = saved_for, .scan_finished = tree.scan_finished,
                       .entry_count = tree.dirs.size() + tree.files.size()};
     if (Status s = writer.write_info(info); !s) return s.error();
-    return write_names(tree, writer);
+    return write_names(tree, ids, writer);
   });
 }
 

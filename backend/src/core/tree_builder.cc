@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <tuple>
 
-#include "core/path_id.h"
 #include "core/host_path.h"
 #include "core/utf8.h"
 
@@ -118,7 +117,6 @@ DirToken TreeBuilder::root(const EntryAttributes& attributes) {
   Part& p = parts_[0];
   Dir d;
   d.name = p.names.add(scan_root_name(root_path_));
-  d.id = dir_path_id(root_path_);
   d.created = attributes.created_ns;
   d.modified = attributes.modified_ns;
   p.dirs.push_back(d);
@@ -133,21 +131,17 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
   l.first_subdir = static_cast<uint32_t>(p.dirs.size());
   l.first_file = static_cast<uint32_t>(p.files.size());
 
-  p.path.assign(path);
-  if (!p.path.empty() && !is_path_separator(p.path.back())) p.path.push_back(kPathSeparator);
-  const size_t parent_length = p.path.size();
-
+  const bool path_unicode = is_valid_utf8(path);
   for (size_t i = 0; i < entries.entries.size(); ++i) {
     const DirectoryEntries::Entry& e = entries.entries[i];
     const EntryAttributes& a = e.attributes;
     if (a.kind == EntryKind::Link) continue;  // counted by the walk, never recorded
     std::string_view name = entries.name(e);
-    p.path.resize(parent_length);
-    p.path.append(name);
+    const bool name_unicode = is_valid_utf8(name);
+    const NameRef stored = p.names.add(name_unicode ? name : std::string_view(to_lossy_utf8(name)));
     if (a.kind == EntryKind::Directory) {
       Dir d;
-      d.name = p.names.add(lossy_name(name));
-      d.id = dir_path_id(p.path);
+      d.name = stored;
       d.created = a.created_ns;
       d.modified = a.modified_ns;
       if (entered[i]) entered_tokens.push_back(make_token(worker, p.dirs.size()));
@@ -156,8 +150,8 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
       ++l.num_subdir;
     } else {
       FileNode f;
-      f.name = p.names.add(lossy_name(name));
-      f.id = file_path_id(p.path);
+      f.name = stored;
+      f.name.path_not_unicode = !path_unicode || !name_unicode;
       f.size = a.size;
       f.created = a.created_ns;
       f.modified = a.modified_ns;

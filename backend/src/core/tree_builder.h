@@ -55,7 +55,6 @@ class TreeBuilder : public WalkSink {
     uint64_t unlisted_count = 0;
     std::vector<SharedFile> shared;
     std::vector<std::string> unreadable;  // the first few paths, by path
-    std::string path;  // the full path of the entry at hand
   };
 
   std::string root_path_;

@@ -2,10 +2,10 @@
 
 namespace ovelle {
 
-DirView to_dir_view(const ScanTree& tree, const Dir& dir) {
+DirView to_dir_view(const ScanTree& tree, const Dir& dir, std::string_view path) {
   DirView v;
   v.name = tree.name(dir);
-  v.id = std::to_string(dir.id);
+  v.id = std::to_string(ScanTree::dir_id(path));
   v.size = dir.size;
   v.num_files = dir.num_files;
   v.num_subdir = dir.num_subdir;
@@ -14,10 +14,10 @@ DirView to_dir_view(const ScanTree& tree, const Dir& dir) {
   return v;
 }
 
-FileView to_file_view(const ScanTree& tree, const FileNode& file) {
+FileView to_file_view(const ScanTree& tree, const FileNode& file, std::string_view dir_path) {
   FileView v;
   v.name = tree.name(file);
-  v.id = std::to_string(file.id);
+  v.id = std::to_string(tree.file_id(dir_path, file));
   v.size = file.size;
   v.created = file.created;
   v.modified = file.modified;

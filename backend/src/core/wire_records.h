@@ -63,8 +63,10 @@ struct SnapshotFileInfo {
   std::optional<std::string> root;  // the scanned root; only snapshots saved with names know it
 };
 
-DirView to_dir_view(const ScanTree& tree, const Dir& dir);
-FileView to_file_view(const ScanTree& tree, const FileNode& file);
+/// `path` is the directory's own path as ids are formed (ScanTree::root_id_path).
+DirView to_dir_view(const ScanTree& tree, const Dir& dir, std::string_view path);
+/// `dir_path` is the path of the directory that holds `file`.
+FileView to_file_view(const ScanTree& tree, const FileNode& file, std::string_view dir_path);
 
 /// {"secs_since_epoch","nanos_since_epoch"}. Times before 1970 are written as the epoch: a
 /// single odd timestamp must not fail a whole listing.
