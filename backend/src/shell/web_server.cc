@@ -68,6 +68,9 @@ struct WebServer::Impl {
             },
             std::move(commands)) {
     server.new_task_queue = [] { return new ConnectionThreads(kMostConnectionThreads); };
+    // An answer leaves as its headers and then its body: with Nagle's delay the body of a small
+    // answer waits for the browser's delayed acknowledgement, some 40 ms per call.
+    server.set_tcp_nodelay(true);
     server.set_socket_options([this](socket_t sock) {
       listening_socket = sock;
       listening_socket_options(sock);
