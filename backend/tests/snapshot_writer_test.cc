@@ -12,6 +12,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/child_records.h"
 #include "core/local_time.h"
 #include "core/snapshot_catalogue.h"
 #include "core/snapshot_file.h"
@@ -272,6 +273,32 @@ TEST_F(WriteCurrentTree, AFullDiskAnswersTheErrorAndLeavesNoFile) {
   EXPECT_EQ(s.error().kind, ErrorKind::SqliteError);
   EXPECT_EQ(s.error().text, "database or disk is full");
   EXPECT_TRUE(folder_files(folder_in(small)).empty());
+}
+
+TEST(SaveTree, EveryRowAndEveryNameArriveWhenWrittenInGroups) {
+  // Enough rows and folders for several full groups per statement and a remainder of each.
+  std::vector<testing::EntryShape> folders;
+  for (int d = 0; d < 101; ++d)
+    folders.push_back(dir("d" + std::to_string(d), {file("a" + std::to_string(d), d), file("b", 1), file("c", 2)}));
+  ScanTree t = build_tree("/data", dir("data", std::move(folders)));
+  TempDir dir_;
+  ASSERT_TRUE(save_tree(t, dir_ / "R_202501051507_5.db"));
+  EXPECT_EQ(rows_in(dir_ / "R_202501051507_5.db"), expected_rows(t));
+
+  Result<std::optional<SnapshotNames>> names = read_snapshot_names(dir_ / "R_202501051507_5.db");
+  ASSERT_TRUE(names && *names);
+  EXPECT_EQ((*names)->blobs.size(), t.dirs.size() + 1);
+  for (const Dir& d : t.dirs) {
+    std::optional<std::string_view> blob = (*names)->children_of(id_of(t, d));
+    ASSERT_TRUE(blob) << t.name(d);
+    std::vector<ChildRecord> children;
+    ASSERT_TRUE(read_child_records(*blob, children));
+    std::vector<std::string> got, want;
+    for (const ChildRecord& c : children) got.push_back(std::string(c.name) + "=" + std::to_string(c.size));
+    for (const FileNode* f = t.files_begin(d); f != t.files_end(d); ++f) want.push_back(std::string(t.name(*f)) + "=" + std::to_string(f->size));
+    for (const Dir* s = t.subdirs_begin(d); s != t.subdirs_end(d); ++s) want.push_back(std::string(t.name(*s)) + "=" + std::to_string(s->size));
+    EXPECT_EQ(got, want) << t.name(d);
+  }
 }
 
 TEST(SaveTree, FilesSharingTheFallbackIdGiveOneRow) {

@@ -5,18 +5,18 @@ namespace ovelle {
 namespace {
 
 // Fixed little-endian bytes whatever the machine, so a file moves between machines.
-void put_fixed64(std::string& out, uint64_t v) {
-  char bytes[8];
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(v >> (8 * i));
-  out.append(bytes, 8);
+char* put_fixed64(char* out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(v >> (8 * i));
+  return out + 8;
 }
 
-void put_varint(std::string& out, uint64_t v) {
+char* put_varint(char* out, uint64_t v) {
   while (v >= 0x80) {
-    out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+    *out++ = static_cast<char>((v & 0x7f) | 0x80);
     v >>= 7;
   }
-  out.push_back(static_cast<char>(v));
+  *out++ = static_cast<char>(v);
+  return out;
 }
 
 class Reader {
@@ -64,12 +64,17 @@ class Reader {
 }  // namespace
 
 void append_child_record(std::string& blob, const ChildRecord& r) {
-  blob.push_back(r.is_dir ? 1 : 0);
-  put_fixed64(blob, r.id);
-  put_varint(blob, r.size);
-  put_fixed64(blob, static_cast<uint64_t>(r.created));
-  put_fixed64(blob, static_cast<uint64_t>(r.modified));
-  put_varint(blob, r.name.size());
+  // Everything before the name is laid out in a buffer of its own and appended at once: a save
+  // writes a record per entry, millions for a large disk, and some forty appends a record showed.
+  char head[1 + 8 + 10 + 8 + 8 + 10];
+  char* at = head;
+  *at++ = r.is_dir ? 1 : 0;
+  at = put_fixed64(at, r.id);
+  at = put_varint(at, r.size);
+  at = put_fixed64(at, static_cast<uint64_t>(r.created));
+  at = put_fixed64(at, static_cast<uint64_t>(r.modified));
+  at = put_varint(at, r.name.size());
+  blob.append(head, at - head);
   blob.append(r.name);
 }
 

@@ -21,12 +21,10 @@ namespace {
 constexpr const char* kPragmaBatch =
     "PRAGMA journal_mode = WAL;PRAGMA synchronous = NORMAL;PRAGMA cache_size = 10000;";
 // A private file is written once from start to end and thrown away on any failure, so it needs
-// no journal; the pages are made durable once, by the caller, before it is published. Larger
-// pages halve the B-tree's interior pages and the per-page work for a file of millions of rows.
-// The exclusive lock spares a lock call per transaction.
+// no journal; the pages are made durable once, by the caller, before it is published. The
+// exclusive lock is taken once instead of at every statement.
 constexpr const char* kPrivatePragmaBatch =
-    "PRAGMA page_size = 8192;PRAGMA journal_mode = OFF;PRAGMA synchronous = OFF;"
-    "PRAGMA locking_mode = EXCLUSIVE;PRAGMA cache_size = -65536;";
+    "PRAGMA journal_mode = OFF;PRAGMA synchronous = OFF;PRAGMA locking_mode = EXCLUSIVE;PRAGMA cache_size = -65536;";
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS snapshot ("
     "id INTEGER PRIMARY KEY, "
@@ -38,6 +36,10 @@ constexpr const char* kCreateTable =
 constexpr const char* kInsert =
     "INSERT OR REPLACE INTO snapshot (id, size, dir_flag, sub_folder_count, sub_file_count, parent_id) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+// Rows go in groups of this many per statement: one statement keeps its cursor open from row to
+// row, so rows in ascending id order are appended without a descent from the root each time.
+constexpr int kRowsPerStatement = 64;
+constexpr int kChildrenPerStatement = 32;
 constexpr const char* kCreateInfo =
     "CREATE TABLE IF NOT EXISTS snapshot_info ("
     "format_version INTEGER NOT NULL, root_path TEXT NOT NULL, saved_for TEXT NOT NULL, "
@@ -271,6 +273,22 @@ Result<SnapshotFileWriter> SnapshotFileWriter::open_with(const fs::path& file, c
   Result<sqlite3_stmt*> insert = w.db_.prepare(kInsert);
   if (!insert) return insert.error();
   w.insert_ = *insert;
+  std::string group = kInsert;
+  for (int i = 1; i < kRowsPerStatement; ++i) {
+    const int p = 6 * i;
+    group += ",(?" + std::to_string(p + 1) + ",?" + std::to_string(p + 2) + ",?" + std::to_string(p + 3) + ",?" +
+             std::to_string(p + 4) + ",?" + std::to_string(p + 5) + ",?" + std::to_string(p + 6) + ")";
+  }
+  Result<sqlite3_stmt*> insert_group = w.db_.prepare(group.c_str());
+  if (!insert_group) return insert_group.error();
+  w.insert_group_ = *insert_group;
+  w.pending_.reserve(kRowsPerStatement);
+  std::string children_group = kInsertChildren;
+  for (int i = 1; i < kChildrenPerStatement; ++i)
+    children_group += ",(?" + std::to_string(2 * i + 1) + ",?" + std::to_string(2 * i + 2) + ")";
+  Result<sqlite3_stmt*> insert_children_group = w.db_.prepare(children_group.c_str());
+  if (!insert_children_group) return insert_children_group.error();
+  w.insert_children_group_ = *insert_children_group;
   Result<sqlite3_stmt*> insert_children = w.db_.prepare(kInsertChildren);
   if (!insert_children) return insert_children.error();
   w.insert_children_ = *insert_children;
@@ -280,29 +298,61 @@ Result<SnapshotFileWriter> SnapshotFileWriter::open_with(const fs::path& file, c
 SnapshotFileWriter::SnapshotFileWriter(SnapshotFileWriter&& other) noexcept
     : db_(std::move(other.db_)),
       insert_(std::exchange(other.insert_, nullptr)),
-      insert_children_(std::exchange(other.insert_children_, nullptr)) {}
+      insert_group_(std::exchange(other.insert_group_, nullptr)),
+      insert_children_(std::exchange(other.insert_children_, nullptr)),
+      pending_(std::move(other.pending_)),
+      insert_children_group_(std::exchange(other.insert_children_group_, nullptr)),
+      pending_children_(std::move(other.pending_children_)),
+      pending_children_bytes_(std::move(other.pending_children_bytes_)) {}
 
 SnapshotFileWriter::~SnapshotFileWriter() {
   db_.finalize(insert_);
+  db_.finalize(insert_group_);
   db_.finalize(insert_children_);
+  db_.finalize(insert_children_group_);
   if (db_.handle() && !sqlite3_get_autocommit(db_.handle())) db_.exec("ROLLBACK");
 }
 
+namespace {
+
+/// Binds `row` to the six parameters after `first` (0 for the first row of a statement).
+void bind_row(sqlite3_stmt* st, int first, const SnapshotRowData& row) {
+  sqlite3_bind_int64(st, first + 1, stored_id(row.id));
+  sqlite3_bind_int64(st, first + 2, stored_id(row.size));
+  sqlite3_bind_int64(st, first + 3, row.dir_flag ? 1 : 0);
+  sqlite3_bind_int64(st, first + 4, row.sub_folder_count);
+  sqlite3_bind_int64(st, first + 5, row.sub_file_count);
+  sqlite3_bind_int64(st, first + 6, stored_id(row.parent_id));
+}
+
+}  // namespace
+
 Status SnapshotFileWriter::insert(const SnapshotRowData& row) {
-  sqlite3_bind_int64(insert_, 1, stored_id(row.id));
-  sqlite3_bind_int64(insert_, 2, stored_id(row.size));
-  sqlite3_bind_int64(insert_, 3, row.dir_flag ? 1 : 0);
-  sqlite3_bind_int64(insert_, 4, row.sub_folder_count);
-  sqlite3_bind_int64(insert_, 5, row.sub_file_count);
-  sqlite3_bind_int64(insert_, 6, stored_id(row.parent_id));
-  int rc = sqlite3_step(insert_);
-  if (rc != SQLITE_DONE) {
-    CommandError e = db_.error();
-    sqlite3_reset(insert_);
-    return e;
+  pending_.push_back(row);
+  if (pending_.size() < static_cast<size_t>(kRowsPerStatement)) return success();
+  return write_pending();
+}
+
+Status SnapshotFileWriter::write_pending() {
+  // A full group in one statement, what is left at the end one row at a time.
+  auto run = [&](sqlite3_stmt* st) -> Status {
+    int rc = sqlite3_step(st);
+    Status out = rc == SQLITE_DONE ? success() : Status(db_.error());
+    sqlite3_reset(st);
+    return out;
+  };
+  Status out = success();
+  if (pending_.size() == static_cast<size_t>(kRowsPerStatement)) {
+    for (int i = 0; i < kRowsPerStatement; ++i) bind_row(insert_group_, 6 * i, pending_[i]);
+    out = run(insert_group_);
+  } else {
+    for (const SnapshotRowData& row : pending_) {
+      bind_row(insert_, 0, row);
+      if (out = run(insert_); !out) break;
+    }
   }
-  sqlite3_reset(insert_);
-  return success();
+  pending_.clear();
+  return out;
 }
 
 Status SnapshotFileWriter::write_info(const SnapshotInfo& info) {
@@ -320,19 +370,53 @@ Status SnapshotFileWriter::write_info(const SnapshotInfo& info) {
 }
 
 Status SnapshotFileWriter::insert_dir_children(uint64_t dir_id, std::string_view blob) {
-  sqlite3_bind_int64(insert_children_, 1, stored_id(dir_id));
-  // An empty directory still gets its row; a null pointer would bind NULL, not an empty blob.
-  if (blob.empty())
-    sqlite3_bind_zeroblob(insert_children_, 2, 0);
-  else
-    sqlite3_bind_blob64(insert_children_, 2, blob.data(), blob.size(), SQLITE_STATIC);
-  int rc = sqlite3_step(insert_children_);
-  Status out = rc == SQLITE_DONE ? success() : Status(db_.error());
-  sqlite3_reset(insert_children_);
+  pending_children_.push_back({dir_id, pending_children_bytes_.size(), blob.size()});
+  pending_children_bytes_.append(blob);
+  if (pending_children_.size() < static_cast<size_t>(kChildrenPerStatement)) return success();
+  return write_pending_children();
+}
+
+Status SnapshotFileWriter::write_pending_children() {
+  auto bind = [&](sqlite3_stmt* st, int first, const PendingChildren& c) {
+    sqlite3_bind_int64(st, first + 1, stored_id(c.dir_id));
+    // An empty directory still gets its row; a null pointer would bind NULL, not an empty blob.
+    if (c.length == 0)
+      sqlite3_bind_zeroblob(st, first + 2, 0);
+    else
+      sqlite3_bind_blob64(st, first + 2, pending_children_bytes_.data() + c.offset, c.length, SQLITE_STATIC);
+  };
+  auto run = [&](sqlite3_stmt* st) -> Status {
+    int rc = sqlite3_step(st);
+    Status out = rc == SQLITE_DONE ? success() : Status(db_.error());
+    sqlite3_reset(st);
+    return out;
+  };
+  Status out = success();
+  if (pending_children_.size() == static_cast<size_t>(kChildrenPerStatement)) {
+    for (int i = 0; i < kChildrenPerStatement; ++i) bind(insert_children_group_, 2 * i, pending_children_[i]);
+    out = run(insert_children_group_);
+  } else {
+    for (const PendingChildren& c : pending_children_) {
+      bind(insert_children_, 0, c);
+      if (out = run(insert_children_); !out) break;
+    }
+  }
+  pending_children_.clear();
+  pending_children_bytes_.clear();
   return out;
 }
 
 Status SnapshotFileWriter::commit() {
+  Status written = write_pending();
+  if (written) written = write_pending_children();
+  db_.finalize(std::exchange(insert_group_, nullptr));
+  db_.finalize(std::exchange(insert_children_group_, nullptr));
+  if (!written) {
+    db_.finalize(std::exchange(insert_, nullptr));
+    db_.finalize(std::exchange(insert_children_, nullptr));
+    db_.exec("ROLLBACK");
+    return written;
+  }
   db_.finalize(std::exchange(insert_, nullptr));
   db_.finalize(std::exchange(insert_children_, nullptr));
   Status committed = db_.exec("COMMIT");

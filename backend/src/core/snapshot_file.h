@@ -125,11 +125,13 @@ class SnapshotFileWriter {
   SnapshotFileWriter& operator=(SnapshotFileWriter&&) = delete;
   ~SnapshotFileWriter();
 
-  /// INSERT OR REPLACE: a row with an id already in the file replaces it.
+  /// INSERT OR REPLACE: a row with an id already in the file replaces it. Rows are written in
+  /// groups: a failure may be answered by a later insert() or by commit().
   Status insert(const SnapshotRowData& row);
   /// The info record; a second call replaces the first.
   Status write_info(const SnapshotInfo& info);
-  /// The names blob of the directory `dir_id`, replacing an earlier one.
+  /// The names blob of the directory `dir_id`, replacing an earlier one. Written in groups, as
+  /// rows are.
   Status insert_dir_children(uint64_t dir_id, std::string_view blob);
   Status commit();
   /// Closes the connection after commit(); the error of closing, if any.
@@ -138,8 +140,21 @@ class SnapshotFileWriter {
  private:
   static Result<SnapshotFileWriter> open_with(const std::filesystem::path& file, const char* pragmas);
   explicit SnapshotFileWriter(SqliteConnection db) : db_(std::move(db)) {}
+  Status write_pending();
+  Status write_pending_children();
+
   SqliteConnection db_;
   ::sqlite3_stmt* insert_ = nullptr;
+  ::sqlite3_stmt* insert_group_ = nullptr;
+  std::vector<SnapshotRowData> pending_;
+  ::sqlite3_stmt* insert_children_group_ = nullptr;
+  struct PendingChildren {
+    uint64_t dir_id;
+    size_t offset;
+    size_t length;
+  };
+  std::vector<PendingChildren> pending_children_;
+  std::string pending_children_bytes_;
   ::sqlite3_stmt* insert_children_ = nullptr;
 };
 

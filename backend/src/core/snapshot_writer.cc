@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <random>
+#include <thread>
 #include <mutex>
 #include <vector>
 
@@ -143,15 +144,22 @@ Status publish_snapshot(const fs::path& file, const std::function<Status(Snapsho
 Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& saved_for) {
   return publish_snapshot(file, [&](SnapshotFileWriter& writer) -> Status {
     const TreeIds ids = tree_ids(tree);
-    std::vector<SnapshotRowData> rows = tree_rows(tree, ids);
-    sort_as_stored(rows);
+    // The rows are gathered and sorted on a second thread while this one writes the names: the
+    // two share nothing but the tree and its ids, which neither changes.
+    std::vector<SnapshotRowData> rows;
+    std::thread sorter([&] {
+      rows = tree_rows(tree, ids);
+      sort_as_stored(rows);
+    });
+    Status names = write_names(tree, ids, writer);
+    sorter.join();
+    if (!names) return names.error();
     for (const SnapshotRowData& row : rows)
       if (Status s = writer.insert(row); !s) return s.error();
     std::vector<SnapshotRowData>().swap(rows);
     SnapshotInfo info{.root_path = tree.root_path, .saved_for = saved_for, .scan_finished = tree.scan_finished,
                       .entry_count = tree.dirs.size() + tree.files.size()};
-    if (Status s = writer.write_info(info); !s) return s.error();
-    return write_names(tree, ids, writer);
+    return writer.write_info(info);
   });
 }
 
