@@ -10,8 +10,21 @@ set(OVELLE_PAGE_DIR "" CACHE PATH "Folder of an already built page to embed inst
 set(frontend_dir ${PROJECT_SOURCE_DIR}/frontend)
 find_program(NPM_EXECUTABLE npm)
 
-add_executable(embed_files ${CMAKE_CURRENT_SOURCE_DIR}/tools/embed_files.cc)
-target_link_libraries(embed_files PRIVATE ZLIB::ZLIB)
+if(CMAKE_CROSSCOMPILING)
+  # The tool runs during the build, so it is compiled for the building machine.
+  set(OVELLE_HOST_CXX c++ CACHE STRING "Compiler for the tools that run during a cross build")
+  set(embed_files_tool ${CMAKE_CURRENT_BINARY_DIR}/embed_files_host)
+  add_custom_command(
+    OUTPUT ${embed_files_tool}
+    COMMAND ${OVELLE_HOST_CXX} -std=c++20 -O2 ${CMAKE_CURRENT_SOURCE_DIR}/tools/embed_files.cc -lz -o ${embed_files_tool}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tools/embed_files.cc
+    COMMENT "Building embed_files for this machine"
+    VERBATIM)
+else()
+  add_executable(embed_files ${CMAKE_CURRENT_SOURCE_DIR}/tools/embed_files.cc)
+  target_link_libraries(embed_files PRIVATE ZLIB::ZLIB)
+  set(embed_files_tool embed_files)
+endif()
 
 if(OVELLE_PAGE_DIR)
   set(page_dir ${OVELLE_PAGE_DIR})
@@ -44,7 +57,7 @@ endif()
 set(OVELLE_EMBEDDED_PAGE_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/embedded_page_files.cc)
 add_custom_command(
   OUTPUT ${OVELLE_EMBEDDED_PAGE_SOURCE}
-  COMMAND embed_files ${page_dir} ${OVELLE_EMBEDDED_PAGE_SOURCE}
-  DEPENDS embed_files ${page_inputs}
+  COMMAND ${embed_files_tool} ${page_dir} ${OVELLE_EMBEDDED_PAGE_SOURCE}
+  DEPENDS ${embed_files_tool} ${page_inputs}
   COMMENT "Embedding the page"
   VERBATIM)

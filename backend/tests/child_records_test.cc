@@ -8,13 +8,14 @@ namespace ovelle {
 namespace {
 
 TEST(ChildRecords, RoundTripKeepsEveryField) {
+  const std::string long_name(300, 'x');  // outlives the records, which only view it
   const ChildRecord cases[] = {
       {.is_dir = false, .id = 0, .size = 0, .created = 0, .modified = 0, .name = ""},
       {.is_dir = true, .id = ~uint64_t{0}, .size = std::numeric_limits<uint64_t>::max(), .created = -1,
        .modified = std::numeric_limits<int64_t>::min(), .name = "über größe"},
       {.is_dir = false, .id = uint64_t{1} << 63, .size = 127, .created = 1'700'000'000'123'456'789,
        .modified = 1'700'000'001'000'000'000, .name = std::string_view("a\0b", 3)},
-      {.is_dir = true, .id = 42, .size = 128, .created = 5, .modified = 6, .name = std::string(300, 'x')},
+      {.is_dir = true, .id = 42, .size = 128, .created = 5, .modified = 6, .name = long_name},
   };
   std::string blob;
   for (const ChildRecord& r : cases) append_child_record(blob, r);

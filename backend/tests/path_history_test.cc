@@ -36,7 +36,7 @@ class PathHistory : public ::testing::Test {
   }
   std::set<std::string> names() const {
     std::set<std::string> out;
-    for (auto& e : fs::directory_iterator(folder())) out.insert(e.path().filename());
+    for (auto& e : fs::directory_iterator(folder())) out.insert(e.path().filename().string());
     return out;
   }
 

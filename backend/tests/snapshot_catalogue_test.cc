@@ -21,7 +21,7 @@ class Catalogue : public ::testing::Test {
   fs::path folder() const { return snapshot_folder(home_.path()); }
   std::set<std::string> names() const {
     std::set<std::string> out;
-    for (auto& e : fs::directory_iterator(folder())) out.insert(e.path().filename());
+    for (auto& e : fs::directory_iterator(folder())) out.insert(e.path().filename().string());
     return out;
   }
 

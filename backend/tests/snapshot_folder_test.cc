@@ -46,7 +46,7 @@ TEST(Sweep, DeletesWhatIsNoSnapshotAndSaysSo) {
   EXPECT_EQ(swept.error().display_text(), "App startup error: File(s) in the local storage failed to satisfy name constraints");
 
   std::set<std::string> left;
-  for (auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename());
+  for (auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{"C_202501051507_1234.db", "C_202501051507_1234.db-wal",
                                          "C_202501051507_1234.db-journal"}));
   EXPECT_TRUE(fs::exists(home.path() / "outside.db")) << "a link is removed, not followed";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +13,18 @@ namespace ovelle::testing {
 class TempDir {
  public:
   TempDir() {
+#ifdef _WIN32
+    // No mkdtemp: a name of this process and a counter, created only if it is new.
+    static std::atomic<unsigned> next{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    do {
+      path_ = std::filesystem::temp_directory_path() /
+              ("ovelle-test-" + std::to_string(stamp) + "-" + std::to_string(next++));
+    } while (!std::filesystem::create_directory(path_));
+#else
     std::string tmpl = (std::filesystem::temp_directory_path() / "ovelle-test-XXXXXX").string();
     path_ = mkdtemp(tmpl.data());
+#endif
   }
   ~TempDir() {
     std::error_code ec;

@@ -6,6 +6,12 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+
+#include <vector>
+#endif
 
 #include "core/scan_state.h"
 #include "core/startup.h"
@@ -13,12 +19,23 @@
 #include "shell/cli/cli.h"
 #include "shell/invoke_cli.h"
 #include "shell/serve_door.h"
+#ifdef _WIN32
+#include "core/utf8.h"
+#include "shell/browser_door.h"
+#else
 #include "shell/window_door.h"
+#endif
 
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kNoArgumentUse = "serve and open the page in the default browser";
+#else
+constexpr const char* kNoArgumentUse = "open the window (or serve when there is no display)";
+#endif
+
 void usage() {
-  std::cerr << "usage: ovelle                     open the window (or serve when there is no display)\n"
+  std::cerr << "usage: ovelle                     " << kNoArgumentUse << "\n"
                "       ovelle --serve [--port N]  serve the page on 127.0.0.1 (port " << ovelle::kDefaultServePort
             << " unless given; 0 picks a free one)\n"
                "       ovelle invoke NAME [JSON]  run one command\n"
@@ -52,9 +69,34 @@ std::optional<int> serve_port(int argc, char** argv) {
   return std::nullopt;
 }
 
+#ifdef _WIN32
+/// The words of the command line in UTF-8: main's own are in the ANSI code page, which cannot
+/// hold every path.
+std::vector<std::string> utf8_arguments() {
+  std::vector<std::string> out;
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 0; i < count; ++i)
+    out.push_back(ovelle::utf16_to_lossy_utf8(
+        std::u16string_view(reinterpret_cast<const char16_t*>(words[i]), std::char_traits<wchar_t>::length(words[i]))));
+  LocalFree(words);
+  return out;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  std::vector<std::string> arguments = utf8_arguments();
+  std::vector<char*> argument_pointers;
+  for (std::string& a : arguments) argument_pointers.push_back(a.data());
+  argument_pointers.push_back(nullptr);
+  argc = static_cast<int>(arguments.size());
+  argv = argument_pointers.data();
+  // Answers, paths and progress are UTF-8; the console shows them as such.
+  SetConsoleOutputCP(CP_UTF8);
+#endif
 #ifdef __GLIBC__
   // A fixed threshold: glibc raises it after the first large block is freed, and from then on
   // the chunks a scan builds its tree in, freed once joined, stay in the heap instead of going
@@ -74,7 +116,11 @@ int main(int argc, char** argv) {
   }
   if (argc >= 2 && ovelle::is_cli_word(argv[1])) return ovelle::run_cli(argc, argv, system);
   ovelle::ScanState state;
+#ifdef _WIN32
+  if (argc == 1) return ovelle::browser_door(state, system);
+#else
   if (argc == 1 && ovelle::open_display(argc, argv)) return ovelle::window_door(state, system);
+#endif
   std::optional<int> port = ovelle::kDefaultServePort;
   if (argc >= 2) {
     port = std::strcmp(argv[1], "--serve") == 0 ? serve_port(argc, argv) : std::nullopt;

@@ -9,8 +9,10 @@
 namespace ovelle {
 
 int serve_door(ScanState& state, System& system, int port) {
+#ifdef SIGPIPE
   // A reader that goes away mid-answer must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   WebServer server(state, system, embedded_page_file);
   if (!server.bind(port)) {
     std::cerr << "ovelle: " << server.bind_failure() << " (--port 0 picks a free port)\n";

@@ -1,6 +1,11 @@
 #include "shell/server_access.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <bcrypt.h>
+#else
 #include <sys/random.h>
+#endif
 
 #include <array>
 #include <cctype>
@@ -51,8 +56,13 @@ std::string new_access_token() {
   std::array<uint8_t, 32> bytes{};
   size_t filled = 0;
   while (filled < bytes.size()) {
+#ifdef _WIN32
+    if (BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0)
+      filled = bytes.size();
+#else
     ssize_t n = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
     if (n > 0) filled += static_cast<size_t>(n);
+#endif
   }
   static const char* hex = "0123456789abcdef";
   std::string token;

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <csignal>
+
 #include <atomic>
 
 namespace ovelle::cli {
@@ -19,6 +21,12 @@ void on_signal(int signal) {
 }  // namespace
 
 void catch_interrupts() {
+#ifdef _WIN32
+  // The console's Ctrl-C arrives as SIGINT; the C runtime resets the handler before calling
+  // it, so a second Ctrl-C ends the program as on Linux.
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+#else
   struct sigaction action {};
   action.sa_handler = on_signal;
   sigemptyset(&action.sa_mask);
@@ -27,6 +35,7 @@ void catch_interrupts() {
   action.sa_flags = SA_RESETHAND | SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+#endif
 }
 
 int interrupting_signal() { return stop_signal.load(); }

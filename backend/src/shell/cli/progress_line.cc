@@ -1,6 +1,11 @@
 #include "shell/cli/progress_line.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/ioctl.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,8 +33,15 @@ void write_all(int fd, const std::string& text) {
 
 /// A line longer than the terminal would wrap, and "\r" would then redraw only its last part.
 size_t terminal_columns(int fd) {
+#ifdef _WIN32
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (GetConsoleScreenBufferInfo(console, &info) && info.srWindow.Right >= info.srWindow.Left)
+    return static_cast<size_t>(info.srWindow.Right - info.srWindow.Left + 1);
+#else
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+#endif
   return 80;
 }
 

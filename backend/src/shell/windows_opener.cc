@@ -1,0 +1,47 @@
+// The link opener and the file manager on Windows: the shell's own calls, never a command line,
+// so no text from the page is ever parsed as one.
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include "core/utf8.h"
+#include "shell/link_opener.h"
+#include "shell/reveal.h"
+
+namespace ovelle {
+
+namespace {
+
+std::wstring to_wide(const std::string& utf8) {
+  std::u16string u = utf8_to_utf16(utf8);
+  return std::wstring(reinterpret_cast<const wchar_t*>(u.data()), u.size());
+}
+
+}  // namespace
+
+std::optional<std::string> open_url(const std::string& url) {
+  if (!is_openable_url(url)) return "Not allowed to open url " + url;
+  // Above 32 is success; the value is a code from the days of 16-bit Windows.
+  auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", to_wide(url).c_str(), nullptr, nullptr,
+                                                        SW_SHOWNORMAL));
+  if (result > 32) return std::nullopt;
+  return "Failed to open " + url + ": error " + std::to_string(result);
+}
+
+std::optional<std::string> reveal_item_in_dir(const std::string& path) {
+  // The shell's objects need COM on this thread; a pool thread may already have it.
+  HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  PIDLIST_ABSOLUTE item = ILCreateFromPathW(to_wide(path).c_str());
+  std::optional<std::string> failure;
+  if (!item) {
+    failure = "Cannot reveal " + path + ": it does not exist";
+  } else {
+    HRESULT shown = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
+    if (FAILED(shown)) failure = "Cannot reveal " + path + " in Explorer";
+    ILFree(item);
+  }
+  if (SUCCEEDED(init)) CoUninitialize();
+  return failure;
+}
+
+}  // namespace ovelle
