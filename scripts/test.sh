@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 (cd build && ctest --output-on-failure -j"$(nproc)")
+# The Windows build under Wine, and compared with the Linux build above.
+scripts/windows.sh
 scripts/package_test.sh build
 if [ -f frontend/package.json ]; then (cd frontend && npm test); fi
 if [ -f e2e/package.json ]; then (cd e2e && npm test); fi
