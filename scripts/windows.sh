@@ -72,20 +72,20 @@ trap stop_wine EXIT
 wineserver -p
 wineboot -i >/dev/null 2>&1
 
-# Left out here: tests whose expected texts are Linux paths joined with "/" (the same code joins
+# Left out here: suites whose expected texts are Linux paths joined with "/" (the same code joins
 # with "\\" on Windows; tests/windows and scripts/windows_check.py check that), and tests that make
 # symbolic links, which Wine cannot.
-linux_paths='JoinPath.InsertsASeparatorOnlyWhenMissing:LargestFiles.LargestFirstFromEveryDepthEqualSizesByPath'
-linux_paths+=':LargestFiles.OnlyBelowTheFolderWithPathsFromIt:LargestFilesCommand.AnswersPathsNamesSizesAndTimes'
-linux_paths+=':CompareSpace.AnswersTheFewEntriesThatExplainTheChange:CompareSpace.JsonShape'
-linux_paths+=':CompareSpace.EqualChangesAreOrderedByPathWhateverTheLimit:PathHistory.OnePointPerSnapshotHoldingThePathOldestFirst'
-linux_paths+=':PathHistory.SnapshotsOfOneDayGiveOnePointEach'
-linux_paths+=':PathHistory.FilesThatAreNoReadableSnapshotAddNothingAndNothingIsCreated'
+linux_paths='JoinPath.InsertsASeparatorOnlyWhenMissing:LargestFiles.*:LargestFilesCommand.*:CompareSpace.*:PathHistory.*'
 linux_paths+=':Dispatch.CommandsWithoutArgumentsAcceptNull:SnapshotCommands.SaveListHistoryDelete'
-linux_paths+=':WebServerTest.CallsAnswerTheWrappedOutcome'
 symlinks='Catalogue.DeleteRemovesALinkItselfNotWhatItPointsTo:Catalogue.ListsSnapshotsByNameAndPassesOverEverythingElse'
-symlinks+=':Sweep.DeletesWhatIsNoSnapshotAndSaysSo:PathHistory.StrayNamesCopiesAndFoldersAddNothingAndFailNothing'
-wine "$build/ovelle_tests.exe" --gtest_brief=1 --gtest_filter="-$linux_paths:$symlinks"
+symlinks+=':Sweep.DeletesWhatIsNoSnapshotAndSaysSo'
+log=$build/ovelle_tests.log
+wine "$build/ovelle_tests.exe" --gtest_brief=1 --gtest_filter="-$linux_paths:$symlinks" 2>&1 | tee "$log"
+# A crash under Wine can end the run with status 0: its summary line must be there, and no failure.
+if ! grep -q '^\[  PASSED  \] [0-9]* test' "$log" || grep -q '^\[  FAILED  \]' "$log"; then
+  echo "windows.sh: the Windows test suites failed"
+  exit 1
+fi
 if [[ -x $root/build/ovelle ]]; then
   python3 "$root/scripts/windows_check.py" "$build/ovelle.exe" "$root/build/ovelle"
 else

@@ -100,7 +100,7 @@ TEST_F(BridgeTest, PlatformRequests) {
     std::string wrapped;
   };
   const std::vector<Case> cases = {
-      {"plugin:path|sep", {}, R"({"ok":"/"})"},
+      {"plugin:path|sep", {}, testing::kSeparatorAnswer},
       {"plugin:event|unlisten", {{"event", "progress"}, {"eventId", 3}}, R"({"ok":null})"},
       {"plugin:event|unlisten", {{"event", "progress"}}, R"({"rejected":"command plugin:event|unlisten missing required key eventId"})"},
       {"plugin:event|listen", {}, R"({"rejected":"command plugin:event|listen missing required key event"})"},

@@ -60,7 +60,7 @@ TEST(Sweep, WhatAKilledSaveLeftIsRemovedWithoutAWord) {
   write_file(folder / unfinished_save_name("C_202501051507_1234.db", "9c1e"));
   EXPECT_TRUE(sweep_snapshot_folder(home.path()));
   std::set<std::string> left;
-  for (auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename());
+  for (auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
   EXPECT_EQ(left, std::set<std::string>{"C_202501051507_1234.db"});
 }
 

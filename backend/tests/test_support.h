@@ -7,7 +7,12 @@
 #include <fstream>
 #include <string>
 
+#include "core/host_path.h"
+
 namespace ovelle::testing {
+
+/// The wrapped answer of plugin:path|sep on this system.
+inline const std::string kSeparatorAnswer = kPathSeparator == '/' ? R"({"ok":"/"})" : R"({"ok":"\\"})";
 
 /// A fresh folder under the system's temporary folder, removed when the test ends.
 class TempDir {

@@ -29,15 +29,18 @@ std::optional<std::string> open_url(const std::string& url) {
 }
 
 std::optional<std::string> reveal_item_in_dir(const std::string& path) {
+  const std::wstring wide = to_wide(path);
+  // Checked first: the shell's item lookup is no place to learn that a path is missing.
+  if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return "Failed to reveal " + path + ": it does not exist";
   // The shell's objects need COM on this thread; a pool thread may already have it.
   HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  PIDLIST_ABSOLUTE item = ILCreateFromPathW(to_wide(path).c_str());
+  PIDLIST_ABSOLUTE item = ILCreateFromPathW(wide.c_str());
   std::optional<std::string> failure;
   if (!item) {
-    failure = "Cannot reveal " + path + ": it does not exist";
+    failure = "Failed to reveal " + path + ": it does not exist";
   } else {
     HRESULT shown = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
-    if (FAILED(shown)) failure = "Cannot reveal " + path + " in Explorer";
+    if (FAILED(shown)) failure = "Failed to reveal " + path + " in Explorer";
     ILFree(item);
   }
   if (SUCCEEDED(init)) CoUninitialize();

@@ -21,11 +21,6 @@ namespace {
 
 using testing::TempDir;
 
-std::wstring wide(const std::string& utf8) {
-  std::u16string u = utf8_to_utf16(utf8);
-  return std::wstring(reinterpret_cast<const wchar_t*>(u.data()), u.size());
-}
-
 void write_wide(const std::wstring& path, size_t bytes) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
@@ -54,6 +49,9 @@ std::string text_of(const TempDir& dir) { return native_text(dir.path().lexicall
 
 const Dir* child_dir(const ScanTree& t, const Dir& d, std::string_view name) { return t.find_subdir(d, name); }
 
+uint64_t id_of(const ScanTree& t, const Dir& d) { return tree_ids(t).dirs.at(&d - t.dirs.data()); }
+uint64_t id_of(const ScanTree& t, const FileNode& f) { return tree_ids(t).files.at(&f - t.files.data()); }
+
 const FileNode* child_file(const ScanTree& t, const Dir& d, std::string_view name) {
   for (uint32_t i = d.first_file; i < d.first_file + d.num_files; ++i)
     if (t.name(t.files[i]) == name) return &t.files[i];
@@ -75,21 +73,21 @@ TEST(WindowsScan, SizesCountsAndIdsFollowTheWindowsPathText) {
   EXPECT_EQ(r.size, 1005u);
   EXPECT_EQ(r.num_files, 1u);
   EXPECT_EQ(r.num_subdir, 1u);
-  EXPECT_EQ(r.id, path_id(root));
+  EXPECT_EQ(id_of(*t, r), path_id(root));
   const Dir* sub = child_dir(*t, r, "sub");
   ASSERT_TRUE(sub);
-  EXPECT_EQ(sub->id, path_id(root + "\\sub"));
+  EXPECT_EQ(id_of(*t, *sub), path_id(root + "\\sub"));
   EXPECT_EQ(sub->size, 1000u);
   EXPECT_EQ(sub->num_files, 2u);
   EXPECT_EQ(sub->num_subdir, 1u);
   const FileNode* b = child_file(*t, *sub, "b.bin");
   ASSERT_TRUE(b);
-  EXPECT_EQ(b->id, path_id(root + "\\sub\\b.bin"));
+  EXPECT_EQ(id_of(*t, *b), path_id(root + "\\sub\\b.bin"));
 
   // A root typed with a trailing separator joins without doubling it.
   std::unique_ptr<ScanTree> again = scan(root + "\\");
   ASSERT_TRUE(again);
-  EXPECT_EQ(child_dir(*again, again->root(), "sub")->id, path_id(root + "\\sub"));
+  EXPECT_EQ(id_of(*again, *child_dir(*again, again->root(), "sub")), path_id(root + "\\sub"));
 }
 
 TEST(WindowsScan, CaseOfTheRootTextChangesEveryId) {
@@ -102,8 +100,8 @@ TEST(WindowsScan, CaseOfTheRootTextChangesEveryId) {
                                                                                   : std::tolower(root[0]));
   std::unique_ptr<ScanTree> upper = scan(root), lower = scan(other);
   ASSERT_TRUE(upper && lower);
-  EXPECT_NE(upper->root().id, lower->root().id);
-  EXPECT_EQ(lower->files.at(0).id, path_id(other + "\\f.txt"));
+  EXPECT_NE(id_of(*upper, upper->root()), id_of(*lower, lower->root()));
+  EXPECT_EQ(id_of(*lower, lower->files.at(0)), path_id(other + "\\f.txt"));
 }
 
 TEST(WindowsScan, NamesFromUtf16AndUnpairedSurrogates) {
@@ -163,7 +161,9 @@ TEST(WindowsScan, CreationAndLastWriteTimesComeThroughToTheNanosecond) {
   const FileNode* f = child_file(*t, t->root(), "timed.txt");
   ASSERT_TRUE(f);
   EXPECT_EQ(f->modified, 1614761167123456700ll + 86400'000'000'000ll);
-  if (!under_wine()) EXPECT_EQ(f->created, 1614761167123456700ll);
+  if (!under_wine()) {
+    EXPECT_EQ(f->created, 1614761167123456700ll);
+  }
 }
 
 TEST(WindowsScan, AFileOrAMissingFolderIsNoRoot) {
