@@ -151,4 +151,27 @@ describe('a saved folder snapshot opened for browsing', () => {
     await row('a.txt').waitFor()
     await expect(row('gone').getByRole('img', { name: 'deleted' }).count()).resolves.toBe(0)
   })
+
+  it('opens the newer of two snapshots compared with the older, and lists the changes between them', async () => {
+    await page.getByRole('button', { name: 'Back to home' }).click()
+    await scanFolder({ save: true, compare: false })
+    await page.getByRole('button', { name: 'Back to home' }).click()
+    const stems = await page
+      .getByRole('checkbox', { name: /^Select snapshot / })
+      .evaluateAll((boxes) => boxes.map((box) => box.getAttribute('aria-label')!.replace('Select snapshot ', '')))
+    expect(stems).toHaveLength(2)
+    // Both may be saved within one minute: the older is the smaller one, from before big.bin grew.
+    const [older, newer] = stems.sort((a, b) => Number(a.split('_').at(-1)) - Number(b.split('_').at(-1)))
+
+    await page.getByRole('checkbox', { name: `Select snapshot ${older}` }).click()
+    await page.getByRole('button', { name: `Open snapshot ${newer}` }).click()
+    await page.getByRole('button', { name: 'Back to home' }).waitFor()
+    await page.getByRole('tab', { name: 'Changes' }).click()
+    const items = panel('Changes').getByRole('button')
+    await items.first().waitFor()
+    const first = await items.first().textContent()
+    expect(first).toContain(path.join(fixture, 'media', 'big.bin'))
+    expect(first).toContain('+200 MB')
+    await expect(items.filter({ hasText: path.join(fixture, 'gone') }).count()).resolves.toBe(1)
+  })
 })
