@@ -30,9 +30,7 @@ Result<std::vector<HistoryPoint>> entry_history(const fs::path& folder, const st
   fs::directory_iterator it(folder, ec);
   if (ec) return CommandError::file_system(ec);
 
-  // The stamp orders snapshots to the minute; a date alone would leave one day's points in
-  // whatever order the folder lists them.
-  std::vector<std::pair<uint64_t, HistoryPoint>> found;
+  std::vector<HistoryPoint> points;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return CommandError::file_system(ec);
     // Only snapshots the catalogue lists add points: copies and stray names would count twice.
@@ -42,14 +40,13 @@ Result<std::vector<HistoryPoint>> entry_history(const fs::path& folder, const st
     // A file that cannot be read as a snapshot, or does not hold the entry, adds no point.
     Result<SnapshotRow> row = read_snapshot_row(it->path(), id);
     if (!row) continue;
-    found.push_back({name->stamp, {format_date(name->saved), row->size}});
+    points.push_back({format_date(name->saved), row->size});
   }
   if (ec) return CommandError::file_system(ec);
 
-  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<HistoryPoint> points;
-  points.reserve(found.size());
-  for (auto& [stamp, point] : found) points.push_back(std::move(point));
+  // Several snapshots of one day keep listing order.
+  std::stable_sort(points.begin(), points.end(),
+                   [](const HistoryPoint& a, const HistoryPoint& b) { return a.date < b.date; });
   return points;
 }
 

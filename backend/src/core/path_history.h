@@ -18,8 +18,7 @@ struct HistoryPoint {
 
 void write_json(JsonWriter& w, const HistoryPoint& p);
 
-/// The entry's size in every snapshot of the folder `folder` that holds it, oldest first (by
-/// the time the name gives, so one day's snapshots keep their order).
+/// The entry's size in every snapshot of the folder `folder` that holds it, oldest date first.
 /// Only files the catalogue lists count; files that cannot be read add nothing.
 Result<std::vector<HistoryPoint>> entry_history(const std::filesystem::path& folder, const std::string& absolute_path);
 
