@@ -61,7 +61,10 @@ void BM_ScanDirectory(benchmark::State& bench) {
 BENCHMARK(BM_ListOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->DisplayAggregatesOnly(true);
-BENCHMARK(BM_ScanDirectory)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)
+// CPU is the whole process's, every walker included: on a busy machine it tells whether more
+// walkers cost more work when the wall time cannot.
+BENCHMARK(BM_ScanDirectory)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->DisplayAggregatesOnly(true);
 

@@ -496,15 +496,21 @@ TEST(DiskScan, ProgressIsSentEveryTenThousandEntriesCountingLinksAndTheRoot) {
   }
 }
 
+/// 300 folders of 100 files: many more than the walkers, so a scan stopped early has listed a
+/// part of them. The first progress event comes after about 100.
+void grow_big(FakeSystem& fake) {
+  fake.dir("/big");
+  for (int d = 0; d < 300; ++d) {
+    fake.dir("/big/d" + std::to_string(d));
+    for (int i = 0; i < 100; ++i) fake.file("/big/d" + std::to_string(d) + "/f" + std::to_string(i), 1);
+  }
+}
+
 TEST(DiskScan, AnUndeliveredProgressEventStopsTheScanAndKeepsThePreviousTree) {
   FakeSystem fake;
   fake.dir("/small");
   fake.file("/small/f", 1);
-  fake.dir("/big");
-  for (int d = 0; d < 30; ++d) {
-    fake.dir("/big/d" + std::to_string(d));
-    for (int i = 0; i < 1000; ++i) fake.file("/big/d" + std::to_string(d) + "/f" + std::to_string(i), 1);
-  }
+  grow_big(fake);
   ScanState state;
   ASSERT_TRUE(scan_and_install(state, fake, "/small", "", false, nullptr));
 
@@ -514,7 +520,7 @@ TEST(DiskScan, AnUndeliveredProgressEventStopsTheScanAndKeepsThePreviousTree) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, ErrorKind::FrameworkError);
   EXPECT_EQ(sent, 2);
-  EXPECT_LT(fake.listed().size(), 32u);  // it stopped before listing everything
+  EXPECT_LT(fake.listed().size(), 302u);  // it stopped before listing everything
   EXPECT_EQ(state.current_tree->name(state.current_tree->root()), "small");
 
   Result<DirView> missing = scan_and_install(state, fake, "/missing", "", false, nullptr);
@@ -522,14 +528,6 @@ TEST(DiskScan, AnUndeliveredProgressEventStopsTheScanAndKeepsThePreviousTree) {
   EXPECT_EQ(state.current_tree->name(state.current_tree->root()), "small");
 }
 
-/// 30 folders of 1,000 files: large enough that a scan stopped early has listed few of them.
-void grow_big(FakeSystem& fake) {
-  fake.dir("/big");
-  for (int d = 0; d < 30; ++d) {
-    fake.dir("/big/d" + std::to_string(d));
-    for (int i = 0; i < 1000; ++i) fake.file("/big/d" + std::to_string(d) + "/f" + std::to_string(i), 1);
-  }
-}
 
 TEST(DiskScan, ACancelledScanAnswersTheCancelErrorAndKeepsThePreviousTree) {
   FakeSystem fake;
@@ -547,7 +545,8 @@ TEST(DiskScan, ACancelledScanAnswersTheCancelErrorAndKeepsThePreviousTree) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, ErrorKind::CustomError);
   EXPECT_EQ(r.error().text, "Scan cancelled");
-  EXPECT_LT(fake.listed().size(), 20u);
+  // Each walker finishes the folder at hand after the first event; none starts another.
+  EXPECT_LT(fake.listed().size(), 101u + default_walk_workers() + 2);
   EXPECT_EQ(state.current_tree->name(state.current_tree->root()), "small");
 
   // A cancel stops only the scans running when it came.
@@ -562,16 +561,18 @@ TEST(DiskScan, CancelScanCommandStopsARunningScanFromAnotherThread) {
   ScanState state;
   std::promise<void> started, cancel_sent;
   std::shared_future<void> sent = cancel_sent.get_future().share();
-  bool first = true;
-  // The scan waits at its first event until cancel_scan has answered, so the cancel surely
-  // lands while the walk still has folders to list.
+  std::atomic<bool> first{true};
+  // The scan waits at its first event until cancel_scan has answered, and so does every listing
+  // after that event, so the cancel surely lands while the walk still has folders to list.
   EventSink emit = [&](std::string_view, std::string_view) {
-    if (first) {
-      first = false;
+    if (first.exchange(false)) {
       started.set_value();
       sent.wait();
     }
     return true;
+  };
+  fake.before_listing = [&] {
+    if (!first) sent.wait();
   };
   CommandContext ctx{state, fake, emit};
   ASSERT_EQ(dispatch(ctx, "disk_scan", nlohmann::json::parse(R"({"target":"/small","snapshotFile":"","snapshotFlag":false})")).outcome,
@@ -589,7 +590,7 @@ TEST(DiskScan, CancelScanCommandStopsARunningScanFromAnotherThread) {
   ASSERT_EQ(scan.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   EXPECT_EQ(scan.get().wrapped(),
             R"({"err":{"user_error_string_desc":"Scan cancelled","library_generated_error_desc":"N/A","err_code":5}})");
-  EXPECT_LT(fake.listed().size(), 31u);  // 31 folders in all: it stopped before the end
+  EXPECT_LT(fake.listed().size(), 302u);  // 302 folders in all: it stopped before the end
   EXPECT_EQ(state.current_tree->name(state.current_tree->root()), "small");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -70,6 +71,7 @@ class FakeSystem : public System {
   }
 
   bool list_directory(DirectoryHandle dir, DirectoryEntries& out) override {
+    if (before_listing) before_listing();
     out.clear();
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = open_.find(dir);
@@ -85,6 +87,10 @@ class FakeSystem : public System {
     std::lock_guard<std::mutex> lock(mutex_);
     open_.erase(dir);
   }
+
+  /// Called by every listing, from the walking thread, before anything is read; set it before
+  /// a scan starts.
+  std::function<void()> before_listing;
 
   /// Handles not closed yet, and the most ever open at once.
   size_t open_handles() {

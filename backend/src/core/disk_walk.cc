@@ -184,10 +184,11 @@ class Walk {
 
 }  // namespace
 
-// A cold walk waits on the disk: more directories listed at once keep its queue full (on two
-// cores, 4 walkers took a cold scan from 0.55 to 0.33 of du's time), while a warm walk spends
-// about the same processor time with 4 as with 2.
-unsigned default_walk_workers() { return std::clamp(2 * std::thread::hardware_concurrency(), 4u, 16u); }
+// A cold walk waits on the disk: more directories listed at once keep its queue full. On two
+// cores and 1.4 million entries, with the caches dropped, 2, 4, 8 and 16 walkers took 0.65,
+// 0.39, 0.31 and 0.25 of du's time, while a warm walk cost the same processor time with each
+// (bench/cold_scan_bench.cc, bench/disk_scan_bench.cc). More cores than that get one each.
+unsigned default_walk_workers() { return std::clamp(std::thread::hardware_concurrency(), 16u, 64u); }
 
 WalkOutcome walk_tree(System& system, const std::string& root, WalkSink& sink, ProgressCounter& progress,
                       unsigned workers, const CancelCheck& cancelled) {

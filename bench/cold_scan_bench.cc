@@ -1,0 +1,89 @@
+// Scans of a large folder with the page cache dropped before each one, by walker count, beside
+// du on the same cold cache: a cold walk waits on the disk, so the walker count is chosen here.
+//
+//   cold_scan_bench [benchmark flags] TREE_FOLDER
+//
+// Needs root (it writes /proc/sys/vm/drop_caches). BM_ColdDu runs `du -sb --apparent-size`;
+// BM_ColdScan/N is the whole scan with N walking threads. Rounds alternate between the
+// benchmarks (--benchmark_enable_random_interleaving), so a busy moment on a shared machine
+// falls on every side alike; each figure is the median of its runs.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "core/disk_scan.h"
+#include "platform/host_system.h"
+
+namespace ovelle {
+namespace {
+
+std::string g_tree_folder;
+
+bool drop_caches() {
+  sync();
+  std::ofstream out("/proc/sys/vm/drop_caches");
+  out << "3\n";
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+void BM_ColdDu(benchmark::State& bench) {
+  const std::string command = "du -sb --apparent-size '" + g_tree_folder + "' >/dev/null 2>&1";
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    if (!drop_caches()) {
+      bench.SkipWithError("cannot drop the page cache (needs root)");
+      break;
+    }
+    bench.ResumeTiming();
+    if (std::system(command.c_str()) != 0) {
+      bench.SkipWithError("du failed");
+      break;
+    }
+  }
+}
+
+void BM_ColdScan(benchmark::State& bench) {
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    if (!drop_caches()) {
+      bench.SkipWithError("cannot drop the page cache (needs root)");
+      break;
+    }
+    bench.ResumeTiming();
+    Result<std::unique_ptr<ScanTree>> tree =
+        scan_directory(host_system(), g_tree_folder, nullptr, static_cast<unsigned>(bench.range(0)));
+    if (!tree) {
+      bench.SkipWithError(tree.error().text.c_str());
+      break;
+    }
+    bench.PauseTiming();
+    tree->reset();
+    bench.ResumeTiming();
+  }
+}
+
+BENCHMARK(BM_ColdDu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ColdScan)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3)->DisplayAggregatesOnly(true);
+
+}  // namespace
+}  // namespace ovelle
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (argc != 2) {
+    std::cerr << "usage: cold_scan_bench [benchmark flags] TREE_FOLDER\n";
+    return 2;
+  }
+  ovelle::g_tree_folder = argv[1];
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
