@@ -300,8 +300,8 @@ SnapshotFileWriter::SnapshotFileWriter(SnapshotFileWriter&& other) noexcept
       insert_(std::exchange(other.insert_, nullptr)),
       insert_group_(std::exchange(other.insert_group_, nullptr)),
       insert_children_(std::exchange(other.insert_children_, nullptr)),
-      pending_(std::move(other.pending_)),
       insert_children_group_(std::exchange(other.insert_children_group_, nullptr)),
+      pending_(std::move(other.pending_)),
       pending_children_(std::move(other.pending_children_)),
       pending_children_bytes_(std::move(other.pending_children_bytes_)) {}
 

@@ -143,19 +143,20 @@ class SnapshotFileWriter {
   Status write_pending();
   Status write_pending_children();
 
-  SqliteConnection db_;
-  ::sqlite3_stmt* insert_ = nullptr;
-  ::sqlite3_stmt* insert_group_ = nullptr;
-  std::vector<SnapshotRowData> pending_;
-  ::sqlite3_stmt* insert_children_group_ = nullptr;
   struct PendingChildren {
     uint64_t dir_id;
     size_t offset;
     size_t length;
   };
-  std::vector<PendingChildren> pending_children_;
-  std::string pending_children_bytes_;
+
+  SqliteConnection db_;
+  ::sqlite3_stmt* insert_ = nullptr;
+  ::sqlite3_stmt* insert_group_ = nullptr;
   ::sqlite3_stmt* insert_children_ = nullptr;
+  ::sqlite3_stmt* insert_children_group_ = nullptr;
+  std::vector<SnapshotRowData> pending_;  // rows not yet written, fewer than a group
+  std::vector<PendingChildren> pending_children_;  // the same for names blobs,
+  std::string pending_children_bytes_;             // whose bytes are kept here until then
 };
 
 }  // namespace ovelle
