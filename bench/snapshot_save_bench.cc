@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 
-#include "core/path_id.h"
 #include "core/scan_state.h"
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
@@ -31,7 +30,8 @@ fs::path g_tree_folder;
 /// Breadth first, so that each directory's children are appended together.
 std::unique_ptr<ScanTree> read_tree(const fs::path& root) {
   auto t = std::make_unique<ScanTree>();
-  t->dirs.push_back({t->add_name(root.filename().string()), dir_path_id(root.string())});
+  t->root_path = root.string();
+  t->dirs.push_back({.name = t->add_name(root.filename().string())});
   struct Todo {
     uint32_t index;
     fs::path path;
@@ -48,12 +48,11 @@ std::unique_ptr<ScanTree> read_tree(const fs::path& root) {
       if (e.is_directory()) {
         subdirs.push_back(e);
       } else {
-        std::string full = e.path().string();
-        t->files.push_back({t->add_name(e.path().filename().string()), file_path_id(full), e.file_size()});
+        t->files.push_back({.name = t->add_name(e.path().filename().string()), .size = e.file_size()});
       }
     }
     for (const fs::directory_entry& s : subdirs) {
-      t->dirs.push_back({t->add_name(s.path().filename().string()), dir_path_id(s.path().string())});
+      t->dirs.push_back({.name = t->add_name(s.path().filename().string())});
       todo.push_back({static_cast<uint32_t>(t->dirs.size() - 1), s.path()});
     }
     Dir& here = t->dirs[d.index];
