@@ -34,7 +34,9 @@ Result<FileHandle> create_new_file(FileHandle folder, const std::filesystem::pat
 }
 
 Status sync_to_disk(FileHandle handle) {
-  if (::fsync(fd(handle)) != 0) return last_error();
+  // EINVAL: a file system that cannot sync this kind of file (some cannot sync a folder) has
+  // nothing more to make durable; a published snapshot must not be answered as a failure.
+  if (::fsync(fd(handle)) != 0 && errno != EINVAL) return last_error();
   return success();
 }
 
