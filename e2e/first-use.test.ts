@@ -18,6 +18,13 @@ function recordProgressTexts() {
 it('Enter in the path field scans, and the progress reads entries with their rate and the time elapsed', async () => {
   const page = await newPage(session.browser)
   await page.addInitScript(recordProgressTexts)
+  // A fast walk can answer before the rate is worth showing: the answer is held back a little so
+  // the running scan's line is drawn with its rate whatever the machine's speed.
+  await page.route('**/ipc/disk_scan', async (route) => {
+    const response = await route.fetch()
+    await new Promise((resolve) => setTimeout(resolve, 1200))
+    await route.fulfill({ response })
+  })
   await page.goto(session.server.url)
   await page.getByRole('tab', { name: 'Custom Path' }).click()
   // A browser cannot use the window's folder dialog: typing is the way.
