@@ -325,6 +325,28 @@ void bind_row(sqlite3_stmt* st, int first, const SnapshotRowData& row) {
   sqlite3_bind_int64(st, first + 6, stored_id(row.parent_id));
 }
 
+// A full group of `group` items goes in one statement of `grouped`, a shorter remainder (the end
+// of the save) one item at a time through `single`; `columns` is how many parameters an item binds.
+template <typename Item, typename Bind>
+Status write_in_groups(SqliteConnection& db, const std::vector<Item>& items, int group, sqlite3_stmt* grouped,
+                       sqlite3_stmt* single, int columns, const Bind& bind) {
+  auto run = [&](sqlite3_stmt* st) -> Status {
+    int rc = sqlite3_step(st);
+    Status out = rc == SQLITE_DONE ? success() : Status(db.error());
+    sqlite3_reset(st);
+    return out;
+  };
+  if (items.size() == static_cast<size_t>(group)) {
+    for (size_t i = 0; i < items.size(); ++i) bind(grouped, columns * static_cast<int>(i), items[i]);
+    return run(grouped);
+  }
+  for (const Item& item : items) {
+    bind(single, 0, item);
+    if (Status out = run(single); !out) return out;
+  }
+  return success();
+}
+
 }  // namespace
 
 Status SnapshotFileWriter::insert(const SnapshotRowData& row) {
@@ -334,23 +356,7 @@ Status SnapshotFileWriter::insert(const SnapshotRowData& row) {
 }
 
 Status SnapshotFileWriter::write_pending() {
-  // A full group in one statement, what is left at the end one row at a time.
-  auto run = [&](sqlite3_stmt* st) -> Status {
-    int rc = sqlite3_step(st);
-    Status out = rc == SQLITE_DONE ? success() : Status(db_.error());
-    sqlite3_reset(st);
-    return out;
-  };
-  Status out = success();
-  if (pending_.size() == static_cast<size_t>(kRowsPerStatement)) {
-    for (int i = 0; i < kRowsPerStatement; ++i) bind_row(insert_group_, 6 * i, pending_[i]);
-    out = run(insert_group_);
-  } else {
-    for (const SnapshotRowData& row : pending_) {
-      bind_row(insert_, 0, row);
-      if (out = run(insert_); !out) break;
-    }
-  }
+  Status out = write_in_groups(db_, pending_, kRowsPerStatement, insert_group_, insert_, 6, bind_row);
   pending_.clear();
   return out;
 }
@@ -385,22 +391,7 @@ Status SnapshotFileWriter::write_pending_children() {
     else
       sqlite3_bind_blob64(st, first + 2, pending_children_bytes_.data() + c.offset, c.length, SQLITE_STATIC);
   };
-  auto run = [&](sqlite3_stmt* st) -> Status {
-    int rc = sqlite3_step(st);
-    Status out = rc == SQLITE_DONE ? success() : Status(db_.error());
-    sqlite3_reset(st);
-    return out;
-  };
-  Status out = success();
-  if (pending_children_.size() == static_cast<size_t>(kChildrenPerStatement)) {
-    for (int i = 0; i < kChildrenPerStatement; ++i) bind(insert_children_group_, 2 * i, pending_children_[i]);
-    out = run(insert_children_group_);
-  } else {
-    for (const PendingChildren& c : pending_children_) {
-      bind(insert_children_, 0, c);
-      if (out = run(insert_children_); !out) break;
-    }
-  }
+  Status out = write_in_groups(db_, pending_children_, kChildrenPerStatement, insert_children_group_, insert_children_, 2, bind);
   pending_children_.clear();
   pending_children_bytes_.clear();
   return out;
