@@ -18,11 +18,11 @@
 
 #include "core/disk_scan.h"
 #include "platform/host_system.h"
+#include "tree_bench.h"
 
 namespace ovelle {
 namespace {
 
-std::string g_tree_folder;
 
 bool drop_caches() {
   sync();
@@ -76,14 +76,4 @@ BENCHMARK(BM_ColdScan)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillis
 }  // namespace
 }  // namespace ovelle
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (argc != 2) {
-    std::cerr << "usage: cold_scan_bench [benchmark flags] TREE_FOLDER\n";
-    return 2;
-  }
-  ovelle::g_tree_folder = argv[1];
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ovelle::run_tree_benchmarks(argc, argv, "cold_scan_bench"); }

@@ -25,6 +25,7 @@
 #include "core/snapshot_folder.h"
 #include "core/snapshot_writer.h"
 #include "platform/host_system.h"
+#include "tree_bench.h"
 
 namespace ovelle {
 namespace {
@@ -33,7 +34,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kStem = "R_202501051507_1";
 
-fs::path g_tree_folder;
 
 struct Fixture {
   ScanState state;
@@ -72,7 +72,7 @@ Fixture& fixture() {
     f->state.app_data_dir = fs::temp_directory_path() / "ovelle-query-bench";
     fs::remove_all(f->state.app_data_dir);
     fs::create_directories(snapshot_folder(f->state.app_data_dir));
-    Result<DirView> scanned = scan_and_install(f->state, host_system(), g_tree_folder.string(), "", false, nullptr);
+    Result<DirView> scanned = scan_and_install(f->state, host_system(), g_tree_folder, "", false, nullptr);
     if (!scanned) {
       std::cerr << "scan failed: " << scanned.error().text << "\n";
       std::exit(1);
@@ -145,15 +145,4 @@ BENCHMARK(BM_PlainQuery)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iteratio
 }  // namespace
 }  // namespace ovelle
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (argc != 2) {
-    std::cerr << "usage: dir_query_bench [benchmark flags] TREE_FOLDER\n";
-    return 2;
-  }
-  ovelle::g_tree_folder = argv[1];
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "ovelle-query-bench");
-  return 0;
-}
+int main(int argc, char** argv) { return ovelle::run_tree_benchmarks(argc, argv, "dir_query_bench", "ovelle-query-bench"); }

@@ -14,11 +14,11 @@
 #include "core/disk_scan.h"
 #include "core/path_id.h"
 #include "platform/host_system.h"
+#include "tree_bench.h"
 
 namespace ovelle {
 namespace {
 
-std::string g_tree_folder;
 
 void BM_ListOnly(benchmark::State& bench) {
   System& system = host_system();
@@ -58,27 +58,12 @@ void BM_ScanDirectory(benchmark::State& bench) {
 }
 
 // The machine is shared: each figure is the fastest of a few runs, interleaved per round.
-BENCHMARK(BM_ListOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ListOnly)->Apply(fastest_of<3>);
 // CPU is the whole process's, every walker included: on a busy machine it tells whether more
 // walkers cost more work when the wall time cannot.
-BENCHMARK(BM_ScanDirectory)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ScanDirectory)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->MeasureProcessCPUTime()->Apply(fastest_of<3>);
 
 }  // namespace
 }  // namespace ovelle
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (argc != 2) {
-    std::cerr << "usage: disk_scan_bench [benchmark flags] TREE_FOLDER\n";
-    return 2;
-  }
-  ovelle::g_tree_folder = argv[1];
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return ovelle::run_tree_benchmarks(argc, argv, "disk_scan_bench"); }

@@ -24,13 +24,13 @@
 #include "core/snapshot_writer.h"
 #include "core/space_change.h"
 #include "platform/host_system.h"
+#include "tree_bench.h"
 
 namespace ovelle {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string g_tree_folder;
 const char* kStem = "R_202501010000_1";
 
 struct Shared {
@@ -192,32 +192,15 @@ void BM_FirstComparedQueryAfterScan(benchmark::State& bench) {
   }
 }
 
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-#define HISTORY_BENCH(fn, reps)                                                                         \
-  BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(reps)        \
-      ->ComputeStatistics("min", fastest)->DisplayAggregatesOnly(true)
-
-HISTORY_BENCH(BM_SaveWithoutNames, 3);
-HISTORY_BENCH(BM_SaveWithNames, 3);
-HISTORY_BENCH(BM_WarmScan, 3);
-HISTORY_BENCH(BM_OpenSnapshot, 3);
-HISTORY_BENCH(BM_WhereSpaceWent, 3);
-HISTORY_BENCH(BM_FirstComparedQueryCold, 3);
-HISTORY_BENCH(BM_FirstComparedQueryAfterScan, 3);
+BENCHMARK(BM_SaveWithoutNames)->Apply(fastest_of<3>);
+BENCHMARK(BM_SaveWithNames)->Apply(fastest_of<3>);
+BENCHMARK(BM_WarmScan)->Apply(fastest_of<3>);
+BENCHMARK(BM_OpenSnapshot)->Apply(fastest_of<3>);
+BENCHMARK(BM_WhereSpaceWent)->Apply(fastest_of<3>);
+BENCHMARK(BM_FirstComparedQueryCold)->Apply(fastest_of<3>);
+BENCHMARK(BM_FirstComparedQueryAfterScan)->Apply(fastest_of<3>);
 
 }  // namespace
 }  // namespace ovelle
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (argc != 2) {
-    std::cerr << "usage: history_bench [benchmark flags] TREE_FOLDER\n";
-    return 2;
-  }
-  ovelle::g_tree_folder = argv[1];
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "ovelle-history-bench");
-  return 0;
-}
+int main(int argc, char** argv) { return ovelle::run_tree_benchmarks(argc, argv, "history_bench", "ovelle-history-bench"); }

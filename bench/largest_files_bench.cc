@@ -18,11 +18,11 @@
 #include "core/disk_scan.h"
 #include "core/largest_files.h"
 #include "platform/host_system.h"
+#include "tree_bench.h"
 
 namespace ovelle {
 namespace {
 
-std::string g_tree_folder;
 
 struct Fixture {
   ScanState state;
@@ -110,13 +110,4 @@ BENCHMARK(BM_LargestFilesAllOneSize)->Unit(benchmark::kMillisecond)->UseRealTime
 }  // namespace
 }  // namespace ovelle
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (argc != 2) {
-    std::cerr << "usage: largest_files_bench [benchmark flags] TREE_FOLDER\n";
-    return 2;
-  }
-  ovelle::g_tree_folder = argv[1];
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+int main(int argc, char** argv) { return ovelle::run_tree_benchmarks(argc, argv, "largest_files_bench"); }

@@ -19,13 +19,13 @@
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
 #include "core/snapshot_writer.h"
+#include "tree_bench.h"
 
 namespace ovelle {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path g_tree_folder;
 
 /// Breadth first, so that each directory's children are appended together.
 std::unique_ptr<ScanTree> read_tree(const fs::path& root) {
@@ -158,39 +158,12 @@ void save_rows_only(benchmark::State& bench, bool sorted) {
 void BM_SaveWithoutNames(benchmark::State& bench) { save_rows_only(bench, true); }
 void BM_SaveInWalkOrder(benchmark::State& bench) { save_rows_only(bench, false); }
 
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
 // The machine is shared: the fastest of several saves is the figure least disturbed by others.
-BENCHMARK(BM_WriteCurrentTree)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", fastest)
-    ->DisplayAggregatesOnly(true);
-BENCHMARK(BM_SaveWithoutNames)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ComputeStatistics("min", fastest)
-    ->DisplayAggregatesOnly(true);
-BENCHMARK(BM_SaveInWalkOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(2)
-    ->ComputeStatistics("min", fastest)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_WriteCurrentTree)->Apply(fastest_of<5>);
+BENCHMARK(BM_SaveWithoutNames)->Apply(fastest_of<5>);
+BENCHMARK(BM_SaveInWalkOrder)->Apply(fastest_of<2>);
 
 }  // namespace
 }  // namespace ovelle
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (argc != 2) {
-    std::cerr << "usage: snapshot_save_bench [benchmark flags] TREE_FOLDER\n";
-    return 2;
-  }
-  ovelle::g_tree_folder = argv[1];
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "ovelle-save-bench");
-  return 0;
-}
+int main(int argc, char** argv) { return ovelle::run_tree_benchmarks(argc, argv, "snapshot_save_bench", "ovelle-save-bench"); }
