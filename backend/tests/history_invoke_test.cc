@@ -269,5 +269,34 @@ TEST_F(HistoryInvoke, TheCompactListingHoldsWhatTheFullOneDoes) {
   EXPECT_EQ(a[4]["ok"]["files"].size(), 2u);  // keep/a and the second link
 }
 
+TEST_F(HistoryInvoke, ACompactListingCutToItsLargestKeepsThemAndSizesTheRest) {
+  put("keep/a", 10);
+  put("old/f1", 100);
+  put("small", 3);
+  std::string stem = save_snapshot(tree_.path());
+  fs::remove_all(tree_path("old"));
+  put("grows", 50);
+
+  auto cut = [](json q, json largest) {
+    q["args"]["compact"] = true;
+    q["args"]["largest"] = largest;
+    return q;
+  };
+  std::vector<json> a = session({scan(tree_.path(), stem), cut(query({}, stem), 2), cut(query({}, stem), -1),
+                                 cut(query({}, stem), 10), cut(query({}, stem), "2")});
+  // The deleted folder is the largest record, though listed after the others.
+  const json& two = a[1]["ok"];
+  ASSERT_EQ(two["subdirviews"].size(), 1u);
+  EXPECT_EQ(two["subdirviews"][0][0], "old");
+  EXPECT_EQ(two["subdirviews"][0][10], true);  // deleted_dir_flag
+  ASSERT_EQ(two["files"].size(), 1u);
+  EXPECT_EQ(two["files"][0][0], "grows");
+  EXPECT_EQ(two["rest"], (json{{"count", 2}, {"size", 13}}));
+  EXPECT_EQ(a[2]["ok"]["rest"], (json{{"count", 4}, {"size", 163}}));
+  EXPECT_EQ(a[3]["ok"]["rest"], (json{{"count", 0}, {"size", 0}}));
+  EXPECT_EQ(a[3]["ok"]["subdirviews"].size() + a[3]["ok"]["files"].size(), 4u);
+  EXPECT_TRUE(a[4].contains("rejected"));  // as any wrongly typed argument
+}
+
 }  // namespace
 }  // namespace ovelle

@@ -1,5 +1,8 @@
 #include "core/compact_listing.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ovelle {
 
 namespace {
@@ -36,7 +39,35 @@ void write_row(JsonWriter& w, const FileView& v) {
 
 }  // namespace
 
-void write_compact_json(JsonWriter& w, const DirListing& l) {
+ListingRest keep_largest(DirListing& l, size_t n) {
+  const size_t dirs = l.subdirviews.size();
+  const size_t total = dirs + l.files.size();
+  if (total <= n) return {};
+  auto size_at = [&](size_t i) { return i < dirs ? l.subdirviews[i].size : l.files[i - dirs].size; };
+  // Records by their place across both lists, folders first: sizes decide, then that place.
+  std::vector<size_t> order(total);
+  for (size_t i = 0; i < total; ++i) order[i] = i;
+  auto larger = [&](size_t a, size_t b) {
+    const uint64_t sa = size_at(a), sb = size_at(b);
+    return sa != sb ? sa > sb : a < b;
+  };
+  std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(), larger);
+  std::vector<bool> kept(total, false);
+  for (size_t k = 0; k < n; ++k) kept[order[k]] = true;
+  ListingRest rest;
+  for (size_t i = 0; i < total; ++i)
+    if (!kept[i]) {
+      ++rest.count;
+      rest.size += size_at(i);
+    }
+  // Erased in place so that each list keeps its order.
+  size_t at = 0;
+  std::erase_if(l.subdirviews, [&](const DirView&) { return !kept[at++]; });
+  std::erase_if(l.files, [&](const FileView&) { return !kept[at++]; });
+  return rest;
+}
+
+void write_compact_json(JsonWriter& w, const DirListing& l, const ListingRest* rest) {
   w.begin_object();
   w.key("subdirviews").begin_array();
   for (const DirView& v : l.subdirviews) write_row(w, v);
@@ -44,6 +75,12 @@ void write_compact_json(JsonWriter& w, const DirListing& l) {
   w.key("files").begin_array();
   for (const FileView& v : l.files) write_row(w, v);
   w.end_array();
+  if (rest) {
+    w.key("rest").begin_object();
+    w.key("count").u64(rest->count);
+    w.key("size").u64(rest->size);
+    w.end_object();
+  }
   w.end_object();
 }
 

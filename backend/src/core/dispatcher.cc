@@ -71,10 +71,14 @@ CommandAnswer on_list_directory(CommandContext& ctx, const CallArgs& in) {
   bool compare = in.boolean("snapshotFlag");
   std::string snapshot_stem = in.text("prevSnapshotFilePath");
   const bool compact = in.optional_boolean("compact").value_or(false);
+  // Read with the compact form only; a negative count keeps nothing.
+  const std::optional<int64_t> largest = compact ? in.optional_integer("largest") : std::nullopt;
   Result<DirListing> listing = list_directory(ctx.state, path, compare, snapshot_stem);
   if (!listing || !compact) return answer(listing);
+  std::optional<ListingRest> rest;
+  if (largest) rest = keep_largest(*listing, static_cast<size_t>(std::max<int64_t>(*largest, 0)));
   JsonWriter w;
-  write_compact_json(w, *listing);
+  write_compact_json(w, *listing, rest ? &*rest : nullptr);
   return ok(w.take());
 }
 
