@@ -50,10 +50,11 @@ TEST(KeepLargest, KeepsTheLargestOfBothListsInTheirOrderAndSumsTheRest) {
   for (const Case& c : cases) {
     DirListing l = listing(c.dirs, c.files);
     SCOPED_TRACE(testing::PrintToString(c.dirs) + testing::PrintToString(c.files) + " n=" + std::to_string(c.n));
-    ListingRest rest = keep_largest(l, c.n);
+    keep_largest(l, c.n);
     EXPECT_EQ(names(l), c.kept);
-    EXPECT_EQ(rest.count, c.rest_count);
-    EXPECT_EQ(rest.size, c.rest_size);
+    ASSERT_TRUE(l.rest);
+    EXPECT_EQ(l.rest->count, c.rest_count);
+    EXPECT_EQ(l.rest->size, c.rest_size);
   }
 }
 
@@ -63,8 +64,8 @@ TEST(CompactJson, TheRestFollowsTheListsOnlyWhenAskedFor) {
   write_compact_json(plain, l);
   EXPECT_EQ(plain.take(), R"({"subdirviews":[],"files":[]})");
   JsonWriter cut;
-  const ListingRest rest{.count = 3, .size = 12};
-  write_compact_json(cut, l, &rest);
+  l.rest = ListingRest{.count = 3, .size = 12};
+  write_compact_json(cut, l);
   EXPECT_EQ(cut.take(), R"({"subdirviews":[],"files":[],"rest":{"count":3,"size":12}})");
 }
 

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include "core/compact_listing.h"
 #include "core/disk_scan.h"
 #include "core/path_id.h"
 #include "core/snapshot_file.h"
@@ -60,6 +61,23 @@ TEST_F(DirQuery, RootChildrenLargestFirstEqualSizesInListingOrder) {
   EXPECT_EQ(l->subdirviews[1].num_subdir, 1u);
   EXPECT_EQ(l->subdirviews[1].id, std::to_string(path_id("/r/docs")));
   EXPECT_EQ(l->files[0].id, std::to_string(path_id("/r/big")));
+}
+
+TEST_F(DirQuery, ACutListingKeepsWhatCuttingTheWholeOneKeeps) {
+  // Ties at 150 and the sizes of folders and files interleave: every count cuts somewhere else.
+  for (size_t n = 0; n <= 8; ++n) {
+    SCOPED_TRACE(n);
+    Result<DirListing> cut = list_directory(state_, {}, false, "", n);
+    Result<DirListing> whole = query({});
+    ASSERT_TRUE(cut && whole);
+    keep_largest(*whole, n);
+    EXPECT_EQ(names(*cut), names(*whole));
+    ASSERT_TRUE(cut->rest);
+    EXPECT_EQ(cut->rest->count, whole->rest->count);
+    EXPECT_EQ(cut->rest->size, whole->rest->size);
+    if (!cut->files.empty()) EXPECT_EQ(cut->files[0].id, whole->files[0].id);
+  }
+  EXPECT_FALSE(query({})->rest);
 }
 
 TEST_F(DirQuery, PathWordsLeadDownTheTree) {

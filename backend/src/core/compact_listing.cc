@@ -39,35 +39,36 @@ void write_row(JsonWriter& w, const FileView& v) {
 
 }  // namespace
 
-ListingRest keep_largest(DirListing& l, size_t n) {
-  const size_t dirs = l.subdirviews.size();
-  const size_t total = dirs + l.files.size();
-  if (total <= n) return {};
-  auto size_at = [&](size_t i) { return i < dirs ? l.subdirviews[i].size : l.files[i - dirs].size; };
-  // Records by their place across both lists, folders first: sizes decide, then that place.
-  std::vector<size_t> order(total);
-  for (size_t i = 0; i < total; ++i) order[i] = i;
-  auto larger = [&](size_t a, size_t b) {
-    const uint64_t sa = size_at(a), sb = size_at(b);
-    return sa != sb ? sa > sb : a < b;
-  };
+std::vector<bool> largest_places(std::span<const uint64_t> sizes, size_t n, ListingRest& rest) {
+  std::vector<bool> kept(sizes.size(), true);
+  if (sizes.size() <= n) return kept;
+  std::vector<uint32_t> order(sizes.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+  auto larger = [&](uint32_t a, uint32_t b) { return sizes[a] != sizes[b] ? sizes[a] > sizes[b] : a < b; };
   std::nth_element(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(), larger);
-  std::vector<bool> kept(total, false);
-  for (size_t k = 0; k < n; ++k) kept[order[k]] = true;
-  ListingRest rest;
-  for (size_t i = 0; i < total; ++i)
-    if (!kept[i]) {
-      ++rest.count;
-      rest.size += size_at(i);
-    }
+  for (size_t k = n; k < order.size(); ++k) {
+    kept[order[k]] = false;
+    ++rest.count;
+    rest.size += sizes[order[k]];
+  }
+  return kept;
+}
+
+void keep_largest(DirListing& l, size_t n) {
+  // By place across both lists, folders first.
+  std::vector<uint64_t> sizes;
+  sizes.reserve(l.subdirviews.size() + l.files.size());
+  for (const DirView& v : l.subdirviews) sizes.push_back(v.size);
+  for (const FileView& v : l.files) sizes.push_back(v.size);
+  ListingRest& rest = l.rest.emplace();
+  const std::vector<bool> kept = largest_places(sizes, n, rest);
   // Erased in place so that each list keeps its order.
   size_t at = 0;
   std::erase_if(l.subdirviews, [&](const DirView&) { return !kept[at++]; });
   std::erase_if(l.files, [&](const FileView&) { return !kept[at++]; });
-  return rest;
 }
 
-void write_compact_json(JsonWriter& w, const DirListing& l, const ListingRest* rest) {
+void write_compact_json(JsonWriter& w, const DirListing& l) {
   w.begin_object();
   w.key("subdirviews").begin_array();
   for (const DirView& v : l.subdirviews) write_row(w, v);
@@ -75,10 +76,10 @@ void write_compact_json(JsonWriter& w, const DirListing& l, const ListingRest* r
   w.key("files").begin_array();
   for (const FileView& v : l.files) write_row(w, v);
   w.end_array();
-  if (rest) {
+  if (l.rest) {
     w.key("rest").begin_object();
-    w.key("count").u64(rest->count);
-    w.key("size").u64(rest->size);
+    w.key("count").u64(l.rest->count);
+    w.key("size").u64(l.rest->size);
     w.end_object();
   }
   w.end_object();

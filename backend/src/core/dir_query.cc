@@ -1,5 +1,6 @@
 #include "core/dir_query.h"
 
+#include "core/compact_listing.h"
 #include "core/dir_compare.h"
 #include "core/dir_listing.h"
 #include "core/path_id.h"
@@ -13,7 +14,7 @@ namespace ovelle {
 namespace {
 
 Result<DirListing> list_or_compare(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
-                                   const std::string& prev_snapshot_stem) {
+                                   const std::string& prev_snapshot_stem, std::optional<size_t> largest) {
   if (!state.current_tree) return CommandError::general("There is no root Dir object in backend memory state");
   const ScanTree& tree = *state.current_tree;
   bool named = false;
@@ -42,31 +43,39 @@ Result<DirListing> list_or_compare(ScanState& state, const std::vector<std::stri
     dir = sub;
     append_path(path, path_list[i]);
   }
-  if (!snapshot_flag) return list_children(tree, *dir, path);
+  if (!snapshot_flag) return largest ? list_largest_children(tree, *dir, path, *largest) : list_children(tree, *dir, path);
   return compare_children(state.app_data_dir, tree, *dir, path, prev_snapshot_stem, state.snapshot_children, named);
 }
 
-}  // namespace
-
-Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
-                                  const std::string& prev_snapshot_stem) {
+Result<DirListing> list_under_lock(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
+                                   const std::string& prev_snapshot_stem, std::optional<size_t> largest) {
   std::lock_guard<std::mutex> lock(state.tree_mutex);
-  if (!snapshot_flag) return list_or_compare(state, path_list, false, prev_snapshot_stem);
+  if (!snapshot_flag) return list_or_compare(state, path_list, false, prev_snapshot_stem, largest);
   DroppedComparisons& dropped = state.dropped_comparisons;
   switch (dropped.next(prev_snapshot_stem)) {
     case DroppedComparisons::Next::Compare:
-      return list_or_compare(state, path_list, true, prev_snapshot_stem);
+      return list_or_compare(state, path_list, true, prev_snapshot_stem, largest);
     case DroppedComparisons::Next::Uncompared:
-      return list_or_compare(state, path_list, false, prev_snapshot_stem);
+      return list_or_compare(state, path_list, false, prev_snapshot_stem, largest);
     case DroppedComparisons::Next::ReportOnce: {
-      Result<DirListing> compared = list_or_compare(state, path_list, true, prev_snapshot_stem);
+      Result<DirListing> compared = list_or_compare(state, path_list, true, prev_snapshot_stem, largest);
       // Only the snapshot's own failure tells of the drop; a wrong path is no answer about it.
       const bool snapshot_failed = !compared && compared.error().kind != ErrorKind::GeneralLogicalErr;
       if (compared || snapshot_failed) dropped.reported(prev_snapshot_stem, snapshot_failed);
       return compared;
     }
   }
-  return list_or_compare(state, path_list, true, prev_snapshot_stem);
+  return list_or_compare(state, path_list, true, prev_snapshot_stem, largest);
+}
+
+}  // namespace
+
+Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
+                                  const std::string& prev_snapshot_stem, std::optional<size_t> largest) {
+  Result<DirListing> listing = list_under_lock(state, path_list, snapshot_flag, prev_snapshot_stem, largest);
+  // A plain listing was cut before its views were built; a compared one is cut here.
+  if (listing && largest && !listing->rest) keep_largest(*listing, *largest);
+  return listing;
 }
 
 }  // namespace ovelle

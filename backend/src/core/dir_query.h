@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,9 @@
 namespace ovelle {
 
 /// Lists one directory of the current tree, largest first, compared with the snapshot
-/// `prev_snapshot_stem` when `snapshot_flag` is set.
+/// `prev_snapshot_stem` when `snapshot_flag` is set; with `largest`, cut as keep_largest does.
 Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list,
-                                        bool snapshot_flag, const std::string& prev_snapshot_stem);
+                                        bool snapshot_flag, const std::string& prev_snapshot_stem,
+                                        std::optional<size_t> largest = std::nullopt);
 
 }  // namespace ovelle

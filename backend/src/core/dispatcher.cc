@@ -72,13 +72,13 @@ CommandAnswer on_list_directory(CommandContext& ctx, const CallArgs& in) {
   std::string snapshot_stem = in.text("prevSnapshotFilePath");
   const bool compact = in.optional_boolean("compact").value_or(false);
   // Read with the compact form only; a negative count keeps nothing.
-  const std::optional<int64_t> largest = compact ? in.optional_integer("largest") : std::nullopt;
-  Result<DirListing> listing = list_directory(ctx.state, path, compare, snapshot_stem);
+  std::optional<size_t> largest;
+  if (compact)
+    if (std::optional<int64_t> n = in.optional_integer("largest")) largest = static_cast<size_t>(std::max<int64_t>(*n, 0));
+  Result<DirListing> listing = list_directory(ctx.state, path, compare, snapshot_stem, largest);
   if (!listing || !compact) return answer(listing);
-  std::optional<ListingRest> rest;
-  if (largest) rest = keep_largest(*listing, static_cast<size_t>(std::max<int64_t>(*largest, 0)));
   JsonWriter w;
-  write_compact_json(w, *listing, rest ? &*rest : nullptr);
+  write_compact_json(w, *listing);
   return ok(w.take());
 }
 

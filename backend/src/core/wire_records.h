@@ -45,9 +45,16 @@ struct FileView {
   uint32_t links = 1;  // hard links; written only when more than one
 };
 
+/// What cutting a listing to its largest records left out.
+struct ListingRest {
+  uint64_t count = 0;
+  uint64_t size = 0;
+};
+
 struct DirListing {
   std::vector<DirView> subdirviews;
   std::vector<FileView> files;
+  std::optional<ListingRest> rest;  // set on a listing cut to its largest; only the compact form has it
 };
 
 struct DiskInfo {
