@@ -23,13 +23,17 @@ export const cancelScan = () => invokeCommand<null>('cancel_scan', {})
 /** Saves the backend's current tree as a new snapshot of the disk. */
 export const saveCurrentTree = (disk: string) => invokeCommand<null>('write_current_tree', { selectedDisk: disk })
 
-/** A directory's children, asked for as rows, which parse far faster for large folders; see entriesOfListing. */
-export const listDirectory = (pathList: string[], compare: boolean, comparisonStem: string) =>
+/**
+ * A directory's children, asked for as rows, which parse far faster for large folders; see
+ * entriesOfListing. With `largest`, only that many of the largest children, and the rest summed.
+ */
+export const listDirectory = (pathList: string[], compare: boolean, comparisonStem: string, largest?: number) =>
   invokeCommand<CompactListing>('query_new_dir_object', {
     pathList,
     snapshotFlag: compare,
     prevSnapshotFilePath: comparisonStem,
     compact: true,
+    ...(largest === undefined ? {} : { largest }),
   })
 
 /** Date text and size of the entry in every snapshot, oldest first. */

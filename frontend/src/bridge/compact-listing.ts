@@ -10,6 +10,13 @@ import type { DirView, FileView } from './wire'
 export interface CompactListing {
   subdirviews: (unknown[] | DirView)[]
   files: (unknown[] | FileView)[]
+  /** Asked for with `largest`: how many entries were left out, and their total size. */
+  rest?: ListingRest
+}
+
+export interface ListingRest {
+  count: number
+  size: number
 }
 
 // Rows become entries at once, with no record in between: for a folder of 100,000 files

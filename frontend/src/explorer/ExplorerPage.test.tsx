@@ -9,6 +9,7 @@ import { ExplorerPage } from './ExplorerPage'
 import { ExplorerStore } from '../stores/explorer-store'
 import { HistoryStore } from '../stores/history-store'
 import { SettingsStore } from '../stores/settings-store'
+import { MAP_LARGEST } from '../treemap/treemap-data'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
 
@@ -53,4 +54,27 @@ it('fetches a history once per visit: a click on a row already fetched asks agai
   await user.click(screen.getByRole('row', { name: 'srv' }))
   expect(historyCalls()).toBe(3)
   expect(HistoryStore.getState().activeHistoryPath).toBe('/srv')
+})
+
+it('with the treemap showing, lists a clicked folder for the map, cut to its largest, before the table lists it all', async () => {
+  // docs is too small a share of the root for the root's map to have listed it already.
+  ExplorerStore.getState().installScannedRoot(dirView('srv', 100_000), '/srv')
+  const { calls } = fakeBackend({
+    query_new_dir_object: ({ pathList }) =>
+      (pathList as string[]).length === 0
+        ? { subdirviews: [dirView('docs', 10)], files: [] }
+        : { subdirviews: [], files: [fileView('a.txt', 6), fileView('b.txt', 4)] },
+    get_path_historical_data: () => [],
+  })
+  const user = userEvent.setup()
+  render(<ExplorerPage setShowHome={vi.fn()} />)
+  await user.click(screen.getByRole('tab', { name: 'Treemap' }))
+  await user.click(screen.getByRole('row', { name: 'srv' }))
+  await user.click(await screen.findByRole('row', { name: 'docs' }))
+  await screen.findByRole('row', { name: 'a.txt' })
+
+  const listingsOfDocs = calls
+    .filter(([name, args]) => name === 'query_new_dir_object' && (args.pathList as string[])[0] === 'docs')
+    .map(([, args]) => args.largest)
+  expect(listingsOfDocs).toEqual([MAP_LARGEST, undefined])
 })

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react'
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react'
 import { ChangesPanel } from './ChangesPanel'
 import { ChangesStore } from '../stores/changes-store'
 import { Card } from '../components/ui/card'
@@ -6,26 +6,49 @@ import { Tabs, TabsContent, TabsList, TabsTrigger } from '../components/ui/tabs'
 import { LargestFilesPanel } from './LargestFilesPanel'
 import { LargestFilesStore } from '../stores/largest-files-store'
 import { TreemapView } from '../treemap/TreemapView'
-import { entriesOfListing } from '../bridge/compact-listing'
+import { MAP_LARGEST, mapEntriesOfListing } from '../treemap/treemap-data'
 import type { ExplorerEntry } from '../model/entry'
 import { ErrorStore } from '../stores/error-store'
-import { ExplorerStore, listWithTreeComparison, pendingLoad } from '../stores/explorer-store'
+import { ExplorerStore, listWithTreeComparison, watchChildrenLoads } from '../stores/explorer-store'
 import { splitRelativePath } from '../model/path'
 import { RevealStore } from '../stores/reveal-store'
 
 export type ViewTab = 'details' | 'treemap' | 'changes' | 'largest'
 
-/** Lists a folder for the treemap with the comparison the table uses, without touching the table's tree. */
-async function listFolder(folder: ExplorerEntry): Promise<ExplorerEntry[]> {
-  // The table is loading this folder already: one answer serves both, which matters for
-  // folders of a hundred thousand files.
-  const tableLoad = pendingLoad(folder)
-  if (tableLoad) {
-    await tableLoad
-    if (folder.children && folder.children.length > 0) return folder.children
+/**
+ * The treemap's listings of one scan by folder path, each asked for once: when the map needs the
+ * folder, or earlier, when the table is about to list the folder the map is about to show.
+ */
+class MapListings {
+  private readonly sent = new Map<string, Promise<ExplorerEntry[]>>()
+
+  /** Lists a folder's largest children with the comparison the table uses, without touching the table's tree. */
+  list = (folder: ExplorerEntry, pathList?: string[]): Promise<ExplorerEntry[]> => {
+    const sent = this.sent.get(folder.path)
+    if (sent) return sent
+    const words = pathList ?? splitRelativePath(ExplorerStore.getState().root.path, folder.path)
+    const listing = listWithTreeComparison(words, MAP_LARGEST).then(
+      (answer) => mapEntriesOfListing(answer, folder.path),
+      (error: unknown) => {
+        // Asked again the next time the map needs it.
+        this.sent.delete(folder.path)
+        throw error
+      },
+    )
+    // Reported by the treemap when it takes the answer, not as an unhandled rejection before.
+    listing.catch(() => undefined)
+    this.sent.set(folder.path, listing)
+    return listing
   }
-  const listing = await listWithTreeComparison(splitRelativePath(ExplorerStore.getState().root.path, folder.path))
-  return entriesOfListing(listing, folder.path)
+
+  /**
+   * The backend answers one listing at a time, in the order sent. A click on a folder's row
+   * makes it the map's folder and lists it for the table: the map's listing is sent first, so
+   * its few thousand largest children are drawn before the backend even starts on the table's.
+   */
+  listEarly = (folder: ExplorerEntry, pathList: string[]) => {
+    if (folder === ExplorerStore.getState().selectedEntry) void this.list(folder, pathList)
+  }
 }
 
 const reportError = (error: unknown) => ErrorStore.getState().appendError(error)
@@ -79,6 +102,9 @@ export function ExplorerViews({ details, onTabChange }: ExplorerViewsProps) {
   const [tab, setTab] = useState<ViewTab>(details ? 'details' : comparing ? 'changes' : 'treemap')
   // With the details in a tab the page starts as it always did; beside them the changes come first.
   const shown = !details && tab === 'details' ? 'treemap' : tab
+  // One scan's listings, as long as the treemap keeps its children.
+  const mapListings = useMemo(() => new MapListings(), [root.id])
+  useEffect(() => (shown === 'treemap' ? watchChildrenLoads(mapListings.listEarly) : undefined), [shown, mapListings])
 
   const selectFromMap = useCallback((entry: ExplorerEntry) => {
     mapSelection.current = entry.path
@@ -112,7 +138,7 @@ export function ExplorerViews({ details, onTabChange }: ExplorerViewsProps) {
             scanRoot={root}
             focus={focus}
             mode={root.diff || comparing ? 'change' : 'kind'}
-            listFolder={listFolder}
+            listFolder={mapListings.list}
             onError={reportError}
             selectedPath={selectedPath}
             onSelect={selectFromMap}

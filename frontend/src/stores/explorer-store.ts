@@ -68,6 +68,7 @@ export const ExplorerStore = create<ExplorerState>()((set) => ({
   hoveredCounts: { numsubdir: 0, numsubfiles: 0 },
 
   loadChildren: (entry, pathList) => {
+    for (const watcher of loadWatchers) watcher(entry, pathList)
     const load = loadInto(entry, pathList)
     pendingLoads.set(entry, load)
     return load.finally(() => {
@@ -91,6 +92,20 @@ export const ExplorerStore = create<ExplorerState>()((set) => ({
 // Loads under way, by directory: other views wait for them instead of asking again.
 const pendingLoads = new WeakMap<ExplorerEntry, Promise<void>>()
 
+// Told of a directory just before its children are asked for. The backend answers listings one
+// at a time, in the order sent: a view that needs a far smaller answer than the table's can
+// send it here and have it first.
+type LoadWatcher = (entry: ExplorerEntry, pathList: string[]) => void
+const loadWatchers = new Set<LoadWatcher>()
+
+/** Calls `watcher` before every load of a directory's children; answers the way to stop. */
+export function watchChildrenLoads(watcher: LoadWatcher): () => void {
+  loadWatchers.add(watcher)
+  return () => {
+    loadWatchers.delete(watcher)
+  }
+}
+
 /** The load of a directory's children under way, if any. */
 export function pendingLoad(entry: ExplorerEntry): Promise<void> | undefined {
   return pendingLoads.get(entry)
@@ -101,15 +116,15 @@ export function pendingLoad(entry: ExplorerEntry): Promise<void> | undefined {
  * can no longer be read (deleted, or damaged), the comparison is dropped, a notification says why,
  * and the directory is listed without it: browsing goes on.
  */
-export async function listWithTreeComparison(pathList: string[]): Promise<CompactListing> {
+export async function listWithTreeComparison(pathList: string[], largest?: number): Promise<CompactListing> {
   const comparison = ExplorerStore.getState().treeComparison
   try {
-    return await listDirectory(pathList, comparison.compared, comparison.stem)
+    return await listDirectory(pathList, comparison.compared, comparison.stem, largest)
   } catch (error) {
     const current = ExplorerStore.getState().treeComparison === comparison
     if (!comparison.compared || !current || !isSnapshotUnreadable(error)) throw error
     dropComparison(error, comparison.stem)
-    return listDirectory(pathList, false, '')
+    return listDirectory(pathList, false, '', largest)
   }
 }
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import type { ExplorerEntry } from '../model/entry'
-import { foldersToLoad, TreemapChildren } from './treemap-data'
+import { foldersToLoad, MAP_LARGEST, mapEntriesOfListing, TreemapChildren } from './treemap-data'
+import { layoutTreemap, type Tile } from './treemap-layout'
 import { pathDown } from './TreemapView'
 
 const dir = (path: string, size: number, children: ExplorerEntry[] = []): ExplorerEntry => ({
@@ -74,5 +75,32 @@ describe('pathDown', () => {
     ['a folder below one not loaded', dir('/r/a/zz/q', 1), ['/r/', '/r/a', '/r/a/zz/q']],
   ])('leads to %s', (_, target, paths) => {
     expect(pathDown(root, target, children).map((entry) => entry.path)).toEqual(paths)
+  })
+})
+
+describe('a listing cut to its largest children', () => {
+  const fileRow = (name: string, size: number) => [name, `${name}-id`, size, 0, 0, 0, 0, 1]
+
+  it('draws the same map as the whole listing, the rest as one tile that cannot be opened', () => {
+    const sizes = Array.from({ length: MAP_LARGEST + 700 }, (_, i) => 1_000_000 - 97 * i)
+    const whole = sizes.map((size, i) => file(`/r/f${i}`, size))
+    const kept = sizes.slice(0, MAP_LARGEST)
+    const left = sizes.slice(MAP_LARGEST)
+    const cut = mapEntriesOfListing(
+      { subdirviews: [], files: kept.map((size, i) => fileRow(`f${i}`, size)), rest: { count: left.length, size: left.reduce((a, b) => a + b, 0) } },
+      '/r',
+    )
+    const bounds = { x: 0, y: 0, w: 1200, h: 700 }
+    const summary = (tiles: Tile[]) => tiles.map((tile) => [tile.node.path, tile.rect, tile.lumped])
+    expect(summary(layoutTreemap(cut, () => undefined, bounds))).toEqual(summary(layoutTreemap(whole, () => undefined, bounds)))
+    const lump = cut[cut.length - 1]
+    expect(lump).toMatchObject({ name: '700 smaller entries', directory: false })
+    expect(foldersToLoad(dir('/r', 1), () => cut)).toEqual([])
+  })
+
+  it('adds no tile for a rest that is empty or not asked for', () => {
+    const rows = [fileRow('a', 5)]
+    expect(mapEntriesOfListing({ subdirviews: [], files: rows, rest: { count: 0, size: 0 } }, '/r')).toHaveLength(1)
+    expect(mapEntriesOfListing({ subdirviews: [], files: rows }, '/r')).toHaveLength(1)
   })
 })

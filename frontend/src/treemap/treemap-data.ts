@@ -1,4 +1,20 @@
+import { entriesOfListing, type CompactListing } from '../bridge/compact-listing'
 import type { ExplorerEntry } from '../model/entry'
+import { lumpNode, MAX_TILES_PER_FOLDER } from './treemap-layout'
+
+/**
+ * How many of a folder's children the treemap asks for, largest first: the layout shows no more
+ * than this beside the one tile for the rest, so a folder of 100,000 files is a small answer.
+ */
+export const MAP_LARGEST = MAX_TILES_PER_FOLDER - 1
+
+/** A folder's children for the treemap: those listed, then one entry for those left out, if any. */
+export function mapEntriesOfListing(listing: CompactListing, parentPath: string): ExplorerEntry[] {
+  const entries = entriesOfListing(listing, parentPath)
+  const rest = listing.rest
+  if (rest && rest.count > 0) entries.push({ ...lumpNode(rest.count, rest.size), id: '' })
+  return entries
+}
 
 export interface LoadPlanOptions {
   /** Levels shown below the root; folders on the last level need no children. */

@@ -8,6 +8,8 @@ export interface TreemapNode {
   size: number
   directory: boolean
   diff?: EntryChange
+  /** Set on a node that stands for this many of a folder's smallest entries together. */
+  lumped?: number
 }
 
 export interface Tile<N extends TreemapNode = TreemapNode> {
@@ -55,18 +57,17 @@ export function layoutTreemap<N extends TreemapNode>(
   // Recursion is bounded by maxDepth, a handful of levels.
   const layLevel = (all: readonly N[], rect: Rect, depth: number) => {
     let items = all
-    let lump: N | undefined
     if (all.length > MAX_TILES_PER_FOLDER) {
       const bySize = [...all].sort((a, b) => b.size - a.size)
       items = bySize.slice(0, MAX_TILES_PER_FOLDER - 1)
       const rest = bySize.slice(MAX_TILES_PER_FOLDER - 1)
       const restSize = rest.reduce((sum, node) => sum + Math.max(0, node.size), 0)
-      lump = { name: `${rest.length} smaller entries`, path: '', size: restSize, directory: false } as N
-      items = [...items, lump]
+      const count = rest.reduce((sum, node) => sum + (node.lumped ?? 1), 0)
+      items = [...items, lumpNode<N>(count, restSize)]
     }
     for (const { item, rect: tileRect } of squarify(items, (node) => node.size, rect)) {
-      if (item === lump) {
-        tiles.push({ node: item, rect: tileRect, depth, nested: false, lumped: all.length - items.length + 1 })
+      if (item.lumped !== undefined) {
+        tiles.push({ node: item, rect: tileRect, depth, nested: false, lumped: item.lumped })
         continue
       }
       const inner = depth + 1 < options.maxDepth && item.directory ? innerRect(tileRect, options) : null
@@ -78,6 +79,11 @@ export function layoutTreemap<N extends TreemapNode>(
   }
   layLevel(children, bounds, 0)
   return tiles
+}
+
+/** The node standing for `count` of a folder's smallest entries, of `size` bytes in all. */
+export function lumpNode<N extends TreemapNode>(count: number, size: number): N {
+  return { name: `${count} smaller entries`, path: '', size, directory: false, lumped: count } as N
 }
 
 /** Where a folder's children go inside its tile, or null when the tile is too small for them. */
