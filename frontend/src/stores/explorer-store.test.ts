@@ -4,7 +4,7 @@ import type { DirListing, DirView, FileView } from '../bridge/wire'
 import { deferred } from '../test/deferred'
 import { listedErrors, resetStores } from '../test/stores'
 import { ErrorStore } from './error-store'
-import { ExplorerStore, listWithTreeComparison, pendingLoad } from './explorer-store'
+import { ExplorerStore, listWithTreeComparison } from './explorer-store'
 import { SortStore } from './sort-store'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
@@ -160,24 +160,6 @@ describe('loadChildren', () => {
     await load
 
     expect(ExplorerStore.getState().root.children!.map((c) => c.name)).toEqual(['d'])
-  })
-})
-
-describe('pendingLoad', () => {
-  it('offers a load under way to other views until its answer is in the tree', async () => {
-    const root = installRoot()
-    const answer = deferred<DirListing>()
-    invoke.mockReturnValueOnce(answer.promise as Promise<never>)
-    const load = ExplorerStore.getState().loadChildren(root, [])
-    const waiting = pendingLoad(root)
-    expect(waiting).toBeDefined()
-    answer.resolve({ subdirviews: [], files: [fileView('a.txt', 5)] })
-    await waiting
-    // Whoever waited finds the children in place, with no second query.
-    expect(root.children!.map((child) => child.name)).toEqual(['a.txt'])
-    await load
-    expect(pendingLoad(root)).toBeUndefined()
-    expect(invoke).toHaveBeenCalledTimes(1)
   })
 })
 

@@ -69,11 +69,7 @@ export const ExplorerStore = create<ExplorerState>()((set) => ({
 
   loadChildren: (entry, pathList) => {
     for (const watcher of loadWatchers) watcher(entry, pathList)
-    const load = loadInto(entry, pathList)
-    pendingLoads.set(entry, load)
-    return load.finally(() => {
-      if (pendingLoads.get(entry) === load) pendingLoads.delete(entry)
-    })
+    return loadInto(entry, pathList)
   },
 
   installScannedRoot: (rootView, path, comparison = noComparison) => {
@@ -89,9 +85,6 @@ export const ExplorerStore = create<ExplorerState>()((set) => ({
   setSnapshotFlag: (flag) => set({ snapshotFlag: flag }),
 }))
 
-// Loads under way, by directory: other views wait for them instead of asking again.
-const pendingLoads = new WeakMap<ExplorerEntry, Promise<void>>()
-
 // Told of a directory just before its children are asked for. The backend answers listings one
 // at a time, in the order sent: a view that needs a far smaller answer than the table's can
 // send it here and have it first.
@@ -104,11 +97,6 @@ export function watchChildrenLoads(watcher: LoadWatcher): () => void {
   return () => {
     loadWatchers.delete(watcher)
   }
-}
-
-/** The load of a directory's children under way, if any. */
-export function pendingLoad(entry: ExplorerEntry): Promise<void> | undefined {
-  return pendingLoads.get(entry)
 }
 
 /**
