@@ -54,6 +54,17 @@ async function scanFolder(options: { save: boolean; compare: boolean }) {
   await page.getByRole('button', { name: 'Back to home' }).waitFor()
 }
 
+/** Opens the Changes tab and checks its first item is big.bin, grown by 200 MB; answers the items. */
+async function openChangesWithGrownFileFirst() {
+  await page.getByRole('tab', { name: 'Changes' }).click()
+  const items = panel('Changes').getByRole('button')
+  await items.first().waitFor()
+  const first = await items.first().textContent()
+  expect(first).toContain(path.join(fixture, 'media', 'big.bin'))
+  expect(first).toContain('+200 MB')
+  return items
+}
+
 describe('a folder scan compared with its saved snapshot', () => {
   it('saves a folder scan, listed on the home page with its root', async () => {
     await scanFolder({ save: true, compare: false })
@@ -67,12 +78,7 @@ describe('a folder scan compared with its saved snapshot', () => {
     await page.getByRole('checkbox', { name: /^Select snapshot / }).first().click()
     await scanFolder({ save: false, compare: true })
 
-    await page.getByRole('tab', { name: 'Changes' }).click()
-    const items = panel('Changes').getByRole('button')
-    await items.first().waitFor()
-    const first = await items.first().textContent()
-    expect(first).toContain(path.join(fixture, 'media', 'big.bin'))
-    expect(first).toContain('+200 MB')
+    const items = await openChangesWithGrownFileFirst()
     await expect(panel('Changes').getByText(/^\+\d.* since \d{4}-\d\d-\d\d: .*1 grown.*1 deleted/).isVisible()).resolves.toBe(true)
     await expect(items.filter({ hasText: path.join(fixture, 'gone') }).count()).resolves.toBe(1)
   })
@@ -166,12 +172,7 @@ describe('a saved folder snapshot opened for browsing', () => {
     await page.getByRole('checkbox', { name: `Select snapshot ${older}` }).click()
     await page.getByRole('button', { name: `Open snapshot ${newer}` }).click()
     await page.getByRole('button', { name: 'Back to home' }).waitFor()
-    await page.getByRole('tab', { name: 'Changes' }).click()
-    const items = panel('Changes').getByRole('button')
-    await items.first().waitFor()
-    const first = await items.first().textContent()
-    expect(first).toContain(path.join(fixture, 'media', 'big.bin'))
-    expect(first).toContain('+200 MB')
+    const items = await openChangesWithGrownFileFirst()
     await expect(items.filter({ hasText: path.join(fixture, 'gone') }).count()).resolves.toBe(1)
   })
 })
