@@ -77,7 +77,7 @@ export function drawTreemap(
   const largestChange = mode === 'change' ? largestChangeOf(tiles) : 0
 
   let lastFill = ''
-  const labelled: { tile: Tile; face: Rgb }[] = []
+  const labelled: { tile: Tile; face: Rgb; halo: boolean }[] = []
   for (const tile of tiles) {
     const { x, y, w, h } = tile.rect
     const face = faceOf(tile, mode, largestChange)
@@ -110,7 +110,8 @@ export function drawTreemap(
       ctx.fillRect(tile.inner.x, tile.inner.y, tile.inner.w, tile.inner.h)
       lastFill = ''
     }
-    if (w >= MIN_LABEL_WIDTH && h >= MIN_LABEL_HEIGHT) labelled.push({ tile, face })
+    // Over the stripes of a new or deleted entry the text gets a dark halo to stay readable.
+    if (w >= MIN_LABEL_WIDTH && h >= MIN_LABEL_HEIGHT) labelled.push({ tile, face, halo: mark !== undefined })
   }
 
   // Labels after all faces, so a later sibling never paints over an earlier label.
@@ -118,12 +119,10 @@ export function drawTreemap(
   ctx.textBaseline = 'top'
   ctx.lineJoin = 'round'
   ctx.lineWidth = 3
-  for (const { tile, face } of labelled) {
+  ctx.strokeStyle = css(backgroundColour, 0.85)
+  for (const { tile, face, halo } of labelled) {
     const { x, y, w, h } = tile.rect
     ctx.fillStyle = labelColour(face)
-    // Over the stripes of a new or deleted entry the text gets a dark halo to stay readable.
-    const halo = mode === 'change' && changeMarkOf(tile.node) !== undefined
-    ctx.strokeStyle = css(backgroundColour, 0.85)
     drawClipped(ctx, tile.node.name, x + 3, y + 2, w - 6, halo)
     // A folder's strip holds its name only; a leaf with room shows its size beneath.
     if (!tile.nested && h >= 30) drawClipped(ctx, formatSize(tile.node.size), x + 3, y + 15, w - 6, halo)
