@@ -7,18 +7,14 @@ import { mkdirSync, mkdtempSync, readdirSync, rmSync, truncateSync, writeFileSyn
 import { tmpdir } from 'node:os'
 import path from 'node:path'
 import { createInterface } from 'node:readline'
-import { chromium } from 'playwright-core'
+import { launchPreviewBrowser } from './browser.mjs'
 
 const [ovelle, folder, outDir = '/tmp/ovelle-shots'] = process.argv.slice(2)
 mkdirSync(outDir, { recursive: true })
 const dataHome = mkdtempSync(path.join(tmpdir(), 'ovelle-shots-data-'))
 const child = spawn(ovelle, ['--serve', '--port', '0'], { env: { ...process.env, XDG_DATA_HOME: dataHome }, stdio: ['ignore', 'pipe', 'inherit'] })
 const url = await new Promise((resolve) => createInterface({ input: child.stdout }).once('line', (line) => resolve(line.trim())))
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run'],
-})
+const browser = await launchPreviewBrowser()
 
 async function scan(page, { save, compare }) {
   await page.getByRole('tab', { name: 'Custom Path' }).click()

@@ -1,6 +1,6 @@
 // The home page, the explorer with a comparison and the settings panel in both themes at three
 // window sizes: node preview/theme-screenshots.mjs URL OUTDIR (URL: `npx vite --config vite.mock.config.ts`)
-import { chromium } from 'playwright-core'
+import { launchPreviewBrowser } from './browser.mjs'
 
 const [url = 'http://127.0.0.1:1420/', outDir = '/tmp/ovelle-shots'] = process.argv.slice(2)
 const sizes = [
@@ -9,11 +9,7 @@ const sizes = [
   [1024, 768],
 ]
 
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run'],
-})
+const browser = await launchPreviewBrowser()
 
 for (const theme of ['dark', 'light']) {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
