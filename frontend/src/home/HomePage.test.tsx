@@ -7,7 +7,7 @@ import { ExplorerStore } from '../stores/explorer-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { deferred } from '../test/deferred'
 import { fakeBackend } from '../test/fake-backend'
-import { snapshotInfo } from '../test/wire-records'
+import { snapshotInfo as snapshot } from '../test/wire-records'
 import { listedErrors, resetStores } from '../test/stores'
 import { HomePage } from './HomePage'
 
@@ -16,7 +16,6 @@ vi.mock('../bridge/events', () => ({ listen: vi.fn() }))
 const host = vi.hoisted(() => ({ inDesktopWindow: true }))
 vi.mock('../bridge/host', () => host)
 
-const snapshot = snapshotInfo
 const first = snapshot('R', 202501051507, 100)
 const second = snapshot('h', 202602051507, 200)
 const third = snapshot('R', 202702051507, 300)

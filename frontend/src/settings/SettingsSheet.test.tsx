@@ -5,13 +5,12 @@ import { SettingsStore } from '../stores/settings-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { deferred } from '../test/deferred'
 import { fakeBackend } from '../test/fake-backend'
-import { snapshotInfo } from '../test/wire-records'
+import { snapshotInfo as snapshot } from '../test/wire-records'
 import { listedErrors, resetStores } from '../test/stores'
 import { SettingsSheet } from './SettingsSheet'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
 
-const snapshot = snapshotInfo
 const first = snapshot('R', 202501051507, 100)
 const second = snapshot('h', 202602051507, 200)
 
