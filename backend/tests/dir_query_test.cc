@@ -9,6 +9,7 @@
 #include "core/path_id.h"
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
+#include "core/snapshot_stem.h"
 #include "core/snapshot_writer.h"
 #include "fake_system.h"
 #include "test_support.h"
@@ -316,7 +317,7 @@ TEST_F(Comparison, TheRootComparedByTheScanCarriesItsStoredValuesOrZeros) {
   // No snapshot was created; SQLite's side files may still be open for the rows read in the background.
   std::vector<std::string> snapshots;
   for (const fs::directory_entry& e : fs::directory_iterator(snapshot_folder(data_.path())))
-    if (!is_snapshot_companion(e.path().filename().string())) snapshots.push_back(e.path().filename().string());
+    if (!is_companion_of_snapshot(e.path().filename().string())) snapshots.push_back(e.path().filename().string());
   EXPECT_EQ(snapshots, std::vector<std::string>{std::string(kStem) + ".db"});
 }
 

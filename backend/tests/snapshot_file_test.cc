@@ -1,5 +1,6 @@
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
+#include "core/snapshot_stem.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -157,7 +158,7 @@ TEST(SnapshotFile, CompanionsAreTheThreeSqliteSideFiles) {
       {"C_202501051507_1234.txt", false},    {"C_202501051507_1234-wal", false},
       {".db-wal", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(is_snapshot_companion(c.name), c.companion) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(is_companion_of_snapshot(c.name), c.companion) << c.name;
   std::vector<fs::path> companions = snapshot_companions("/s/C_1_2.db");
   EXPECT_EQ(companions, (std::vector<fs::path>{"/s/C_1_2.db-wal", "/s/C_1_2.db-shm", "/s/C_1_2.db-journal"}));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "core/snapshot_stem.h"
 #include "core/sqlite_connection.h"
 
 
@@ -59,8 +60,6 @@ constexpr const char* kSelectAllChildren = "SELECT dir_id, entries FROM dir_chil
 constexpr const char* kSelectById = "SELECT * FROM snapshot WHERE id == ?1";
 constexpr const char* kSelectByParent = "SELECT * FROM snapshot WHERE parent_id == ?";
 constexpr const char* kSelectAll = "SELECT * FROM snapshot";
-
-constexpr std::array<const char*, 3> kCompanionSuffixes = {"-wal", "-shm", "-journal"};
 
 std::string type_name(int type) {
   switch (type) {
@@ -141,17 +140,9 @@ fs::path snapshot_file_path(const fs::path& folder, std::string_view stem) {
   return folder / name;
 }
 
-bool is_snapshot_companion(std::string_view file_name) {
-  for (const char* suffix : kCompanionSuffixes) {
-    std::string tail = std::string(".db") + suffix;
-    if (file_name.size() > tail.size() && file_name.ends_with(tail)) return true;
-  }
-  return false;
-}
-
 std::vector<fs::path> snapshot_companions(const fs::path& snapshot_file) {
   std::vector<fs::path> out;
-  for (const char* suffix : kCompanionSuffixes) {
+  for (std::string_view suffix : kSnapshotCompanionSuffixes) {
     fs::path p = snapshot_file;
     p += suffix;
     out.push_back(std::move(p));

@@ -34,10 +34,6 @@ constexpr int64_t stored_id(uint64_t id) { return static_cast<int64_t>(id); }
 /// stem + ".db". The caller refuses unsafe stems (is_safe_stem) before forming the path.
 std::filesystem::path snapshot_file_path(const std::filesystem::path& folder, std::string_view stem);
 
-/// True for the files SQLite keeps beside a snapshot (".db-wal", ".db-shm", ".db-journal"):
-/// they belong to their snapshot and are no snapshot of their own.
-bool is_snapshot_companion(std::string_view file_name);
-
 /// The companion files `snapshot_file` may have, whether or not they exist.
 std::vector<std::filesystem::path> snapshot_companions(const std::filesystem::path& snapshot_file);
 

@@ -85,7 +85,7 @@ std::optional<SnapshotName> parse_snapshot_file_name(std::string_view file_name)
 }
 
 bool is_companion_of_snapshot(std::string_view file_name) {
-  for (std::string_view suffix : {"-wal", "-shm", "-journal"}) {
+  for (std::string_view suffix : kSnapshotCompanionSuffixes) {
     if (file_name.size() > suffix.size() && file_name.ends_with(suffix) &&
         parse_snapshot_file_name(file_name.substr(0, file_name.size() - suffix.size())))
       return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ struct SnapshotName {
 /// a file being written) is no snapshot: nothing. The one reading of snapshot names, so that
 /// whatever is listed can be compared, charted and deleted, and the sweep keeps it.
 std::optional<SnapshotName> parse_snapshot_file_name(std::string_view file_name);
+
+/// The files SQLite may keep beside a database: its name followed by one of these.
+inline constexpr std::array<std::string_view, 3> kSnapshotCompanionSuffixes = {"-wal", "-shm", "-journal"};
 
 /// A companion SQLite keeps beside a snapshot ("-wal", "-shm", "-journal" after a valid name).
 bool is_companion_of_snapshot(std::string_view file_name);

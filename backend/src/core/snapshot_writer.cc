@@ -1,7 +1,6 @@
 #include "core/snapshot_writer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <random>
 #include <thread>
@@ -87,13 +86,11 @@ Status write_names(const ScanTree& tree, const TreeIds& ids, SnapshotFileWriter&
   return success();
 }
 
-/// Sixteen hex digits no other save running now will pick.
+/// Sixteen random hex digits: two saves running at once pick different temporary names (and a
+/// clash would only fail the exclusive create, never mix two files).
 std::string unique_tag() {
-  static std::atomic<uint64_t> counter{0};
-  static const uint64_t seed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
-  uint64_t x = seed + 0x9E3779B97F4A7C15ull * (counter.fetch_add(1) + 1);
-  x = (x ^ (x >> 31)) * 0xBF58476D1CE4E5B9ull;
-  x ^= x >> 29;
+  std::random_device random;
+  const uint64_t x = (static_cast<uint64_t>(random()) << 32) | random();
   char out[17];
   std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(x));
   return out;
