@@ -24,6 +24,7 @@
 #include "core/snapshot_writer.h"
 #include "core/space_change.h"
 #include "platform/host_system.h"
+#include "snapshot_rows.h"
 #include "tree_bench.h"
 
 namespace ovelle {
@@ -68,22 +69,9 @@ uint64_t file_bytes(const fs::path& f) {
 
 /// The snapshot table alone, rows in id order: what a save wrote before names were kept.
 Status save_rows_only(const ScanTree& tree, const fs::path& file) {
-  std::vector<SnapshotRowData> rows;
-  rows.reserve(tree.dirs.size() + tree.files.size());
-  const TreeIds ids = tree_ids(tree);
-  std::vector<std::pair<uint32_t, uint64_t>> stack{{0, 0}};
-  while (!stack.empty()) {
-    auto [index, parent] = stack.back();
-    stack.pop_back();
-    const Dir& d = tree.dirs[index];
-    const uint64_t id = ids.dirs[index];
-    rows.push_back({id, d.size, parent, d.num_subdir, d.num_files, true});
-    for (const FileNode* f = tree.files_begin(d); f != tree.files_end(d); ++f)
-      rows.push_back({ids.files[f - tree.files.data()], f->size, id});
-    for (uint32_t i = 0; i < d.num_subdir; ++i) stack.push_back({d.first_subdir + i, id});
-  }
+  std::vector<SnapshotRowData> rows = walk_rows(tree);
   std::stable_sort(rows.begin(), rows.end(), [](const SnapshotRowData& a, const SnapshotRowData& b) {
-    return static_cast<int64_t>(a.id) < static_cast<int64_t>(b.id);
+    return stored_id(a.id) < stored_id(b.id);
   });
   Result<SnapshotFileWriter> w = SnapshotFileWriter::open(file);
   if (!w) return w.error();

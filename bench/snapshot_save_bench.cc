@@ -19,6 +19,7 @@
 #include "core/snapshot_file.h"
 #include "core/snapshot_folder.h"
 #include "core/snapshot_writer.h"
+#include "snapshot_rows.h"
 #include "tree_bench.h"
 
 namespace ovelle {
@@ -109,25 +110,6 @@ void BM_WriteCurrentTree(benchmark::State& bench) {
   }
   set_counters(bench, *state.current_tree);
   bench.counters["file_bytes"] = saved_bytes(state.app_data_dir);
-}
-
-/// Every entry's row in the order a depth-first walk meets them.
-std::vector<SnapshotRowData> walk_rows(const ScanTree& t) {
-  std::vector<SnapshotRowData> rows;
-  rows.reserve(t.dirs.size() + t.files.size());
-  const TreeIds ids = tree_ids(t);
-  std::vector<std::pair<uint32_t, uint64_t>> stack{{0, 0}};
-  while (!stack.empty()) {
-    auto [index, parent] = stack.back();
-    stack.pop_back();
-    const Dir& d = t.dirs[index];
-    const uint64_t id = ids.dirs[index];
-    rows.push_back({id, d.size, parent, d.num_subdir, d.num_files, true});
-    for (const FileNode* f = t.files_begin(d); f != t.files_end(d); ++f)
-      rows.push_back({ids.files[f - t.files.data()], f->size, id});
-    for (uint32_t i = 0; i < d.num_subdir; ++i) stack.push_back({d.first_subdir + i, id});
-  }
-  return rows;
 }
 
 /// Publishes a file of the rows alone, as `sorted` says: what the names and times cost is the
