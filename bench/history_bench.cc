@@ -100,9 +100,11 @@ void save(benchmark::State& bench, bool names) {
 void BM_SaveWithoutNames(benchmark::State& bench) { save(bench, false); }
 void BM_SaveWithNames(benchmark::State& bench) { save(bench, true); }
 
-void BM_WarmScan(benchmark::State& bench) {
+/// Times `load` building a tree; freeing the tree is left out of the figure.
+template <typename Load>
+void time_tree_loads(benchmark::State& bench, Load load) {
   for (auto _ : bench) {
-    Result<std::unique_ptr<ScanTree>> tree = scan_directory(host_system(), g_tree_folder, nullptr, default_walk_workers());
+    Result<std::unique_ptr<ScanTree>> tree = load();
     if (!tree) {
       bench.SkipWithError(tree.error().text.c_str());
       break;
@@ -113,18 +115,13 @@ void BM_WarmScan(benchmark::State& bench) {
   }
 }
 
+void BM_WarmScan(benchmark::State& bench) {
+  time_tree_loads(bench, [] { return scan_directory(host_system(), g_tree_folder, nullptr, default_walk_workers()); });
+}
+
 void BM_OpenSnapshot(benchmark::State& bench) {
   Shared& s = shared();
-  for (auto _ : bench) {
-    Result<std::unique_ptr<ScanTree>> tree = load_snapshot_tree(s.state.app_data_dir, kStem, "");
-    if (!tree) {
-      bench.SkipWithError(tree.error().text.c_str());
-      break;
-    }
-    bench.PauseTiming();
-    tree = std::unique_ptr<ScanTree>();
-    bench.ResumeTiming();
-  }
+  time_tree_loads(bench, [&] { return load_snapshot_tree(s.state.app_data_dir, kStem, ""); });
 }
 
 /// The whole command: the snapshot read and rebuilt, then both trees compared.
