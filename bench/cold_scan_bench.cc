@@ -23,24 +23,25 @@
 namespace ovelle {
 namespace {
 
-
-bool drop_caches() {
+/// Empties the page cache outside the timed part; false (the benchmark skipped) when it cannot.
+bool drop_caches(benchmark::State& bench) {
+  bench.PauseTiming();
   sync();
   std::ofstream out("/proc/sys/vm/drop_caches");
   out << "3\n";
   out.flush();
-  return static_cast<bool>(out);
+  if (!out) {
+    bench.SkipWithError("cannot drop the page cache (needs root)");
+    return false;
+  }
+  bench.ResumeTiming();
+  return true;
 }
 
 void BM_ColdDu(benchmark::State& bench) {
   const std::string command = "du -sb --apparent-size '" + g_tree_folder + "' >/dev/null 2>&1";
   for (auto _ : bench) {
-    bench.PauseTiming();
-    if (!drop_caches()) {
-      bench.SkipWithError("cannot drop the page cache (needs root)");
-      break;
-    }
-    bench.ResumeTiming();
+    if (!drop_caches(bench)) break;
     if (std::system(command.c_str()) != 0) {
       bench.SkipWithError("du failed");
       break;
@@ -50,12 +51,7 @@ void BM_ColdDu(benchmark::State& bench) {
 
 void BM_ColdScan(benchmark::State& bench) {
   for (auto _ : bench) {
-    bench.PauseTiming();
-    if (!drop_caches()) {
-      bench.SkipWithError("cannot drop the page cache (needs root)");
-      break;
-    }
-    bench.ResumeTiming();
+    if (!drop_caches(bench)) break;
     Result<std::unique_ptr<ScanTree>> tree =
         scan_directory(host_system(), g_tree_folder, nullptr, static_cast<unsigned>(bench.range(0)));
     if (!tree) {
