@@ -11,15 +11,6 @@ namespace ovelle {
 
 namespace {
 
-std::u16string_view as_utf16(const std::wstring& w) { return {reinterpret_cast<const char16_t*>(w.data()), w.size()}; }
-
-std::wstring to_wide(std::string_view utf8) {
-  std::u16string u = utf8_to_utf16(utf8);
-  return std::wstring(reinterpret_cast<const wchar_t*>(u.data()), u.size());
-}
-
-std::string to_utf8(const std::wstring& w) { return utf16_to_lossy_utf8(as_utf16(w)); }
-
 /// Names whose UTF-16 holds an unpaired surrogate, by their folder and lossy form: the lossy
 /// name names no file, so the walk could not enter such a folder without it. Rare enough to keep
 /// for the life of the process.
@@ -74,6 +65,15 @@ bool device_opens(std::wstring volume) {
 }
 
 }  // namespace
+
+std::wstring to_wide(std::string_view utf8) {
+  std::u16string u = utf8_to_utf16(utf8);
+  return std::wstring(reinterpret_cast<const wchar_t*>(u.data()), u.size());
+}
+
+std::string to_utf8(std::wstring_view w) {
+  return utf16_to_lossy_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(w.data()), w.size()));
+}
 
 std::wstring long_path(std::string_view utf8_path) {
   std::wstring w = to_wide(utf8_path);

@@ -8,6 +8,12 @@
 
 namespace ovelle {
 
+/// UTF-8 as the UTF-16 of the system's wide calls.
+std::wstring to_wide(std::string_view utf8);
+
+/// UTF-16 from the system as UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string to_utf8(std::wstring_view utf16);
+
 /// The absolute long form of a UTF-8 path ("\\?\C:\...", "\\?\UNC\server\share\..."), which
 /// no 260-character limit applies to. A path already in that form is kept as it is.
 std::wstring long_path(std::string_view utf8_path);

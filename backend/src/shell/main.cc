@@ -20,7 +20,7 @@
 #include "shell/invoke_cli.h"
 #include "shell/serve_door.h"
 #ifdef _WIN32
-#include "core/utf8.h"
+#include "platform/windows_text.h"
 #include "shell/browser_door.h"
 #else
 #include "shell/window_door.h"
@@ -77,8 +77,7 @@ std::vector<std::string> utf8_arguments() {
   int count = 0;
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
   for (int i = 0; i < count; ++i)
-    out.push_back(ovelle::utf16_to_lossy_utf8(
-        std::u16string_view(reinterpret_cast<const char16_t*>(words[i]), std::char_traits<wchar_t>::length(words[i]))));
+    out.push_back(ovelle::to_utf8(words[i]));
   LocalFree(words);
   return out;
 }

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "core/startup.h"
-#include "core/utf8.h"
+#include "platform/windows_text.h"
 #include "shell/browser_door.h"
 #include "shell/link_opener.h"
 #include "shell/serve_door.h"
@@ -13,11 +13,6 @@
 namespace ovelle {
 
 namespace {
-
-std::wstring to_wide(const std::string& utf8) {
-  std::u16string u = utf8_to_utf16(utf8);
-  return std::wstring(reinterpret_cast<const wchar_t*>(u.data()), u.size());
-}
 
 /// A blocking error box, as at every start-up problem of the desktop program.
 void show_startup_message(const std::string& text) {

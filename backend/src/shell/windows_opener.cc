@@ -4,20 +4,11 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include "core/utf8.h"
+#include "platform/windows_text.h"
 #include "shell/link_opener.h"
 #include "shell/reveal.h"
 
 namespace ovelle {
-
-namespace {
-
-std::wstring to_wide(const std::string& utf8) {
-  std::u16string u = utf8_to_utf16(utf8);
-  return std::wstring(reinterpret_cast<const wchar_t*>(u.data()), u.size());
-}
-
-}  // namespace
 
 std::optional<std::string> open_url(const std::string& url) {
   if (!is_openable_url(url)) return "Not allowed to open url " + url;
