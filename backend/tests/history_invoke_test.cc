@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "invoke_calls.h"
 #include "test_support.h"
 
 namespace ovelle {
@@ -17,6 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing::call;
+using testing::scan;
+using testing::stem_of;
 
 class HistoryInvoke : public ::testing::Test {
  protected:
@@ -44,10 +48,6 @@ class HistoryInvoke : public ::testing::Test {
     return answers;
   }
 
-  static json call(const char* cmd, json args) { return {{"cmd", cmd}, {"args", std::move(args)}}; }
-  static json scan(const fs::path& root, const std::string& stem = "") {
-    return call("disk_scan", {{"target", root.string()}, {"snapshotFile", stem}, {"snapshotFlag", !stem.empty()}});
-  }
   static json query(std::vector<std::string> path, const std::string& stem = "") {
     return call("query_new_dir_object", {{"pathList", path}, {"snapshotFlag", !stem.empty()}, {"prevSnapshotFilePath", stem}});
   }
@@ -61,8 +61,7 @@ class HistoryInvoke : public ::testing::Test {
     EXPECT_EQ(list.size(), 1u) << a[2];
     const json& s = list.at(0);
     EXPECT_EQ(s.value("root", ""), root.string());
-    return s["drive_letter"].get<std::string>() + "_" + std::to_string(s["date_sort_key"].get<uint64_t>()) + "_" +
-           std::to_string(s["size"].get<uint64_t>());
+    return stem_of(s);
   }
 
   fs::path tree_path(const std::string& rel) const { return tree_.path() / rel; }
@@ -173,8 +172,7 @@ TEST_F(HistoryInvoke, AnOpenedSnapshotAnswersLikeTheScanItWasSavedFrom) {
                              query({"a", "b", "c"}), query({"empty"})};
   std::vector<json> scanned = session(calls);
   json list = session({call("get_local_snapshot_files", json::object())})[0]["ok"];
-  std::string stem = list[0]["drive_letter"].get<std::string>() + "_" +
-                     std::to_string(list[0]["date_sort_key"].get<uint64_t>()) + "_" + std::to_string(list[0]["size"].get<uint64_t>());
+  std::string stem = stem_of(list[0]);
   fs::remove_all(tree_.path() / "a");  // the opened tree comes from the file alone
 
   calls[0] = call("open_snapshot", {{"snapshot", stem}});

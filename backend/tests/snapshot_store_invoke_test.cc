@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "invoke_calls.h"
 #include "test_support.h"
 
 namespace ovelle {
@@ -23,12 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-json call(const char* cmd, json args = json::object()) { return {{"cmd", cmd}, {"args", std::move(args)}}; }
-
-json scan(const fs::path& root, const std::string& stem = "") {
-  return call("disk_scan", {{"target", root.string()}, {"snapshotFile", stem}, {"snapshotFlag", !stem.empty()}});
-}
+using testing::call;
+using testing::scan;
+using testing::stem_of;
 
 /// The next answer of a running session, events passed over.
 json next_answer(testing::ChildProcess& p) {
@@ -38,11 +36,6 @@ json next_answer(testing::ChildProcess& p) {
     json j = json::parse(line);
     if (!j.contains("event")) return j;
   }
-}
-
-std::string stem_of(const json& info) {
-  return info["drive_letter"].get<std::string>() + "_" + std::to_string(info["date_sort_key"].get<uint64_t>()) + "_" +
-         std::to_string(info["size"].get<uint64_t>());
 }
 
 int64_t row_count(const fs::path& file) {
