@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 packages=(cmake g++ pkg-config libsqlite3-dev libxxhash-dev nlohmann-json3-dev libgtk-3-dev
   libwebkit2gtk-4.1-dev libcpp-httplib-dev zlib1g-dev libgtest-dev libbenchmark-dev
   libcli11-dev chromium xvfb xauth x11-utils openbox xdotool imagemagick sqlite3 gdu ncdu time clang libclang-rt-dev
-  dpkg-dev file desktop-file-utils)
+  dpkg-dev file desktop-file-utils postgresql libpq-dev libzstd-dev lintian ccache)
 missing=()
 for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
 if [ ${#missing[@]} -gt 0 ]; then
