@@ -3,7 +3,7 @@ import { createRoot } from 'react-dom/client'
 import { pathSeparator } from './bridge/commands'
 import { ErrorStore } from './stores/error-store'
 import { setPathSeparator } from './model/path'
-import { AppRoot } from './frame/AppRoot'
+import { AppRoot } from './app/AppRoot'
 import './index.css'
 
 async function start() {

@@ -1,6 +1,6 @@
 import { File, Folder, FolderTree, HardDrive, type LucideIcon } from 'lucide-react'
 import { Badge } from '../components/ui/badge'
-import { countFigures, sizeFigures } from './entry-figures'
+import { countFigures, sizeFigures } from '../model/entry-figures'
 import { DetailTile } from './DetailTile'
 import { EntryDates } from './EntryDates'
 import { ExplorerStore } from '../stores/explorer-store'

@@ -2,7 +2,7 @@ import { render, screen } from '@testing-library/react'
 import { describe, expect, it, vi } from 'vitest'
 import type { EntryChange, ExplorerEntry } from '../model/entry'
 import { EntryRow, shareOfParent } from './EntryRow'
-import type { VisibleRow } from './visible-rows'
+import type { VisibleRow } from '../model/visible-rows'
 
 const KB = 1024
 

@@ -1,9 +1,9 @@
 import { File, Folder, FolderOpen } from 'lucide-react'
 import type { CSSProperties } from 'react'
 import { cn } from '../components/ui/class-names'
-import { sizeFigures } from './entry-figures'
+import { sizeFigures } from '../model/entry-figures'
 import { formatSize } from '../model/format'
-import type { VisibleRow } from './visible-rows'
+import type { VisibleRow } from '../model/visible-rows'
 
 export const ROW_HEIGHT = 20
 const INDENT_PER_LEVEL = 20

@@ -2,7 +2,7 @@ import { useVirtualizer } from '@tanstack/react-virtual'
 import { useEffect, useId, useRef, type KeyboardEvent } from 'react'
 import { EntryRow, ROW_HEIGHT } from './EntryRow'
 import { EntryTableHeader } from './EntryTableHeader'
-import { treeKeyAction } from './tree-keys'
+import { treeKeyAction } from '../model/tree-keys'
 import { useEntryTree } from './use-entry-tree'
 
 const OVERSCAN_ROWS = 20

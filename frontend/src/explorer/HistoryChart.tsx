@@ -2,8 +2,9 @@ import { useId } from 'react'
 import { Area, AreaChart, Tooltip, XAxis, YAxis, type TooltipContentProps, type TooltipValueType } from 'recharts'
 import { Card } from '../components/ui/card'
 import { formatSize } from '../model/format'
-import { historyDomain, historyTicks, monthDayLabel, sampleDateLabel } from './history-axis'
-import { HistoryStore, type HistoryPoint } from '../stores/history-store'
+import { historyDomain, historyTicks, monthDayLabel, sampleDateLabel } from '../model/history-axis'
+import type { HistoryPoint } from '../model/entry'
+import { HistoryStore } from '../stores/history-store'
 import { SettingsStore } from '../stores/settings-store'
 
 const sizeSeries = { key: 'size', label: 'Size', color: 'hsla(273, 98%, 25%, 1.00)' }

@@ -6,8 +6,8 @@ import { splitRelativePath } from '../model/path'
 import { isChanged } from '../model/changed-only'
 import { ChangedOnlyStore } from '../stores/changed-only-store'
 import { RevealStore } from '../stores/reveal-store'
-import { findEntryLoading } from './find-entry'
-import { visibleRows, type VisibleRow } from './visible-rows'
+import { findEntryLoading } from '../model/find-entry'
+import { visibleRows, type VisibleRow } from '../model/visible-rows'
 
 function withId(ids: ReadonlySet<string>, id: string, present: boolean): ReadonlySet<string> {
   const next = new Set(ids)

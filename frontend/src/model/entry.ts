@@ -91,3 +91,10 @@ export function fileEntryFromView(view: FileView, parentPath: string): ExplorerE
     ...((view.meta.links ?? 1) > 1 ? { links: view.meta.links } : {}),
   }
 }
+
+/** One sample of a path's size history. */
+export interface HistoryPoint {
+  /** Milliseconds since the epoch. */
+  timestamp: number
+  sizeBytes: number
+}

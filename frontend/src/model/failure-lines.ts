@@ -1,3 +1,5 @@
+import { isCommandError } from '../bridge/command-error'
+
 /** What one notification shows of a failure value. Absent texts are left out. */
 export interface FailureLines {
   /** The error code as it came, or empty text for a failure without one. */
@@ -18,22 +20,14 @@ function shownText(text: unknown): string | undefined {
  * text takes the place of the library text.
  */
 export function failureLines(failure: unknown): FailureLines {
-  if (typeof failure === 'object' && failure !== null && 'err_code' in failure) {
-    const record = failure as Record<string, unknown>
+  if (isCommandError(failure)) {
     return {
-      code: String(record.err_code),
-      libraryText: shownText(record.library_generated_error_desc),
-      userText: shownText(record.user_error_string_desc),
+      code: String(failure.err_code),
+      libraryText: shownText(failure.library_generated_error_desc),
+      userText: shownText(failure.user_error_string_desc),
     }
   }
   if (typeof failure === 'string') return { code: '', libraryText: failure }
   if (failure instanceof Error) return { code: '', libraryText: failure.message }
   return { code: '' }
-}
-
-/** The answer of a scan stopped by the user: not a failure, nothing to list. */
-export function isScanCancelled(failure: unknown): boolean {
-  if (typeof failure !== 'object' || failure === null) return false
-  const record = failure as Record<string, unknown>
-  return record.err_code === 5 && record.user_error_string_desc === 'Scan cancelled'
 }

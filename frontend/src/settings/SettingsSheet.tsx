@@ -20,7 +20,7 @@ import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { DeleteSnapshotDialog } from './DeleteSnapshotDialog'
 import { HistoryGraphSetting } from './HistoryGraphSetting'
 import { listedStem } from '../model/snapshot-stem'
-import { SnapshotTable } from '../home/SnapshotTable'
+import { SnapshotTable } from '../components/SnapshotTable'
 import { StoragePathSetting } from './StoragePathSetting'
 import { ThemeSetting } from './ThemeSetting'
 

@@ -1,5 +1,5 @@
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '../components/ui/select'
-import { useTheme } from '../frame/ThemeProvider'
+import { useTheme } from '../theme/ThemeProvider'
 import { SettingRow } from './SettingRow'
 
 const choices = [

@@ -1,6 +1,8 @@
 import { create } from 'zustand'
 import { listDirectory } from '../bridge/commands'
-import { entriesOfListing, type CompactListing } from '../bridge/compact-listing'
+import type { CompactListing } from '../bridge/compact-listing'
+import { ErrorKind, isErrorOfKind } from '../bridge/command-error'
+import { entriesOfListing } from '../model/listing-entries'
 import type { DirView } from '../bridge/wire'
 import { defaultRootEntry, rootEntryFromView, type ExplorerEntry } from '../model/entry'
 import { ErrorStore } from './error-store'
@@ -134,9 +136,7 @@ async function loadInto(entry: ExplorerEntry, pathList: string[]) {
 
 /** The errors a directory query answers when its snapshot cannot be read: SqliteError, FileSystemError. */
 function isSnapshotUnreadable(error: unknown): boolean {
-  if (typeof error !== 'object' || error === null) return false
-  const code = (error as Record<string, unknown>).err_code
-  return code === 2 || code === 3
+  return isErrorOfKind(error, ErrorKind.SqliteError, ErrorKind.FileSystemError)
 }
 
 function withoutChange(entry: ExplorerEntry) {

@@ -2,13 +2,7 @@ import { create } from 'zustand'
 import { entryHistory } from '../bridge/commands'
 import { ErrorStore } from './error-store'
 import { SettingsStore } from './settings-store'
-
-/** One sample of a path's size history. */
-export interface HistoryPoint {
-  /** Milliseconds since the epoch. */
-  timestamp: number
-  sizeBytes: number
-}
+import type { HistoryPoint } from '../model/entry'
 
 interface HistoryState {
   currentDirEntryHistory: HistoryPoint[]

@@ -1,7 +1,7 @@
 import { cancelScan, openSnapshot, saveCurrentTree, scanTarget } from '../bridge/commands'
 import type { SnapshotFileInfo } from '../bridge/wire'
 import { snapshotStem } from '../model/snapshot-stem'
-import { isScanCancelled } from '../model/failure-lines'
+import { isScanCancelled } from '../bridge/command-error'
 import { ErrorStore } from './error-store'
 import { ExplorerStore } from './explorer-store'
 import { ScanStore } from './scan-store'

@@ -1,4 +1,5 @@
-import { entriesOfListing, type CompactListing } from '../bridge/compact-listing'
+import type { CompactListing } from '../bridge/compact-listing'
+import { entriesOfListing } from '../model/listing-entries'
 import type { ExplorerEntry } from '../model/entry'
 import { lumpNode, MAX_TILES_PER_FOLDER } from './treemap-layout'
 

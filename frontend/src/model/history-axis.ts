@@ -1,4 +1,4 @@
-import type { HistoryPoint } from '../stores/history-store'
+import type { HistoryPoint } from './entry'
 
 // Samples are dated by calendar day at midnight UTC, so every label is computed in UTC: a day
 // must not shift to its neighbour in the user's time zone.

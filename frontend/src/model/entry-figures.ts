@@ -1,5 +1,5 @@
-import type { ExplorerEntry } from '../model/entry'
-import { sizeChangeOf } from '../model/sort-tree'
+import type { ExplorerEntry } from './entry'
+import { sizeChangeOf } from './sort-tree'
 
 /** Size, previous size and change of an entry as the table row and the details tiles show them. */
 export interface SizeFigures {

@@ -1,5 +1,5 @@
 import type { SnapshotFileInfo } from '../bridge/wire'
-import { snapshotStem } from '../model/snapshot-stem'
+import { snapshotStem } from './snapshot-stem'
 
 export interface CompareChoice {
   /** Whether the Compare option may be ticked. */

@@ -1,7 +1,7 @@
 import { useState } from 'react'
 import { ExplorerPage } from '../explorer/ExplorerPage'
 import { HomePage } from '../home/HomePage'
-import { THEME_STORAGE_KEY, ThemeProvider } from './ThemeProvider'
+import { THEME_STORAGE_KEY, ThemeProvider } from '../theme/ThemeProvider'
 
 export function AppRoot() {
   const [showHome, setShowHome] = useState(true)

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { ExplorerEntry } from '../model/entry'
+import type { ExplorerEntry } from './entry'
 import { visibleRows } from './visible-rows'
 
 const dir = (id: string, children: ExplorerEntry[] = []): ExplorerEntry => ({

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { ExplorerEntry } from '../model/entry'
+import type { ExplorerEntry } from './entry'
 import { treeKeyAction, type TreeKeyAction } from './tree-keys'
 import type { VisibleRow } from './visible-rows'
 

@@ -1,9 +1,9 @@
 import { FolderOpen } from 'lucide-react'
 import type { SnapshotFileInfo } from '../bridge/wire'
-import { Button } from '../components/ui/button'
-import { Checkbox } from '../components/ui/checkbox'
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from '../components/ui/table'
-import { cn } from '../components/ui/class-names'
+import { Button } from './ui/button'
+import { Checkbox } from './ui/checkbox'
+import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from './ui/table'
+import { cn } from './ui/class-names'
 import { formatDateTime, formatSize } from '../model/format'
 import { snapshotStem } from '../model/snapshot-stem'
 

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import type { ExplorerEntry } from '../model/entry'
+import type { ExplorerEntry } from './entry'
 import { findEntryLoading } from './find-entry'
 
 const file = (path: string): ExplorerEntry => ({ id: path, name: path.split('/').pop()!, path, size: 1, directory: false })

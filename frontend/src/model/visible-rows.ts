@@ -1,4 +1,4 @@
-import type { ExplorerEntry } from '../model/entry'
+import type { ExplorerEntry } from './entry'
 
 /** One drawn row of the entry tree. */
 export interface VisibleRow {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import { entriesOfListing } from './compact-listing'
-import type { DirView, FileView } from './wire'
+import { entriesOfListing } from './listing-entries'
+import type { DirView, FileView } from '../bridge/wire'
 
 const t = (secs: number, nanos: number) => ({ secs_since_epoch: secs, nanos_since_epoch: nanos })
 

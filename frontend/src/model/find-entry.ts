@@ -1,5 +1,5 @@
-import type { ExplorerEntry } from '../model/entry'
-import { splitRelativePath } from '../model/path'
+import type { ExplorerEntry } from './entry'
+import { splitRelativePath } from './path'
 
 /** Loads a directory's children into it; a failure leaves it empty. */
 export type LoadChildren = (directory: ExplorerEntry, pathList: string[]) => Promise<void>
