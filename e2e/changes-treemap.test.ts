@@ -1,3 +1,6 @@
+// End to end: the treemap, the Changes panel and Largest files after a compared folder scan,
+// and a saved snapshot opened for browsing.
+
 import { mkdirSync, rmSync, truncateSync, writeFileSync } from 'node:fs'
 import { mkdtemp, rm } from 'node:fs/promises'
 import { tmpdir } from 'node:os'

@@ -1,3 +1,5 @@
+// End to end: the local server refuses pages of other origins.
+
 import { existsSync, writeFileSync } from 'node:fs'
 import { createServer, type Server } from 'node:http'
 import { once } from 'node:events'

@@ -1,3 +1,5 @@
+// End to end: a folder scan from the Custom Path card, with its progress.
+
 import path from 'node:path'
 import { expect, it } from 'vitest'
 import { newPage, useSession } from './harness'

@@ -1,3 +1,5 @@
+// End to end: a saved disk scan appears in the snapshot list.
+
 import { expect, it } from 'vitest'
 import { newPage, useSession } from './harness'
 

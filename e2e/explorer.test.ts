@@ -1,3 +1,5 @@
+// End to end: browsing a scanned folder, plain and compared with its snapshot.
+
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs'
 import { mkdtemp, rm } from 'node:fs/promises'
 import { tmpdir } from 'node:os'

@@ -1,3 +1,6 @@
+// End to end: what a first-time user does first: a scan by Enter, the theme, the layout at
+// 1280x800.
+
 import path from 'node:path'
 import { expect, it } from 'vitest'
 import { newPage, useSession } from './harness'

@@ -1,3 +1,6 @@
+// What every end-to-end test shares: the program started with --serve on a throw-away data
+// folder, headless Chromium on its page, and the steps many tests take.
+
 import { spawn, type ChildProcess } from 'node:child_process'
 import { once } from 'node:events'
 import { mkdirSync, writeFileSync } from 'node:fs'

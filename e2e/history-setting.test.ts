@@ -1,3 +1,5 @@
+// End to end: the History Graph setting and the chart it shows.
+
 import { expect, it } from 'vitest'
 import { newPage, useSession } from './harness'
 

@@ -1,3 +1,5 @@
+// End to end: failed commands on the bell and in its list.
+
 import { unlinkSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import path from 'node:path'

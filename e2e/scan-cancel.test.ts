@@ -1,3 +1,5 @@
+// End to end: cancelling a running scan.
+
 import path from 'node:path'
 import { expect, it } from 'vitest'
 import { newPage, useSession } from './harness'

@@ -1,3 +1,5 @@
+// End to end: deleting a snapshot from the settings panel.
+
 import { existsSync, readdirSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import { expect, it } from 'vitest'

@@ -1,3 +1,5 @@
+// The end-to-end suite's settings.
+
 import { defineConfig } from 'vitest/config'
 
 export default defineConfig({

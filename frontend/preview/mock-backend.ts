@@ -1,8 +1,8 @@
+// Canned backend answers, to look at the page without the real backend.
+
 import type { IncomingMessage, ServerResponse } from 'node:http'
 import type { Connect, Plugin } from 'vite'
 import { directoryListing, sizeHistory } from './mock-explorer'
-
-// Canned backend answers, to look at the page without the real backend.
 
 const at = (secs: number) => ({ secs_since_epoch: secs, nanos_since_epoch: 0 })
 

@@ -1,3 +1,5 @@
+// The page's start: the path separator first, then the root view.
+
 import { StrictMode } from 'react'
 import { createRoot } from 'react-dom/client'
 import { pathSeparator } from './bridge/commands'

@@ -1,3 +1,6 @@
+// The root view: the theme around whichever page is showing. It sits above both pages so that
+// neither page, nor the frame they share, imports the other.
+
 import { useState } from 'react'
 import { ExplorerPage } from '../explorer/ExplorerPage'
 import { HomePage } from '../home/HomePage'

@@ -1,9 +1,9 @@
+// Every backend command the page sends, typed once. Wire names and argument keys are the
+// backend's and must not change; the function names say what each does.
+
 import type { CompactListing } from './compact-listing'
 import { invokeCommand } from './invoke'
 import type { DirView, DiskInfo, LargestFile, SnapshotFileInfo, WhereSpaceWent } from './wire'
-
-// Every backend command the page sends, typed once. Wire names and argument keys are the
-// backend's and must not change; the function names say what each does.
 
 export const listDisks = () => invokeCommand<DiskInfo[]>('retreive_disks', {})
 

@@ -1,8 +1,8 @@
-import type { DirView, FileView } from './wire'
-
 // query_new_dir_object with `compact: true` answers every record as an array of its values
 // (docs/bridge.md, "Compact listings"): a browser parses that several times faster than the
 // same records as objects.
+
+import type { DirView, FileView } from './wire'
 
 /** Rows as asked for; records of the object form (a backend or fake that ignores `compact`) pass through. */
 export interface CompactListing {

@@ -1,3 +1,6 @@
+// Backend events (scan progress) for the page: one subscription per event name, whichever door
+// the page was served through.
+
 import { inDesktopWindow } from './host'
 import { invokeCommand } from './invoke'
 import { accessToken } from './token'

@@ -1,3 +1,5 @@
+// Which door served the page: the desktop window, from its own scheme, or a browser tab.
+
 declare global {
   interface Window {
     __ovelleEvent?: (event: string, payload: unknown) => void

@@ -1,3 +1,5 @@
+// The one way a command reaches the backend and its answer comes back.
+
 import { accessToken } from './token'
 import type { Outcome } from './wire'
 

@@ -1,3 +1,5 @@
+// The local server's per-run access token: read once from the address, kept for reloads.
+
 const storageKey = 'ovelle-token'
 
 function readToken(): string {

@@ -1,3 +1,5 @@
+// The table of saved snapshots, shown by the home page and the settings panel alike.
+
 import { FolderOpen } from 'lucide-react'
 import type { SnapshotFileInfo } from '../bridge/wire'
 import { Button } from './ui/button'

@@ -1,3 +1,5 @@
+// The Changes panel: where the space went since the compared snapshot, largest change first.
+
 import { File, Folder, FolderMinus, FolderPlus, Minus, Plus, TrendingDown, TrendingUp } from 'lucide-react'
 import { cn } from '../components/ui/class-names'
 import { formatSize } from '../model/format'

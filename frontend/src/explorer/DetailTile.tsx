@@ -1,3 +1,5 @@
+// One tile of the details panel: an icon, a label and a figure.
+
 import type { LucideIcon } from 'lucide-react'
 import { cn } from '../components/ui/class-names'
 

@@ -1,3 +1,5 @@
+// The details panel: the selected entry's sizes, counts, dates and path.
+
 import { File, Folder, FolderTree, HardDrive, type LucideIcon } from 'lucide-react'
 import { Badge } from '../components/ui/badge'
 import { countFigures, sizeFigures } from '../model/entry-figures'

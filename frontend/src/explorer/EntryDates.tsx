@@ -1,3 +1,5 @@
+// The created and modified dates of an entry, as the details panel shows them.
+
 import { Clock } from 'lucide-react'
 
 /** The date part in the user's locale and time zone; "N/A" for entries without dates (the scanned root). */

@@ -1,3 +1,5 @@
+// One row of the entry tree: name with its indent and icon, sizes, change and share bar.
+
 import { File, Folder, FolderOpen } from 'lucide-react'
 import type { CSSProperties } from 'react'
 import { cn } from '../components/ui/class-names'

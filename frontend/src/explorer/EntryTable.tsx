@@ -1,3 +1,6 @@
+// The entry tree as a virtualised table: only the rows in view exist, so a folder of 100,000
+// files scrolls freely.
+
 import { useVirtualizer } from '@tanstack/react-virtual'
 import { useEffect, useId, useRef, type KeyboardEvent } from 'react'
 import { EntryRow, ROW_HEIGHT } from './EntryRow'

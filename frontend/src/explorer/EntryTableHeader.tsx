@@ -1,3 +1,5 @@
+// The entry table's column titles; clicking one sorts by it.
+
 import { cn } from '../components/ui/class-names'
 import { SortStore } from '../stores/sort-store'
 import type { SortColumn } from '../model/sort-tree'

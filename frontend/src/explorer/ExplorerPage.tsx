@@ -1,3 +1,5 @@
+// The explorer page: the top bar, the entry tree, and the views beside it.
+
 import { useEffect, useState } from 'react'
 import { Card } from '../components/ui/card'
 import { cn } from '../components/ui/class-names'

@@ -1,3 +1,6 @@
+// The views beside the entry tree (details, treemap, changes, largest files): tabs in a
+// narrow window, side by side in a wide one.
+
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react'
 import { ChangesPanel } from './ChangesPanel'
 import { ChangesStore } from '../stores/changes-store'

@@ -1,3 +1,5 @@
+// The size history chart of the selected entry.
+
 import { useId } from 'react'
 import { Area, AreaChart, Tooltip, XAxis, YAxis, type TooltipContentProps, type TooltipValueType } from 'recharts'
 import { Card } from '../components/ui/card'

@@ -1,3 +1,5 @@
+// The Largest files panel: the largest files below the selected folder.
+
 import { File } from 'lucide-react'
 import { cn } from '../components/ui/class-names'
 import type { LargestFile } from '../bridge/wire'

@@ -1,3 +1,5 @@
+// The selected entry's path with its Copy and Reveal buttons.
+
 import { Button } from '../components/ui/button'
 import { copyText } from '../platform/clipboard'
 import { ErrorStore } from '../stores/error-store'

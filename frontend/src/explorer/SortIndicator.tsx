@@ -1,3 +1,5 @@
+// The arrow beside the sorted column's title.
+
 import { ArrowDown, ArrowUp } from 'lucide-react'
 import type { SortDirection } from '../model/sort-tree'
 

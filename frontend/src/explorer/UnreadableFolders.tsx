@@ -1,3 +1,5 @@
+// The notice of folders the scan could not read.
+
 import { TriangleAlert } from 'lucide-react'
 import { Button } from '../components/ui/button'
 import { Popover, PopoverContent, PopoverTrigger } from '../components/ui/popover'

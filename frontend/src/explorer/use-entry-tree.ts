@@ -1,3 +1,6 @@
+// The entry tree's state as a hook: open folders, selection and loading of children. Kept apart
+// from the table so that the table only draws.
+
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react'
 import type { ExplorerEntry } from '../model/entry'
 import { ExplorerStore } from '../stores/explorer-store'

@@ -1,3 +1,5 @@
+// A media query as a hook: the explorer lays itself out by window width.
+
 import { useSyncExternalStore } from 'react'
 
 // Where media queries are not available (test documents), nothing matches.

@@ -1,3 +1,5 @@
+// The bell in the top bar and its list of failed calls.
+
 import { BellIcon } from 'lucide-react'
 import { useEffect, useState } from 'react'
 import { Button } from '../components/ui/button'

@@ -1,3 +1,6 @@
+// The top bar both pages share: back button, hovered entry's counts and path, notifications,
+// settings.
+
 import { ArrowLeft } from 'lucide-react'
 import { Badge } from '../components/ui/badge'
 import { Button } from '../components/ui/button'

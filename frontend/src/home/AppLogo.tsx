@@ -1,3 +1,5 @@
+// The logo in the home page's corner.
+
 import logoUrl from '../assets/logo-64.png'
 
 export function AppLogo() {

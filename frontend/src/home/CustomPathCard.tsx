@@ -1,3 +1,5 @@
+// The Custom Path card: a scan of any folder.
+
 import type { SetShowHome } from '../frame/page-switch'
 import { HomeFormStore } from '../stores/home-form-store'
 import { FolderPathInput } from './FolderPathInput'

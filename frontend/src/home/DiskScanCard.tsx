@@ -1,3 +1,5 @@
+// The Full Disk card: a scan of a listed disk.
+
 import { useEffect, useState } from 'react'
 import { listDisks } from '../bridge/commands'
 import type { DiskInfo } from '../bridge/wire'

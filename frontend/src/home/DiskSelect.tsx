@@ -1,3 +1,5 @@
+// The list of disks to scan.
+
 import type { DiskInfo } from '../bridge/wire'
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '../components/ui/select'
 

@@ -1,3 +1,5 @@
+// The folder path field of the Custom Path card, with its Browse button.
+
 import { FolderSearch } from 'lucide-react'
 import { pickFolder as openFolderDialog } from '../bridge/commands'
 import { inDesktopWindow } from '../bridge/host'

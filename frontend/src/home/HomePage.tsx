@@ -1,3 +1,5 @@
+// The home page: saved snapshots on one side, the scan cards on the other.
+
 import { useEffect, useState } from 'react'
 import { listSnapshots } from '../bridge/commands'
 import type { SnapshotFileInfo } from '../bridge/wire'

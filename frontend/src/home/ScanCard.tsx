@@ -1,3 +1,5 @@
+// What both scan cards share: the target, the Compare and Save options, the scan controls.
+
 import { useState, type ReactNode } from 'react'
 import { Card, CardContent, CardHeader, CardTitle } from '../components/ui/card'
 import { Label } from '../components/ui/label'

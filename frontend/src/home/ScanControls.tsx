@@ -1,3 +1,5 @@
+// Scan and Cancel, and the progress below them.
+
 import { Button } from '../components/ui/button'
 import { CardFooter } from '../components/ui/card'
 import { ScanStore } from '../stores/scan-store'

@@ -1,3 +1,5 @@
+// The Compare and Save options of a scan card.
+
 import { useId } from 'react'
 import { Checkbox } from '../components/ui/checkbox'
 import { cn } from '../components/ui/class-names'

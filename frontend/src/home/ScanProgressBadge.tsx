@@ -1,3 +1,5 @@
+// The running scan's progress: entries so far, rate and elapsed time.
+
 import { LoaderCircle } from 'lucide-react'
 import { useEffect, useState } from 'react'
 import { listen } from '../bridge/events'

@@ -1,3 +1,5 @@
+// The Full Disk and Custom Path tabs of the home page.
+
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../components/ui/tabs'
 import { CustomPathCard } from './CustomPathCard'
 import { DiskScanCard } from './DiskScanCard'

@@ -1,3 +1,5 @@
+// A guard against double starts, as a hook.
+
 import { useRef, useState } from 'react'
 
 /** Runs one task at a time: a start while a task is running does nothing. */

@@ -1,3 +1,5 @@
+// How size changes and change summaries are written.
+
 import type { ChangeCounts } from '../bridge/wire'
 import { formatSize } from './format'
 

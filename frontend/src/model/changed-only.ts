@@ -1,3 +1,5 @@
+// Which compared entries changed: the "Changed only" filter's rule.
+
 import type { ExplorerEntry } from './entry'
 
 /**

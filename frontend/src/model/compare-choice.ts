@@ -1,3 +1,5 @@
+// Whether a scan may be compared with the selected snapshot, and why not.
+
 import type { SnapshotFileInfo } from '../bridge/wire'
 import { snapshotStem } from './snapshot-stem'
 

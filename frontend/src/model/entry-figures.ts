@@ -1,3 +1,5 @@
+// The sizes and counts an entry shows, with and without a comparison.
+
 import type { ExplorerEntry } from './entry'
 import { sizeChangeOf } from './sort-tree'
 

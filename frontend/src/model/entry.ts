@@ -1,3 +1,5 @@
+// The page's entry records and history samples, and how wire records become entries.
+
 import type { DirView, FileView } from '../bridge/wire'
 import { joinPath } from './path'
 

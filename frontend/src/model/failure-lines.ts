@@ -1,3 +1,5 @@
+// What a notification shows of a failure.
+
 import { isCommandError } from '../bridge/command-error'
 
 /** What one notification shows of a failure value. Absent texts are left out. */

@@ -1,3 +1,5 @@
+// Finding an entry by path in the loaded tree, loading folders on the way.
+
 import type { ExplorerEntry } from './entry'
 import { splitRelativePath } from './path'
 

@@ -1,3 +1,5 @@
+// How sizes, counts, dates and durations are written on the page.
+
 const sizeUnits = ['B', 'KB', 'MB', 'GB', 'TB', 'PB', 'EB', 'ZB', 'YB']
 const largestUnit = sizeUnits.length - 1
 

@@ -1,3 +1,5 @@
+// The time axis of the history chart: its range, ticks and labels.
+
 import type { HistoryPoint } from './entry'
 
 // Samples are dated by calendar day at midnight UTC, so every label is computed in UTC: a day

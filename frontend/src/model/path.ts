@@ -1,3 +1,5 @@
+// Paths as the backend writes them: split into words below a root, and joined.
+
 // "/" until the backend's answer arrives at page load; every split and join reads it at call time.
 let pathSeparator = '/'
 

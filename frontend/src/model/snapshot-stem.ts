@@ -1,3 +1,5 @@
+// A snapshot's stem: the name the backend knows it by.
+
 import type { SnapshotFileInfo } from '../bridge/wire'
 
 /** The snapshot's file name without ".db": how the backend finds it. */

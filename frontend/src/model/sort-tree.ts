@@ -1,3 +1,5 @@
+// Sorting the loaded tree by name, size or change.
+
 import type { ExplorerEntry } from './entry'
 
 export type SortColumn = 'name' | 'size' | 'change'

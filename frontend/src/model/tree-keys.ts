@@ -1,3 +1,5 @@
+// What a key does in the entry tree.
+
 import type { VisibleRow } from './visible-rows'
 
 export type TreeKeyAction =

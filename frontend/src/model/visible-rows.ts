@@ -1,3 +1,5 @@
+// The rows the entry tree draws: the loaded tree flattened through its open folders.
+
 import type { ExplorerEntry } from './entry'
 
 /** One drawn row of the entry tree. */

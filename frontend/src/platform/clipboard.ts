@@ -1,3 +1,5 @@
+// The system clipboard, with a fallback where the asynchronous clipboard is missing.
+
 /** Puts text on the system clipboard. */
 export async function copyText(text: string) {
   if (navigator.clipboard) {

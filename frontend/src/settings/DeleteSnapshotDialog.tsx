@@ -1,3 +1,5 @@
+// The confirmation before a snapshot is deleted.
+
 import { Trash2Icon } from 'lucide-react'
 import { deleteSnapshot as deleteSnapshotFile, listSnapshots } from '../bridge/commands'
 import {

@@ -1,3 +1,5 @@
+// The History Graph switch.
+
 import { Label } from '../components/ui/label'
 import { Switch } from '../components/ui/switch'
 import { SettingsStore } from '../stores/settings-store'

@@ -1,3 +1,5 @@
+// One row of the settings panel: title, explanation, control.
+
 import type { ReactNode } from 'react'
 
 /** One configuration: its title and explanation on the left, its control on the right. */

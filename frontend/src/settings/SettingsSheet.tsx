@@ -1,3 +1,5 @@
+// The settings panel: snapshot management and the settings.
+
 import { SettingsIcon } from 'lucide-react'
 import { useEffect, useState } from 'react'
 import { listSnapshots } from '../bridge/commands'

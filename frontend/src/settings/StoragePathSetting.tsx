@@ -1,3 +1,5 @@
+// The snapshot folder's path, with a Copy button.
+
 import { useEffect, useState } from 'react'
 import { snapshotFolderPath } from '../bridge/commands'
 import { Button } from '../components/ui/button'

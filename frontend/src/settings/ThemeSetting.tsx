@@ -1,3 +1,5 @@
+// The theme choice.
+
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '../components/ui/select'
 import { useTheme } from '../theme/ThemeProvider'
 import { SettingRow } from './SettingRow'

@@ -1,3 +1,5 @@
+// Whether the entry table shows changed entries only.
+
 import { create } from 'zustand'
 
 interface ChangedOnlyState {

@@ -1,3 +1,5 @@
+// The Changes panel's data: where the space went, asked for once per comparison.
+
 import { create } from 'zustand'
 import { whereSpaceWent } from '../bridge/commands'
 import { ErrorStore } from './error-store'

@@ -1,3 +1,5 @@
+// Every failure of this run of the page, in arrival order, for the notifications.
+
 import { create } from 'zustand'
 
 /** One failed call: the failure value as it came, what it was about, and when it arrived. */

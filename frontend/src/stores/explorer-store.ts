@@ -1,3 +1,5 @@
+// The explorer's tree: root, loaded children, selection, hover and the comparison in use.
+
 import { create } from 'zustand'
 import { listDirectory } from '../bridge/commands'
 import type { CompactListing } from '../bridge/compact-listing'

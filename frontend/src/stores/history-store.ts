@@ -1,3 +1,5 @@
+// The selected entry's size history, fetched once per path.
+
 import { create } from 'zustand'
 import { entryHistory } from '../bridge/commands'
 import { ErrorStore } from './error-store'

@@ -1,3 +1,5 @@
+// What the user set on the home page, kept while the explorer is shown.
+
 import { create } from 'zustand'
 
 /** What the user set on the home page's scan cards, kept when the page is left and opened again. */

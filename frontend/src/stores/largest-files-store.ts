@@ -1,3 +1,5 @@
+// The Largest files panel's data.
+
 import { create } from 'zustand'
 import { largestFiles } from '../bridge/commands'
 import { ErrorStore } from './error-store'

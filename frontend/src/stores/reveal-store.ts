@@ -1,3 +1,5 @@
+// A request from another view to show an entry in the entry table.
+
 import { create } from 'zustand'
 
 interface RevealState {

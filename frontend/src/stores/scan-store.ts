@@ -1,3 +1,5 @@
+// The scan this page is waiting for, if any.
+
 import { create } from 'zustand'
 
 /** The scan this page is waiting for. */

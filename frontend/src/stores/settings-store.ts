@@ -1,3 +1,5 @@
+// The History Graph setting; off at every start.
+
 import { create } from 'zustand'
 
 interface SettingsState {

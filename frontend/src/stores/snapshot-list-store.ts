@@ -1,3 +1,5 @@
+// The list of saved snapshots.
+
 import { create } from 'zustand'
 import type { SnapshotFileInfo } from '../bridge/wire'
 

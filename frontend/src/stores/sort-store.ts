@@ -1,3 +1,5 @@
+// The entry table's sort column and direction.
+
 import { create } from 'zustand'
 import type { SortColumn, SortDirection } from '../model/sort-tree'
 

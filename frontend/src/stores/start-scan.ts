@@ -1,3 +1,6 @@
+// Starting, saving, opening and cancelling a scan, and installing its tree: the steps the
+// home page's buttons take.
+
 import { cancelScan, openSnapshot, saveCurrentTree, scanTarget } from '../bridge/commands'
 import type { SnapshotFileInfo } from '../bridge/wire'
 import { snapshotStem } from '../model/snapshot-stem'

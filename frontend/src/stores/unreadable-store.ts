@@ -1,3 +1,5 @@
+// The folders the current scan could not read.
+
 import { unreadableFolders, type UnreadableFolders } from '../bridge/commands'
 import { create } from 'zustand'
 

@@ -1,3 +1,5 @@
+// A promise the test settles, to hold an answer back.
+
 /** A promise settled by the test, to hold a backend answer back until the test says so. */
 export function deferred<T>() {
   let resolve!: (value: T) => void

@@ -1,3 +1,5 @@
+// A fake backend for page tests, answering by command name.
+
 import { vi } from 'vitest'
 import { invokeCommand } from '../bridge/invoke'
 

@@ -1,3 +1,5 @@
+// Element heights for jsdom, which lays nothing out.
+
 import { afterAll, beforeAll } from 'vitest'
 
 /**

@@ -1,3 +1,5 @@
+// What every page test starts and ends with.
+
 import '@testing-library/jest-dom/vitest'
 import { cleanup } from '@testing-library/react'
 import { afterEach } from 'vitest'

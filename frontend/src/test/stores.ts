@@ -1,3 +1,5 @@
+// Store resets and readers for page tests.
+
 import { ErrorStore } from '../stores/error-store'
 import { ExplorerStore } from '../stores/explorer-store'
 import { HistoryStore, resetHistoryCache } from '../stores/history-store'

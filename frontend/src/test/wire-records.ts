@@ -1,3 +1,5 @@
+// Wire records as the backend writes them, for page tests.
+
 import type { DirDiff, DirView, FileDiff, FileView, SnapshotFileInfo } from '../bridge/wire'
 
 const at = (secs: number) => ({ secs_since_epoch: secs, nanos_since_epoch: 0 })

@@ -1,3 +1,6 @@
+// The colour theme: dark, light or the system's, kept in local storage. Apart from the frame so
+// that the root view and the settings panel can both reach it.
+
 import { createContext, useContext, useEffect, useState, type ReactNode } from 'react'
 
 export type Theme = 'dark' | 'light' | 'system' | (string & {})

@@ -1,3 +1,5 @@
+// The treemap drawn on a canvas, with hover, click and zoom.
+
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react'
 import type { ExplorerEntry } from '../model/entry'
 import { formatSize } from '../model/format'

@@ -1,3 +1,5 @@
+// The treemap's colour legend.
+
 import { css, fileKindColours, fileKindLabels, grownColour, shrunkColour, unchangedColour, type FileKind } from './treemap-colours'
 import type { ColourMode } from './treemap-draw'
 

@@ -1,3 +1,5 @@
+// The treemap view: the path back up, the map and its legend.
+
 import { ChevronRight, LoaderCircle } from 'lucide-react'
 import { Fragment, useEffect, useState } from 'react'
 import type { ExplorerEntry } from '../model/entry'

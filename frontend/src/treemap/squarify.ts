@@ -1,3 +1,5 @@
+// The squarified layout: tiles of given areas in a rectangle, as near square as can be.
+
 export interface Rect {
   x: number
   y: number

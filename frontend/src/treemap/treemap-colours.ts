@@ -1,3 +1,5 @@
+// The treemap's colours: by file kind, or by change.
+
 import type { ExplorerEntry } from '../model/entry'
 import { sizeChangeOf } from '../model/sort-tree'
 import type { TreemapNode } from './treemap-layout'

@@ -1,3 +1,5 @@
+// Which folders the treemap lists, and how much of each.
+
 import type { CompactListing } from '../bridge/compact-listing'
 import { entriesOfListing } from '../model/listing-entries'
 import type { ExplorerEntry } from '../model/entry'

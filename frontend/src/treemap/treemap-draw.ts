@@ -1,3 +1,5 @@
+// Drawing laid-out tiles on a canvas.
+
 import { formatSize } from '../model/format'
 import {
   backgroundColour,

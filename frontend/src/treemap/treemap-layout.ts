@@ -1,3 +1,5 @@
+// The treemap's nested layout: folders within folders down to a visible size.
+
 import type { EntryChange } from '../model/entry'
 import { squarify, type Rect } from './squarify'
 

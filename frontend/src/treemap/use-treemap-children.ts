@@ -1,3 +1,5 @@
+// Loading the folders the treemap needs, as a hook.
+
 import { useEffect, useMemo, useState } from 'react'
 import type { ExplorerEntry } from '../model/entry'
 import { foldersToLoad, TreemapChildren } from './treemap-data'

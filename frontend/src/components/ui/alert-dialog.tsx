@@ -1,3 +1,5 @@
+// Confirmation dialog primitive, on Radix, in the project's styles.
+
 import { AlertDialog as AlertDialogPrimitive } from 'radix-ui'
 import type { ComponentProps } from 'react'
 import { buttonVariants } from './button'

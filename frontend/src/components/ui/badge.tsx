@@ -1,3 +1,5 @@
+// Badge primitive: a small rounded label in a few variants.
+
 import { cva, type VariantProps } from 'class-variance-authority'
 import type { ComponentProps } from 'react'
 import { cn } from './class-names'

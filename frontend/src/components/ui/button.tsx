@@ -1,3 +1,5 @@
+// Button primitive and its variants (look and size), shared by every view.
+
 import { cva, type VariantProps } from 'class-variance-authority'
 import type { ComponentProps } from 'react'
 import { cn } from './class-names'

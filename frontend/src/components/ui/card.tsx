@@ -1,3 +1,5 @@
+// Card primitive: a bordered panel with header, content and footer parts.
+
 import type { ComponentProps } from 'react'
 import { cn } from './class-names'
 

@@ -1,3 +1,5 @@
+// Check box primitive, on Radix.
+
 import { CheckIcon } from 'lucide-react'
 import { Checkbox as CheckboxPrimitive } from 'radix-ui'
 import type { ComponentProps } from 'react'

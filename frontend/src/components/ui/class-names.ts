@@ -1,3 +1,5 @@
+// Class name joining for the primitives and the views.
+
 import { clsx, type ClassValue } from 'clsx'
 import { twMerge } from 'tailwind-merge'
 

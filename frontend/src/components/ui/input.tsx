@@ -1,3 +1,5 @@
+// Text input primitive.
+
 import type { ComponentProps } from 'react'
 import { cn } from './class-names'
 

@@ -1,3 +1,5 @@
+// Label primitive, on Radix: a click on it reaches its control.
+
 import { Label as LabelPrimitive } from 'radix-ui'
 import type { ComponentProps } from 'react'
 import { cn } from './class-names'

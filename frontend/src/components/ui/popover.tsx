@@ -1,3 +1,5 @@
+// Pop-over primitive, on Radix.
+
 import { Popover as PopoverPrimitive } from 'radix-ui'
 import type { ComponentProps } from 'react'
 import { cn } from './class-names'

@@ -1,3 +1,5 @@
+// Scrolling region primitive, on Radix.
+
 import { ScrollArea as ScrollAreaPrimitive } from 'radix-ui'
 import type { ComponentProps } from 'react'
 import { cn } from './class-names'

@@ -1,3 +1,5 @@
+// Select list primitive, on Radix.
+
 import { CheckIcon, ChevronDownIcon } from 'lucide-react'
 import { Select as SelectPrimitive } from 'radix-ui'
 import type { ComponentProps } from 'react'

@@ -1,3 +1,5 @@
+// Separator line primitive, on Radix.
+
 import { Separator as SeparatorPrimitive } from 'radix-ui'
 import type { ComponentProps } from 'react'
 import { cn } from './class-names'

@@ -1,3 +1,5 @@
+// Side sheet primitive (a dialog sliding in from an edge), on Radix.
+
 import { XIcon } from 'lucide-react'
 import { Dialog as SheetPrimitive } from 'radix-ui'
 import type { ComponentProps } from 'react'

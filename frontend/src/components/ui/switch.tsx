@@ -1,3 +1,5 @@
+// Switch primitive, on Radix.
+
 import { Switch as SwitchPrimitive } from 'radix-ui'
 import type { ComponentProps } from 'react'
 import { cn } from './class-names'

@@ -1,3 +1,5 @@
+// Table primitives: the plain HTML table in the project's styles.
+
 import type { ComponentProps } from 'react'
 import { cn } from './class-names'
 

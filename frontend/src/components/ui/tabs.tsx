@@ -1,3 +1,5 @@
+// Tabs primitive, on Radix.
+
 import { Tabs as TabsPrimitive } from 'radix-ui'
 import type { ComponentProps } from 'react'
 import { cn } from './class-names'
