@@ -16,7 +16,7 @@
 #include <iostream>
 #include <string>
 
-#include "core/disk_scan.h"
+#include "core/scan/disk_scan.h"
 #include "platform/host_system.h"
 #include "tree_bench.h"
 

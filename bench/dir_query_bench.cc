@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "core/dir_compare.h"
-#include "core/dir_query.h"
-#include "core/path_id.h"
-#include "core/disk_scan.h"
-#include "core/snapshot_file.h"
-#include "core/snapshot_folder.h"
-#include "core/snapshot_writer.h"
+#include "core/query/dir_compare.h"
+#include "core/query/dir_query.h"
+#include "core/tree/path_id.h"
+#include "core/scan/disk_scan.h"
+#include "core/snapshot/snapshot_file.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_writer.h"
 #include "platform/host_system.h"
 #include "tree_bench.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/disk_scan.h"
-#include "core/path_id.h"
+#include "core/scan/disk_scan.h"
+#include "core/tree/path_id.h"
 #include "platform/host_system.h"
 #include "tree_bench.h"
 

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "core/dir_query.h"
-#include "core/disk_scan.h"
-#include "core/disk_walk.h"
-#include "core/snapshot_file.h"
-#include "core/snapshot_folder.h"
-#include "core/snapshot_tree.h"
-#include "core/snapshot_writer.h"
-#include "core/space_change.h"
+#include "core/query/dir_query.h"
+#include "core/scan/disk_scan.h"
+#include "core/scan/disk_walk.h"
+#include "core/snapshot/snapshot_file.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_tree.h"
+#include "core/snapshot/snapshot_writer.h"
+#include "core/query/space_change.h"
 #include "platform/host_system.h"
 #include "snapshot_rows.h"
 #include "tree_bench.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/disk_scan.h"
-#include "core/largest_files.h"
+#include "core/scan/disk_scan.h"
+#include "core/query/largest_files.h"
 #include "platform/host_system.h"
 #include "tree_bench.h"
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/scan_tree.h"
-#include "core/snapshot_file.h"
+#include "core/tree/scan_tree.h"
+#include "core/snapshot/snapshot_file.h"
 
 namespace ovelle {
 

@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "core/scan_state.h"
-#include "core/snapshot_file.h"
-#include "core/snapshot_folder.h"
-#include "core/snapshot_writer.h"
+#include "core/commands/scan_state.h"
+#include "core/snapshot/snapshot_file.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_writer.h"
 #include "snapshot_rows.h"
 #include "tree_bench.h"
 

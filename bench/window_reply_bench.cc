@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-#include "shell/app_window.h"
+#include "shell/window/app_window.h"
 #include "../backend/tests/empty_system.h"
 
 namespace {

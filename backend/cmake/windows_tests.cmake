@@ -5,7 +5,7 @@
 # writes a snapshot under Wine and reads it back on Linux instead.
 set(CHAR_PATH_TESTS dir_query_test.cc snapshot_file_test.cc snapshot_tree_test.cc)
 set(LINUX_ONLY_PATTERN
-    "#include (<(sys/[a-z]+|unistd|fcntl|poll|signal)\\.h>|\"(child_process|shell/reveal|platform/linux_[a-z]+)\\.h\")|OVELLE_BINARY|setenv|gtk_")
+    "#include (<(sys/[a-z]+|unistd|fcntl|poll|signal)\\.h>|\"(child_process|shell/bridge/reveal|platform/linux_[a-z]+)\\.h\")|OVELLE_BINARY|setenv|gtk_")
 file(GLOB CANDIDATES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cc)
 set(TEST_SOURCES)
 foreach(source ${CANDIDATES})

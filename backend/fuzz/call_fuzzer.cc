@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "../tests/empty_system.h"
-#include "core/call_reader.h"
-#include "core/dispatcher.h"
+#include "core/wire/call_reader.h"
+#include "core/commands/dispatcher.h"
 
 namespace {
 

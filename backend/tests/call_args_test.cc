@@ -1,4 +1,4 @@
-#include "core/call_args.h"
+#include "core/wire/call_args.h"
 
 #include <gtest/gtest.h>
 

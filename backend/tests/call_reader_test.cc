@@ -1,4 +1,4 @@
-#include "core/call_reader.h"
+#include "core/wire/call_reader.h"
 
 #include <gtest/gtest.h>
 

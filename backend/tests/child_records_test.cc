@@ -1,4 +1,4 @@
-#include "core/child_records.h"
+#include "core/tree/child_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/compact_listing.h"
+#include "core/wire/compact_listing.h"
 
 #include <gtest/gtest.h>
 

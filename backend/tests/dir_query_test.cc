@@ -1,16 +1,16 @@
-#include "core/dir_query.h"
+#include "core/query/dir_query.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
-#include "core/compact_listing.h"
-#include "core/disk_scan.h"
-#include "core/path_id.h"
-#include "core/snapshot_file.h"
-#include "core/snapshot_folder.h"
-#include "core/snapshot_stem.h"
-#include "core/snapshot_writer.h"
+#include "core/wire/compact_listing.h"
+#include "core/scan/disk_scan.h"
+#include "core/tree/path_id.h"
+#include "core/snapshot/snapshot_file.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_stem.h"
+#include "core/snapshot/snapshot_writer.h"
 #include "fake_system.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "core/disk_list.h"
+#include "core/scan/disk_list.h"
 
 #include <gtest/gtest.h>
 #include "empty_system.h"

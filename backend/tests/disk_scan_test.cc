@@ -1,4 +1,4 @@
-#include "core/disk_scan.h"
+#include "core/scan/disk_scan.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/dispatcher.h"
-#include "core/path_id.h"
-#include "core/tree_builder.h"
+#include "core/commands/dispatcher.h"
+#include "core/tree/path_id.h"
+#include "core/scan/tree_builder.h"
 #include "fake_system.h"
 #include "scan_tree_builder.h"
 #include "platform/host_system.h"

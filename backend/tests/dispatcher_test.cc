@@ -1,6 +1,6 @@
-#include "core/dispatcher.h"
+#include "core/commands/dispatcher.h"
 
-#include "core/command_error.h"
+#include "core/base/command_error.h"
 
 #include <gtest/gtest.h>
 

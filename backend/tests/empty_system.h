@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/system.h"
+#include "core/base/system.h"
 
 namespace ovelle::testing {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/path_id.h"
-#include "core/system.h"
+#include "core/tree/path_id.h"
+#include "core/base/system.h"
 
 namespace ovelle::testing {
 

@@ -1,10 +1,10 @@
-#include "core/host_path.h"
+#include "core/base/host_path.h"
 
 #include <gtest/gtest.h>
 
-#include "core/path_id.h"
-#include "core/tree_builder.h"
-#include "core/utf8.h"
+#include "core/tree/path_id.h"
+#include "core/scan/tree_builder.h"
+#include "core/base/utf8.h"
 
 namespace ovelle {
 namespace {

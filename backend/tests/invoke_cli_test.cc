@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/call_reader.h"
+#include "core/wire/call_reader.h"
 #include "test_support.h"
 
 namespace ovelle {

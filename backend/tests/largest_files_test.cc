@@ -1,4 +1,4 @@
-#include "core/largest_files.h"
+#include "core/query/largest_files.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "core/dispatcher.h"
+#include "core/commands/dispatcher.h"
 #include "empty_system.h"
 #include "scan_tree_builder.h"
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "child_process.h"
-#include "shell/web_server.h"
+#include "shell/server/web_server.h"
 #include "test_commands.h"
 #include "test_support.h"
 #include "empty_system.h"

@@ -1,13 +1,13 @@
-#include "core/path_history.h"
+#include "core/snapshot/path_history.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "core/snapshot_file.h"
-#include "core/snapshot_folder.h"
-#include "core/snapshot_writer.h"
-#include "core/wire_records.h"
+#include "core/snapshot/snapshot_file.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_writer.h"
+#include "core/wire/wire_records.h"
 #include "scan_tree_builder.h"
 #include "test_support.h"
 

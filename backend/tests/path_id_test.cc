@@ -1,8 +1,8 @@
-#include "core/path_id.h"
+#include "core/tree/path_id.h"
 
 #include <gtest/gtest.h>
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 
 namespace ovelle {
 namespace {

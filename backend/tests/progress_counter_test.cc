@@ -1,4 +1,4 @@
-#include "core/progress_counter.h"
+#include "core/scan/progress_counter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/reveal.h"
+#include "shell/bridge/reveal.h"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/path_id.h"
-#include "core/scan_tree.h"
+#include "core/tree/path_id.h"
+#include "core/tree/scan_tree.h"
 
 namespace ovelle::testing {
 

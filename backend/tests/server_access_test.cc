@@ -1,4 +1,4 @@
-#include "shell/server_access.h"
+#include "shell/server/server_access.h"
 
 #include <gtest/gtest.h>
 

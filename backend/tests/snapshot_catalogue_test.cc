@@ -1,11 +1,11 @@
-#include "core/snapshot_catalogue.h"
+#include "core/snapshot/snapshot_catalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "core/snapshot_folder.h"
+#include "core/snapshot/snapshot_folder.h"
 #include "test_support.h"
 
 namespace ovelle {

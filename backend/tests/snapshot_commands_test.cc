@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/dispatcher.h"
-#include "core/snapshot_folder.h"
+#include "core/commands/dispatcher.h"
+#include "core/snapshot/snapshot_folder.h"
 #include "scan_tree_builder.h"
 #include "test_support.h"
 #include "empty_system.h"

@@ -1,6 +1,6 @@
-#include "core/snapshot_file.h"
-#include "core/snapshot_folder.h"
-#include "core/snapshot_stem.h"
+#include "core/snapshot/snapshot_file.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_stem.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

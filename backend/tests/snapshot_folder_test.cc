@@ -1,10 +1,10 @@
-#include "core/snapshot_folder.h"
+#include "core/snapshot/snapshot_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "core/startup.h"
+#include "core/snapshot/startup.h"
 #include "test_support.h"
 #include "empty_system.h"
 

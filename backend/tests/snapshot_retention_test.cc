@@ -1,4 +1,4 @@
-#include "core/snapshot_retention.h"
+#include "core/snapshot/snapshot_retention.h"
 
 #include <gtest/gtest.h>
 

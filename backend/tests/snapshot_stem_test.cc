@@ -1,4 +1,4 @@
-#include "core/snapshot_stem.h"
+#include "core/snapshot/snapshot_stem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "core/snapshot_tree.h"
+#include "core/snapshot/snapshot_tree.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "core/dir_listing.h"
-#include "core/path_id.h"
-#include "core/snapshot_folder.h"
-#include "core/snapshot_writer.h"
+#include "core/query/dir_listing.h"
+#include "core/tree/path_id.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_writer.h"
 #include "scan_tree_builder.h"
 #include "test_support.h"
 

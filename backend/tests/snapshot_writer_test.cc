@@ -1,4 +1,4 @@
-#include "core/snapshot_writer.h"
+#include "core/snapshot/snapshot_writer.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -12,11 +12,11 @@
 #include <set>
 #include <tuple>
 
-#include "core/child_records.h"
-#include "core/local_time.h"
-#include "core/snapshot_catalogue.h"
-#include "core/snapshot_file.h"
-#include "core/snapshot_folder.h"
+#include "core/tree/child_records.h"
+#include "core/base/local_time.h"
+#include "core/snapshot/snapshot_catalogue.h"
+#include "core/snapshot/snapshot_file.h"
+#include "core/snapshot/snapshot_folder.h"
 #include "scan_tree_builder.h"
 #include "test_support.h"
 

@@ -1,10 +1,10 @@
-#include "core/space_change.h"
+#include "core/query/space_change.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "core/wire_records.h"
+#include "core/wire/wire_records.h"
 #include "scan_tree_builder.h"
 
 namespace ovelle {

@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/dispatcher.h"
-#include "shell/bridge.h"
-#include "shell/embedded_page.h"
+#include "core/commands/dispatcher.h"
+#include "shell/bridge/bridge.h"
+#include "shell/bridge/embedded_page.h"
 
 namespace ovelle::testing {
 

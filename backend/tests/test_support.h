@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/host_path.h"
+#include "core/base/host_path.h"
 
 namespace ovelle::testing {
 

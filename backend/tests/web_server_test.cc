@@ -1,11 +1,11 @@
-#include "shell/web_server.h"
+#include "shell/server/web_server.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <thread>
 
-#include "core/call_reader.h"
+#include "core/wire/call_reader.h"
 #include "test_commands.h"
 #include "test_support.h"
 #include "empty_system.h"

@@ -1,8 +1,8 @@
-#include "core/wire_records.h"
+#include "core/wire/wire_records.h"
 
 #include <gtest/gtest.h>
 
-#include "core/path_id.h"
+#include "core/tree/path_id.h"
 
 namespace ovelle {
 namespace {

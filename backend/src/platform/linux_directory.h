@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/system.h"
+#include "core/base/system.h"
 
 namespace ovelle {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "core/folder_files.h"
+#include "core/base/folder_files.h"
 
 namespace ovelle {
 

@@ -6,7 +6,7 @@
 
 #include <system_error>
 
-#include "core/folder_files.h"
+#include "core/base/folder_files.h"
 
 namespace ovelle {
 

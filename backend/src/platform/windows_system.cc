@@ -6,8 +6,8 @@
 #include <limits>
 #include <memory>
 
-#include "core/host_path.h"
-#include "core/utf8.h"
+#include "core/base/host_path.h"
+#include "core/base/utf8.h"
 #include "platform/host_system.h"
 #include "platform/windows_text.h"
 

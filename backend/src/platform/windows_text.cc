@@ -5,7 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 
 namespace ovelle {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/system.h"
+#include "core/base/system.h"
 
 namespace ovelle {
 

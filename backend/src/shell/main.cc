@@ -13,17 +13,17 @@
 #include <vector>
 #endif
 
-#include "core/scan_state.h"
-#include "core/startup.h"
+#include "core/commands/scan_state.h"
+#include "core/snapshot/startup.h"
 #include "platform/host_system.h"
 #include "shell/cli/cli.h"
-#include "shell/invoke_cli.h"
-#include "shell/serve_door.h"
+#include "shell/invoke/invoke_cli.h"
+#include "shell/server/serve_door.h"
 #ifdef _WIN32
 #include "platform/windows_text.h"
-#include "shell/browser_door.h"
+#include "shell/windows/browser_door.h"
 #else
-#include "shell/window_door.h"
+#include "shell/window/window_door.h"
 #endif
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "../test_commands.h"
 #include "../test_support.h"
-#include "shell/app_window.h"
-#include "shell/page_scheme.h"
+#include "shell/window/app_window.h"
+#include "shell/window/page_scheme.h"
 #include "../empty_system.h"
 
 namespace ovelle {

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "core/disk_scan.h"
-#include "core/host_path.h"
-#include "core/path_id.h"
-#include "core/scan_tree.h"
-#include "core/utf8.h"
+#include "core/scan/disk_scan.h"
+#include "core/base/host_path.h"
+#include "core/tree/path_id.h"
+#include "core/tree/scan_tree.h"
+#include "core/base/utf8.h"
 #include "platform/host_system.h"
 #include "test_support.h"
 

@@ -1,6 +1,6 @@
 #include "shell/cli/changes_view.h"
 
-#include "core/host_path.h"
+#include "core/base/host_path.h"
 
 namespace ovelle::cli {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/system.h"
+#include "core/base/system.h"
 
 namespace ovelle {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/snapshot_retention.h"
+#include "core/snapshot/snapshot_retention.h"
 #include "shell/cli/cli_session.h"
 
 namespace ovelle::cli {

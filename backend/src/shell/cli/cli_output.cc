@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/size_text.h"
+#include "core/base/size_text.h"
 
 namespace ovelle::cli {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/host_path.h"
+#include "core/base/host_path.h"
 
 namespace ovelle::cli {
 

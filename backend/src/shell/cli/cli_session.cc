@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <iostream>
 
-#include "core/dispatcher.h"
-#include "core/host_path.h"
-#include "core/startup.h"
+#include "core/commands/dispatcher.h"
+#include "core/base/host_path.h"
+#include "core/snapshot/startup.h"
 #include "shell/cli/cli_paths.h"
 #include "shell/cli/interrupt.h"
 

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/result.h"
-#include "core/scan_state.h"
-#include "core/system.h"
+#include "core/base/result.h"
+#include "core/commands/scan_state.h"
+#include "core/base/system.h"
 #include "shell/cli/cli_output.h"
 #include "shell/cli/progress_line.h"
 

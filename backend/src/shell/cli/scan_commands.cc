@@ -4,8 +4,8 @@
 #include <iostream>
 #include <mutex>
 
-#include "core/local_time.h"
-#include "core/number_text.h"
+#include "core/base/local_time.h"
+#include "core/base/number_text.h"
 #include "shell/cli/changes_view.h"
 #include "shell/cli/cli_commands.h"
 #include "shell/cli/interrupt.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "core/local_time.h"
+#include "core/base/local_time.h"
 #include "shell/cli/changes_view.h"
 #include "shell/cli/cli_commands.h"
 

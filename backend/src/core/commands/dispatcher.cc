@@ -1,0 +1,212 @@
+#include "core/commands/dispatcher.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/wire/call_args.h"
+#include "core/wire/compact_listing.h"
+#include "core/query/dir_query.h"
+#include "core/base/host_path.h"
+#include "core/scan/disk_list.h"
+#include "core/scan/disk_scan.h"
+#include "core/base/json_writer.h"
+#include "core/query/largest_files.h"
+#include "core/snapshot/path_history.h"
+#include "core/snapshot/snapshot_catalogue.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_tree.h"
+#include "core/query/space_change.h"
+#include "core/snapshot/snapshot_writer.h"
+#include "core/base/utf8.h"
+#include "core/wire/wire_records.h"
+
+namespace ovelle {
+
+using nlohmann::json;
+
+namespace {
+
+CommandAnswer ok(std::string json_text) { return {CommandAnswer::Outcome::Ok, std::move(json_text)}; }
+
+CommandAnswer failed(const CommandError& e) { return {CommandAnswer::Outcome::Error, e.to_json()}; }
+
+template <class T>
+CommandAnswer answer(const Result<T>& r) {
+  if (!r) return failed(r.error());
+  return ok(to_json(*r));
+}
+
+CommandAnswer answer(const Status& r) {
+  if (!r) return failed(r.error());
+  return ok("null");
+}
+
+// The handlers: each reads its arguments by their wire keys and calls the core with plain data.
+
+CommandAnswer on_greet(CommandContext&, const CallArgs& in) {
+  JsonWriter w;
+  w.string("Hello, " + in.text("name") + "! Ovelle's backend is listening.");
+  return ok(w.take());
+}
+
+CommandAnswer on_list_disks(CommandContext& ctx, const CallArgs&) { return answer(list_disks(ctx.system)); }
+
+CommandAnswer on_scan(CommandContext& ctx, const CallArgs& in) {
+  std::string target = in.text("target");
+  std::string snapshot_stem = in.text("snapshotFile");
+  bool compare = in.boolean("snapshotFlag");
+  ProgressSink progress = [&](uint64_t count) { return !ctx.emit || ctx.emit("progress", std::to_string(count)); };
+  return answer(scan_and_install(ctx.state, ctx.system, target, snapshot_stem, compare, progress));
+}
+
+CommandAnswer on_save_snapshot(CommandContext& ctx, const CallArgs& in) {
+  return answer(save_snapshot(ctx.state, in.text("selectedDisk")));
+}
+
+CommandAnswer on_list_directory(CommandContext& ctx, const CallArgs& in) {
+  std::vector<std::string> path = in.text_list("pathList");
+  bool compare = in.boolean("snapshotFlag");
+  std::string snapshot_stem = in.text("prevSnapshotFilePath");
+  const bool compact = in.optional_boolean("compact").value_or(false);
+  // Read with the compact form only; a negative count keeps nothing.
+  std::optional<size_t> largest;
+  if (compact)
+    if (std::optional<int64_t> n = in.optional_integer("largest")) largest = static_cast<size_t>(std::max<int64_t>(*n, 0));
+  Result<DirListing> listing = list_directory(ctx.state, path, compare, snapshot_stem, largest);
+  if (!listing || !compact) return answer(listing);
+  JsonWriter w;
+  write_compact_json(w, *listing);
+  return ok(w.take());
+}
+
+CommandAnswer on_list_snapshots(CommandContext& ctx, const CallArgs&) {
+  return answer(list_snapshots(snapshot_folder(ctx.state.app_data_dir)));
+}
+
+CommandAnswer on_delete_snapshot(CommandContext& ctx, const CallArgs& in) {
+  const std::string stem = in.text("selectedRowFileName");
+  Status deleted = delete_snapshot(snapshot_folder(ctx.state.app_data_dir), stem);
+  if (deleted) ctx.state.dropped_comparisons.drop(stem);
+  return answer(deleted);
+}
+
+CommandAnswer on_entry_history(CommandContext& ctx, const CallArgs& in) {
+  in.text("rootPath");  // read for its type only: the history needs the full path alone
+  return answer(entry_history(snapshot_folder(ctx.state.app_data_dir), in.text("absolutePath")));
+}
+
+CommandAnswer on_snapshot_folder_path(CommandContext& ctx, const CallArgs&) {
+  JsonWriter w;
+  w.string(to_lossy_utf8(native_text(snapshot_folder(ctx.state.app_data_dir))));
+  return ok(w.take());
+}
+
+CommandAnswer on_cancel_scan(CommandContext& ctx, const CallArgs&) {
+  ctx.state.scan_cancel.cancel();
+  return ok("null");
+}
+
+CommandAnswer on_unreadable_folders(CommandContext& ctx, const CallArgs&) {
+  std::lock_guard<std::mutex> lock(ctx.state.tree_mutex);
+  const ScanTree* t = ctx.state.current_tree.get();
+  JsonWriter w;
+  w.begin_object();
+  w.key("count").u64(t ? t->unreadable_count : 0);
+  w.key("paths").begin_array();
+  if (t)
+    for (const std::string& p : t->unreadable_paths) w.string(p);
+  w.end_array();
+  w.end_object();
+  return ok(w.take());
+}
+
+CommandAnswer on_open_snapshot(CommandContext& ctx, const CallArgs& in) {
+  return answer(open_snapshot(ctx.state, in.text("snapshot")));
+}
+
+CommandAnswer on_where_space_went(CommandContext& ctx, const CallArgs& in) {
+  std::string snapshot_stem = in.text("snapshot");
+  int64_t limit = std::clamp<int64_t>(in.optional_integer("limit").value_or(50), 1, 1000);
+  return answer(where_space_went(ctx.state, snapshot_stem, static_cast<size_t>(limit)));
+}
+
+CommandAnswer on_largest_files(CommandContext& ctx, const CallArgs& in) {
+  std::vector<std::string> path = in.text_list("pathList");
+  int64_t limit = in.optional_integer("limit").value_or(50);
+  return answer(largest_files(ctx.state, path, limit));
+}
+
+/// Where a command runs: on the serial command thread, or on the async pool when it may take
+/// long (a scan, a save) or touch the disk while the page waits.
+enum class Runs { Main, Async };
+
+using Handler = CommandAnswer (*)(CommandContext&, const CallArgs&);
+
+struct Command {
+  std::string_view name;  // the wire name, exactly as the page sends it
+  Runs runs;
+  Handler handler;
+};
+
+// Every command, the one place that names them on the wire.
+constexpr Command kCommands[] = {
+    {"greet", Runs::Main, on_greet},
+    {"retreive_disks", Runs::Main, on_list_disks},
+    {"disk_scan", Runs::Async, on_scan},
+    {"write_current_tree", Runs::Async, on_save_snapshot},
+    {"query_new_dir_object", Runs::Main, on_list_directory},
+    {"get_local_snapshot_files", Runs::Main, on_list_snapshots},
+    {"delete_snapshot_file", Runs::Main, on_delete_snapshot},
+    {"get_path_historical_data", Runs::Main, on_entry_history},
+    {"get_snapshot_storage_path", Runs::Async, on_snapshot_folder_path},
+    {"cancel_scan", Runs::Main, on_cancel_scan},
+    {"get_unreadable_folders", Runs::Main, on_unreadable_folders},
+    {"open_snapshot", Runs::Async, on_open_snapshot},
+    {"where_space_went", Runs::Async, on_where_space_went},
+    {"largest_files", Runs::Async, on_largest_files},
+};
+
+const Command* find_command(std::string_view name) {
+  for (const Command& c : kCommands)
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string CommandAnswer::wrapped() const {
+  std::string out;
+  out.reserve(body.size() + 16);
+  switch (outcome) {
+    case Outcome::Ok: out.append("{\"ok\":").append(body); break;
+    case Outcome::Error: out.append("{\"err\":").append(body); break;
+    case Outcome::Rejected:
+      out.append("{\"rejected\":");
+      append_json_string(out, body);
+      break;
+  }
+  out += '}';
+  return out;
+}
+
+bool is_known_command(std::string_view name) { return find_command(name) != nullptr; }
+
+bool runs_async(std::string_view name) {
+  const Command* c = find_command(name);
+  return c && c->runs == Runs::Async;
+}
+
+CommandAnswer dispatch(CommandContext& ctx, std::string_view name, const json& args) {
+  const Command* command = find_command(name);
+  if (!command) return {CommandAnswer::Outcome::Rejected, "Command " + std::string(name) + " not found"};
+  try {
+    return command->handler(ctx, CallArgs(name, args));
+  } catch (const ArgumentRejection& r) {
+    return {CommandAnswer::Outcome::Rejected, r.text};
+  }
+}
+
+}  // namespace ovelle

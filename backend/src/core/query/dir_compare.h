@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "core/base/result.h"
+#include "core/tree/scan_tree.h"
+#include "core/snapshot/snapshot_children_cache.h"
+#include "core/wire/wire_records.h"
+
+namespace ovelle {
+
+/// The children of `dir`, at `path`, each marked found (with its stored size and counts) or new against
+/// the snapshot `stem`, plus one deleted record for every row of the snapshot under `dir` that
+/// the tree no longer has; largest first. A deleted record carries its stored name and times
+/// when the snapshot is `named`, else "[deleted folder]" or "[deleted file]" and epoch times.
+/// Fails with GeneralLogicalErr for a stem that is not a plain file name and with SqliteError
+/// when the snapshot cannot be read (a missing one is not created).
+Result<DirListing> compare_children(const std::filesystem::path& app_data_dir, const ScanTree& tree, const Dir& dir,
+                                    const std::string& path, const std::string& stem, SnapshotChildrenCache& cache, bool named = false);
+
+/// The children of the folder that the named snapshot `stem` had below `from` (at `from_path`) along `words`
+/// (the first word a folder the tree no longer has in `from`), all as deleted records with
+/// their stored names, figures and times; largest first. Nothing when a word leads nowhere (the
+/// caller answers as for any unknown word); SqliteError when the snapshot cannot be read.
+std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::path& app_data_dir, const ScanTree& tree,
+                                                      const Dir& from, const std::string& from_path,
+                                                      std::span<const std::string> words,
+                                                      const std::string& stem, SnapshotChildrenCache& cache);
+
+/// The root's view with its diff against the snapshot `stem`. Never fails: a snapshot that is
+/// missing, unreadable, unsafely named or without the root's row counts as an empty root.
+/// The root is never new.
+DirView compare_root(const std::filesystem::path& app_data_dir, const ScanTree& tree, const std::string& stem);
+
+}  // namespace ovelle

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/base/json_writer.h"
+#include "core/base/result.h"
+#include "core/commands/scan_state.h"
+#include "core/tree/scan_tree.h"
+
+namespace ovelle {
+
+/// One of the largest files below a folder.
+struct LargestFile {
+  std::string path;  // full path, as the scan forms paths
+  std::string name;
+  uint64_t size = 0;
+  FileTime modified = 0;
+};
+
+/// The answer is held to this many files, however many are asked for.
+inline constexpr size_t kLargestFilesCap = 1000;
+
+/// The `limit` largest files anywhere below `folder` (a directory of `tree` whose full path is
+/// `folder_path`), largest first; equal sizes by path, bytewise. Every hard link is a file of its
+/// own here, as in the listings.
+std::vector<LargestFile> find_largest_files(const ScanTree& tree, const Dir& folder, const std::string& folder_path,
+                                            size_t limit);
+
+/// largest_files: the same below the folder of the current tree at `path_list` (names from the
+/// root). `limit` is held to 1..kLargestFilesCap.
+Result<std::vector<LargestFile>> largest_files(ScanState& state, const std::vector<std::string>& path_list,
+                                               int64_t limit);
+
+void write_json(JsonWriter& w, const LargestFile& f);
+
+}  // namespace ovelle

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/scan/disk_walk.h"
+#include "core/scan/progress_counter.h"
+#include "core/base/result.h"
+#include "core/commands/scan_state.h"
+#include "core/tree/scan_tree.h"
+#include "core/wire/wire_records.h"
+#include "core/base/system.h"
+
+namespace ovelle {
+
+/// The answer of a scan stopped by `cancel_scan`.
+CommandError scan_cancelled();
+
+/// Walks `target` into a new tree with `workers` threads. Fails only when the root cannot be
+/// read as a directory (GeneralLogicalErr), a progress event was not delivered
+/// (FrameworkError) or `cancelled` said so (scan_cancelled()); whatever below the root vanishes
+/// or cannot be read is left out. The folder being listed is noted in `folder` now and then.
+Result<std::unique_ptr<ScanTree>> scan_directory(System& system, const std::string& target,
+                                                 const ProgressSink& progress, unsigned workers,
+                                                 const CancelCheck& cancelled = nullptr,
+                                                 CurrentFolder* folder = nullptr);
+
+/// Walks `target` into a new tree and installs it; answers the root's view, compared with the
+/// snapshot `snapshot_stem` when `snapshot_flag` is set. A failed scan keeps the previous tree,
+/// and so does one that `state.scan_cancel` stops before it is installed.
+Result<DirView> scan_and_install(ScanState& state, System& system, const std::string& target,
+                          const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress);
+
+}  // namespace ovelle

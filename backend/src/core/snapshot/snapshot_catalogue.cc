@@ -1,0 +1,67 @@
+#include "core/snapshot/snapshot_catalogue.h"
+
+#include <filesystem>
+
+#include "core/base/folder_files.h"
+#include "core/base/local_time.h"
+#include "core/snapshot/snapshot_file.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_stem.h"
+#include "core/base/host_path.h"
+#include "core/base/utf8.h"
+
+namespace ovelle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// True for a regular file, not through a link: a link could make the catalogue list, and a
+/// delete then remove, something outside the folder.
+bool is_plain_file(const fs::directory_entry& entry) {
+  std::error_code ec;
+  return entry.symlink_status(ec).type() == fs::file_type::regular && !ec;
+}
+
+}  // namespace
+
+Result<std::vector<SnapshotFileInfo>> list_snapshots(const fs::path& folder) {
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return CommandError::file_system(ec);
+  std::vector<SnapshotFileInfo> out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return CommandError::file_system(ec);
+    // A stray entry is passed over, never a reason to fail the whole list.
+    std::optional<SnapshotName> name = parse_snapshot_file_name(to_lossy_utf8(native_text(it->path().filename())));
+    if (!name || !is_plain_file(*it)) continue;
+    SnapshotFileInfo info{name->letter, format_date_time(name->saved), name->stamp, name->root_size, std::nullopt};
+    // The name decides the listing; a file that cannot be read simply shows no root.
+    if (Result<std::optional<SnapshotInfo>> stored = read_snapshot_info(it->path()); stored && *stored)
+      info.root = (*stored)->root_path;
+    out.push_back(std::move(info));
+  }
+  if (ec) return CommandError::file_system(ec);
+  return out;
+}
+
+Status delete_snapshot(const fs::path& folder, const std::string& stem) {
+  // Only what the catalogue lists can be deleted, and no stem can climb out of the folder.
+  if (!is_safe_stem(stem) || !parse_snapshot_file_name(stem + ".db"))
+    return CommandError::general("Snapshot name \"" + stem + "\" does not name a file in the snapshot folder");
+  Result<FileHandle> opened = open_folder(folder);
+  if (!opened) return opened.error();
+  OwnedHandle dir(*opened);
+  // Removed by name inside the folder: a link is removed itself, a folder is refused.
+  const fs::path name = snapshot_file_path("", stem);
+  Result<bool> removed = remove_in_folder(dir.get(), name);
+  if (!removed) return removed.error();
+  if (!*removed) return CommandError::file_system(std::make_error_code(std::errc::no_such_file_or_directory));
+  // A stale journal or write-ahead log left beside a new file of the same name would be replayed
+  // into it, so the companions go with their snapshot.
+  for (const fs::path& companion : snapshot_companions(name))
+    if (Result<bool> gone = remove_in_folder(dir.get(), companion); !gone) return gone.error();
+  return success();
+}
+
+}  // namespace ovelle

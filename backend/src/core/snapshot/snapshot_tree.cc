@@ -1,0 +1,123 @@
+#include "core/snapshot/snapshot_tree.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "core/tree/child_records.h"
+#include "core/scan/disk_scan.h"
+#include "core/tree/path_id.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_stem.h"
+
+namespace ovelle {
+
+namespace {
+
+// A NameRef holds lengths below 2^20; no file system allows names near that.
+constexpr uint64_t kLongestName = (uint64_t{1} << 20) - 1;
+
+CommandError damaged(uint64_t dir_id) {
+  return CommandError::sqlite("The names of directory " + std::to_string(stored_id(dir_id)) +
+                              " in the snapshot are damaged");
+}
+
+}  // namespace
+
+Result<std::unique_ptr<ScanTree>> rebuild_tree(const SnapshotNames& names) {
+  auto tree = std::make_unique<ScanTree>();
+  tree->root_path = names.info.root_path;
+  tree->scan_finished = names.info.scan_finished;
+  tree->dirs.reserve(names.blobs.size());
+  tree->files.reserve(names.info.entry_count > names.blobs.size() ? names.info.entry_count - names.blobs.size() : 0);
+  tree->names.reserve(names.bytes.size() / 3);
+
+  std::vector<ChildRecord> records;
+  std::optional<std::string_view> holder = names.children_of(0);
+  if (!holder || !read_child_records(*holder, records) || records.size() != 1 || !records[0].is_dir) return damaged(0);
+  auto add_name = [&](std::string_view name) -> std::optional<NameRef> {
+    if (name.size() > kLongestName) return std::nullopt;
+    return tree->add_name(name);
+  };
+  const ChildRecord& root = records[0];
+  std::optional<NameRef> root_name = add_name(root.name);
+  if (!root_name) return damaged(0);
+  tree->dirs.push_back({.name = *root_name, .size = root.size, .created = root.created, .modified = root.modified});
+  // The tree keeps no ids; the stored ones lead from a directory to its children's blob.
+  std::vector<uint64_t> dir_ids{root.id};
+  dir_ids.reserve(names.blobs.size());
+
+  // Breadth first, as a scan stores them: each directory's children are appended together, so
+  // they are contiguous. Each blob is used once, so even a damaged file cannot loop.
+  std::vector<uint8_t> used(names.blobs.size(), 0);
+  for (size_t i = 0; i < tree->dirs.size(); ++i) {
+    const uint64_t id = dir_ids[i];
+    Dir links;
+    links.first_subdir = static_cast<uint32_t>(tree->dirs.size());
+    links.first_file = static_cast<uint32_t>(tree->files.size());
+    auto blob = std::lower_bound(names.blobs.begin(), names.blobs.end(), stored_id(id),
+                                 [](const SnapshotNames::Blob& b, int64_t k) { return b.dir_id < k; });
+    if (blob != names.blobs.end() && blob->dir_id == stored_id(id) && !used[blob - names.blobs.begin()]) {
+      used[blob - names.blobs.begin()] = 1;
+      std::string_view bytes = std::string_view(names.bytes).substr(blob->offset, blob->length);
+      if (!read_child_records(bytes, records)) return damaged(id);
+      for (const ChildRecord& r : records) {
+        if (r.is_dir) continue;
+        std::optional<NameRef> name = add_name(r.name);
+        if (!name) return damaged(id);
+        name->path_not_unicode = r.id == kInvalidPathFileId;
+        tree->files.push_back({.name = *name, .size = r.size, .created = r.created, .modified = r.modified});
+        ++links.num_files;
+      }
+      for (const ChildRecord& r : records) {
+        if (!r.is_dir) continue;
+        std::optional<NameRef> name = add_name(r.name);
+        if (!name) return damaged(id);
+        tree->dirs.push_back({.name = *name, .size = r.size, .created = r.created, .modified = r.modified});
+        dir_ids.push_back(r.id);
+        ++links.num_subdir;
+      }
+    }
+    Dir& d = tree->dirs[i];
+    d.first_subdir = links.first_subdir;
+    d.num_subdir = links.num_subdir;
+    d.first_file = links.first_file;
+    d.num_files = links.num_files;
+  }
+  return tree;
+}
+
+Result<std::unique_ptr<ScanTree>> load_snapshot_tree(const std::filesystem::path& app_data_dir, const std::string& stem,
+                                                     const std::string& purpose) {
+  if (!is_safe_stem(stem))
+    return CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder");
+  Result<std::optional<SnapshotNames>> names = read_snapshot_names(snapshot_file_path(snapshot_folder(app_data_dir), stem));
+  if (!names) return names.error();
+  if (!*names) return CommandError::general("The snapshot " + stem + " was saved without names, so it " + purpose);
+  if ((*names)->info.format_version > kSnapshotFormatVersion)
+    return CommandError::general("The snapshot " + stem + " was saved by a newer version of Ovelle (format " +
+                                 std::to_string((*names)->info.format_version) + ")");
+  return rebuild_tree(**names);
+}
+
+Result<DirView> open_snapshot(ScanState& state, const std::string& stem) {
+  const uint64_t since = state.scan_cancel.begin();
+  return open_snapshot(state, stem, [&] { return state.scan_cancel.cancelled(since); });
+}
+
+Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const CancelCheck& cancelled) {
+  Result<std::unique_ptr<ScanTree>> tree =
+      load_snapshot_tree(state.app_data_dir, stem, "cannot be opened as a tree; it can still be compared with");
+  if (cancelled && cancelled()) return scan_cancelled();
+  if (!tree) return tree.error();
+  DirView root = to_dir_view(**tree, (*tree)->root(), (*tree)->root_id_path());
+  state.replace_tree(std::move(*tree));
+  return root;
+}
+
+CommandError other_root_error(const std::string& stem, const std::string& snapshot_root, const std::string& tree_root) {
+  return CommandError::general("The snapshot " + stem + " was saved for " + snapshot_root + ", not for " + tree_root +
+                               ": compare it with a scan of " + snapshot_root);
+}
+
+}  // namespace ovelle

@@ -1,0 +1,38 @@
+#include "core/tree/path_id.h"
+
+#include <xxhash.h>
+
+#include "core/base/host_path.h"
+#include "core/base/utf8.h"
+
+namespace ovelle {
+
+namespace {
+constexpr uint64_t kPathIdSeed = 420;
+}
+
+uint64_t path_id(std::string_view path) { return XXH64(path.data(), path.size(), kPathIdSeed); }
+
+uint64_t dir_path_id(std::string_view full_path) {
+  if (is_valid_utf8(full_path)) return path_id(full_path);
+  return path_id(to_lossy_utf8(full_path));
+}
+
+uint64_t file_path_id(std::string_view full_path) {
+  return is_valid_utf8(full_path) ? path_id(full_path) : kInvalidPathFileId;
+}
+
+std::string join_path(std::string_view parent, std::string_view child) {
+  std::string out;
+  out.reserve(parent.size() + child.size() + 1);
+  out.append(parent);
+  append_path(out, child);
+  return out;
+}
+
+void append_path(std::string& path, std::string_view child) {
+  if (!path.empty() && !is_path_separator(path.back())) path.push_back(kPathSeparator);
+  path.append(child);
+}
+
+}  // namespace ovelle

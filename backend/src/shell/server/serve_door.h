@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/commands/scan_state.h"
+#include "core/base/system.h"
+
+namespace ovelle {
+
+/// The port `ovelle --serve` takes when none is given.
+inline constexpr int kDefaultServePort = 6835;
+
+/// `ovelle --serve`: prints the address with its token as the first line of standard output,
+/// then serves the embedded page until the process is stopped. Returns the exit status.
+int serve_door(ScanState& state, System& system, int port);
+
+}  // namespace ovelle
