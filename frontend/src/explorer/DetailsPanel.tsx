@@ -7,6 +7,7 @@ import { DetailTile } from './DetailTile'
 import { EntryDates } from './EntryDates'
 import { ExplorerStore } from '../stores/explorer-store'
 import { formatSize } from '../model/format'
+import { visibleName } from '../model/visible-name'
 import { PathBox } from './PathBox'
 
 const orDash = (value: number | undefined, write: (value: number) => string) =>
@@ -36,7 +37,7 @@ export function DetailsPanel() {
   return (
     <section aria-label="Details" className="flex shrink-0 grow flex-col gap-3 p-2">
       <div className="flex flex-col items-center text-center">
-        <h2 className="break-all text-base font-bold">{entry.name}</h2>
+        <h2 className="break-all text-base font-bold">{visibleName(entry.name)}</h2>
         <div className="mt-3 flex items-center gap-2">
           {entry.directory ? (
             <Folder aria-hidden className="size-4 text-muted-foreground" />

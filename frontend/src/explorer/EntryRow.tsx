@@ -5,6 +5,7 @@ import type { CSSProperties } from 'react'
 import { cn } from '../components/ui/class-names'
 import { sizeFigures } from '../model/entry-figures'
 import { formatSize } from '../model/format'
+import { visibleName } from '../model/visible-name'
 import type { VisibleRow } from '../model/visible-rows'
 
 export const ROW_HEIGHT = 20
@@ -75,7 +76,7 @@ export function EntryRow({ row, selected, domId, style, onClick, onHover }: Entr
       >
         <div role="gridcell" className="flex min-w-0 flex-1 items-center gap-2 pl-1">
           <Icon aria-hidden className={cn('size-4 shrink-0', entry.children === undefined ? 'text-icon-file' : 'text-icon-folder')} />
-          <span className={cn('truncate font-mono text-xs', deleted ? 'text-entry-deleted' : 'text-entry-name')}>{entry.name}</span>
+          <span className={cn('truncate font-mono text-xs', deleted ? 'text-entry-deleted' : 'text-entry-name')}>{visibleName(entry.name)}</span>
         </div>
         <div role="gridcell" className={cn(figureCell, 'text-size-text')}>
           {formatSize(figures.size)}

@@ -4,6 +4,7 @@ import { File } from 'lucide-react'
 import { cn } from '../components/ui/class-names'
 import type { LargestFile } from '../bridge/wire'
 import { formatSize } from '../model/format'
+import { visibleName } from '../model/visible-name'
 
 interface LargestFilesPanelProps {
   /** The folder searched: shown in the heading. */
@@ -51,7 +52,7 @@ export function LargestFilesPanel({ folderPath, files, failed, deleted = false, 
                 <span className="text-right font-mono tabular-nums text-muted-foreground">{index + 1}</span>
                 <span className="flex min-w-0 items-center gap-1 font-mono">
                   <File aria-hidden className="size-3.5 shrink-0 text-icon-file" />
-                  <span className="truncate text-entry-name">{file.name}</span>
+                  <span className="truncate text-entry-name">{visibleName(file.name)}</span>
                 </span>
                 <span className="text-right font-mono font-semibold tabular-nums text-size-text">{formatSize(file.size)}</span>
                 <span className="col-start-2 col-end-4 truncate font-mono text-[11px] text-muted-foreground [direction:rtl]" title={file.path}>
