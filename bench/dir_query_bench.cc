@@ -21,9 +21,11 @@
 #include "core/query/dir_query.h"
 #include "core/tree/path_id.h"
 #include "core/scan/disk_scan.h"
-#include "core/snapshot/snapshot_file.h"
-#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_reader.h"
+#include "core/snapshot/snapshot_stem.h"
 #include "core/snapshot/snapshot_writer.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/commands/tree_commands.h"
 #include "platform/host_system.h"
 #include "tree_bench.h"
 

@@ -17,6 +17,7 @@
 
 #include "core/scan/disk_scan.h"
 #include "core/query/largest_files.h"
+#include "core/commands/tree_commands.h"
 #include "platform/host_system.h"
 #include "tree_bench.h"
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "core/tree/scan_tree.h"
-#include "core/snapshot/snapshot_file.h"
+#include "core/snapshot/snapshot_reader.h"
+#include "core/snapshot/snapshot_stem.h"
+#include "core/snapshot/snapshot_writer.h"
 
 namespace ovelle {
 

@@ -16,9 +16,11 @@
 #include <string>
 
 #include "core/commands/scan_state.h"
-#include "core/snapshot/snapshot_file.h"
-#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_reader.h"
+#include "core/snapshot/snapshot_stem.h"
 #include "core/snapshot/snapshot_writer.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/commands/tree_commands.h"
 #include "snapshot_rows.h"
 #include "tree_bench.h"
 
@@ -105,7 +107,7 @@ void BM_WriteCurrentTree(benchmark::State& bench) {
     bench.PauseTiming();
     fresh_folder(state.app_data_dir);
     bench.ResumeTiming();
-    Status s = save_snapshot(state, "/");
+    auto s = save_snapshot(state, "/");
     if (!s) bench.SkipWithError(s.error().text.c_str());
   }
   set_counters(bench, *state.current_tree);

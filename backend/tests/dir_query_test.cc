@@ -7,10 +7,11 @@
 #include "core/wire/compact_listing.h"
 #include "core/scan/disk_scan.h"
 #include "core/tree/path_id.h"
-#include "core/snapshot/snapshot_file.h"
-#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_reader.h"
 #include "core/snapshot/snapshot_stem.h"
 #include "core/snapshot/snapshot_writer.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/commands/tree_commands.h"
 #include "fake_system.h"
 #include "test_support.h"
 

@@ -16,6 +16,7 @@
 #include "core/commands/dispatcher.h"
 #include "core/tree/path_id.h"
 #include "core/scan/tree_builder.h"
+#include "core/commands/tree_commands.h"
 #include "fake_system.h"
 #include "scan_tree_builder.h"
 #include "platform/host_system.h"

@@ -4,9 +4,10 @@
 
 #include <set>
 
-#include "core/snapshot/snapshot_file.h"
-#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_reader.h"
+#include "core/snapshot/snapshot_stem.h"
 #include "core/snapshot/snapshot_writer.h"
+#include "core/snapshot/snapshot_folder.h"
 #include "core/wire/wire_records.h"
 #include "scan_tree_builder.h"
 #include "test_support.h"

@@ -1,6 +1,7 @@
-#include "core/snapshot/snapshot_file.h"
-#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_reader.h"
 #include "core/snapshot/snapshot_stem.h"
+#include "core/snapshot/snapshot_writer.h"
+#include "core/snapshot/snapshot_folder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

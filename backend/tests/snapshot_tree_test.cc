@@ -7,6 +7,7 @@
 #include "core/tree/path_id.h"
 #include "core/snapshot/snapshot_folder.h"
 #include "core/snapshot/snapshot_writer.h"
+#include "core/commands/tree_commands.h"
 #include "scan_tree_builder.h"
 #include "test_support.h"
 
@@ -106,7 +107,7 @@ TEST_F(SnapshotTree, ReopenedTreeSavesTheSameFile) {
   ASSERT_TRUE(save_tree(saved, stem_file("s_202401020304_322"), "/srv/"));
   ASSERT_TRUE(open_snapshot(state_, "s_202401020304_322"));
   ASSERT_TRUE(save_tree(*state_.current_tree, stem_file("s_202401020305_322"), "/srv/"));
-  Result<std::unique_ptr<ScanTree>> again = load_snapshot_tree(home_.path(), "s_202401020305_322", "");
+  Result<std::unique_ptr<ScanTree>> again = load_snapshot_tree(snapshot_folder(home_.path()), "s_202401020305_322", "");
   ASSERT_TRUE(again);
   expect_same_tree(saved, **again);
 }

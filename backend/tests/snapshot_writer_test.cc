@@ -15,8 +15,10 @@
 #include "core/tree/child_records.h"
 #include "core/base/local_time.h"
 #include "core/snapshot/snapshot_catalogue.h"
-#include "core/snapshot/snapshot_file.h"
+#include "core/snapshot/snapshot_reader.h"
+#include "core/snapshot/snapshot_stem.h"
 #include "core/snapshot/snapshot_folder.h"
+#include "core/commands/tree_commands.h"
 #include "scan_tree_builder.h"
 #include "test_support.h"
 
@@ -122,10 +124,10 @@ TEST_F(WriteCurrentTree, ATreeOfOnlyTheRootIsOneRow) {
 
 TEST_F(WriteCurrentTree, ADiskNameWithoutALetterOpensNothing) {
   load(sample_tree());
-  Status empty = save_snapshot(state_, "");
+  auto empty = save_snapshot(state_, "");
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().text, "Windows disk name is empty");
-  Status colon = save_snapshot(state_, ":");
+  auto colon = save_snapshot(state_, ":");
   ASSERT_FALSE(colon);
   EXPECT_EQ(colon.error().kind, ErrorKind::GeneralLogicalErr);
   EXPECT_TRUE(folder_files(folder()).empty());
@@ -134,7 +136,7 @@ TEST_F(WriteCurrentTree, ADiskNameWithoutALetterOpensNothing) {
 TEST_F(WriteCurrentTree, AMissingSnapshotFolderIsAFileSystemErrorAndCreatesNothing) {
   load(sample_tree());
   fs::remove(folder());
-  Status s = save_snapshot(state_, "/");
+  auto s = save_snapshot(state_, "/");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().kind, ErrorKind::FileSystemError);
   EXPECT_FALSE(fs::exists(folder()));
@@ -231,7 +233,8 @@ TEST_F(WriteCurrentTree, ADeleteWhileTheSaveWritesFindsNothingAndTheSaveStillPub
     std::atomic<bool> done{false};
     Status saved = success();
     std::thread save([&] {
-      saved = save_snapshot(state_, "/big");
+      Result<std::optional<std::string>> stem = save_snapshot(state_, "/big");
+      saved = stem ? success() : Status(stem.error());
       done = true;
     });
     while (!done && !holds_unfinished_save(folder())) std::this_thread::yield();
@@ -268,7 +271,7 @@ TEST_F(WriteCurrentTree, AFullDiskAnswersTheErrorAndLeavesNoFile) {
   fs::create_directories(folder_in(small));
   load(wide_tree(20000));
 
-  Status s = save_snapshot(state_, "/big");
+  auto s = save_snapshot(state_, "/big");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().kind, ErrorKind::SqliteError);
   EXPECT_EQ(s.error().text, "database or disk is full");

@@ -6,21 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "core/base/host_path.h"
+#include "core/base/json_writer.h"
+#include "core/base/utf8.h"
+#include "core/commands/tree_commands.h"
+#include "core/scan/disk_list.h"
+#include "core/snapshot/snapshot_folder.h"
 #include "core/wire/call_args.h"
 #include "core/wire/compact_listing.h"
-#include "core/query/dir_query.h"
-#include "core/base/host_path.h"
-#include "core/scan/disk_list.h"
-#include "core/scan/disk_scan.h"
-#include "core/base/json_writer.h"
-#include "core/query/largest_files.h"
-#include "core/snapshot/path_history.h"
-#include "core/snapshot/snapshot_catalogue.h"
-#include "core/snapshot/snapshot_folder.h"
-#include "core/snapshot/snapshot_tree.h"
-#include "core/query/space_change.h"
-#include "core/snapshot/snapshot_writer.h"
-#include "core/base/utf8.h"
 #include "core/wire/wire_records.h"
 
 namespace ovelle {
@@ -44,7 +37,8 @@ CommandAnswer answer(const Status& r) {
   return ok("null");
 }
 
-// The handlers: each reads its arguments by their wire keys and calls the core with plain data.
+// The handlers: each reads its arguments by their wire keys, calls the command (tree_commands.h or a
+// lower module with plain data) and writes its answer.
 
 CommandAnswer on_greet(CommandContext&, const CallArgs& in) {
   JsonWriter w;
@@ -63,7 +57,10 @@ CommandAnswer on_scan(CommandContext& ctx, const CallArgs& in) {
 }
 
 CommandAnswer on_save_snapshot(CommandContext& ctx, const CallArgs& in) {
-  return answer(save_snapshot(ctx.state, in.text("selectedDisk")));
+  // The page learns the new snapshot from the catalogue: the answer stays null.
+  Result<std::optional<std::string>> saved = save_snapshot(ctx.state, in.text("selectedDisk"));
+  if (!saved) return failed(saved.error());
+  return ok("null");
 }
 
 CommandAnswer on_list_directory(CommandContext& ctx, const CallArgs& in) {
@@ -83,19 +80,16 @@ CommandAnswer on_list_directory(CommandContext& ctx, const CallArgs& in) {
 }
 
 CommandAnswer on_list_snapshots(CommandContext& ctx, const CallArgs&) {
-  return answer(list_snapshots(snapshot_folder(ctx.state.app_data_dir)));
+  return answer(list_snapshot_files(ctx.state));
 }
 
 CommandAnswer on_delete_snapshot(CommandContext& ctx, const CallArgs& in) {
-  const std::string stem = in.text("selectedRowFileName");
-  Status deleted = delete_snapshot(snapshot_folder(ctx.state.app_data_dir), stem);
-  if (deleted) ctx.state.dropped_comparisons.drop(stem);
-  return answer(deleted);
+  return answer(delete_snapshot_file(ctx.state, in.text("selectedRowFileName")));
 }
 
 CommandAnswer on_entry_history(CommandContext& ctx, const CallArgs& in) {
   in.text("rootPath");  // read for its type only: the history needs the full path alone
-  return answer(entry_history(snapshot_folder(ctx.state.app_data_dir), in.text("absolutePath")));
+  return answer(path_history(ctx.state, in.text("absolutePath")));
 }
 
 CommandAnswer on_snapshot_folder_path(CommandContext& ctx, const CallArgs&) {
@@ -110,14 +104,12 @@ CommandAnswer on_cancel_scan(CommandContext& ctx, const CallArgs&) {
 }
 
 CommandAnswer on_unreadable_folders(CommandContext& ctx, const CallArgs&) {
-  std::lock_guard<std::mutex> lock(ctx.state.tree_mutex);
-  const ScanTree* t = ctx.state.current_tree.get();
+  const UnreadableFolders unreadable = unreadable_folders(ctx.state);
   JsonWriter w;
   w.begin_object();
-  w.key("count").u64(t ? t->unreadable_count : 0);
+  w.key("count").u64(unreadable.count);
   w.key("paths").begin_array();
-  if (t)
-    for (const std::string& p : t->unreadable_paths) w.string(p);
+  for (const std::string& p : unreadable.paths) w.string(p);
   w.end_array();
   w.end_object();
   return ok(w.take());

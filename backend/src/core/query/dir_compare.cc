@@ -6,8 +6,7 @@
 #include "core/tree/child_records.h"
 #include "core/query/dir_listing.h"
 #include "core/tree/path_id.h"
-#include "core/snapshot/snapshot_file.h"
-#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_reader.h"
 #include "core/snapshot/snapshot_stem.h"
 
 namespace ovelle {
@@ -110,12 +109,12 @@ FileView deleted_file(const SnapshotRow& row, const ChildRecord* named = nullptr
 
 }  // namespace
 
-Result<DirListing> compare_children(const std::filesystem::path& app_data_dir, const ScanTree& tree, const Dir& dir,
+Result<DirListing> compare_children(const std::filesystem::path& folder, const ScanTree& tree, const Dir& dir,
                                     const std::string& path, const std::string& stem, SnapshotChildrenCache& cache,
                                     bool named) {
   if (!is_safe_stem(stem))
     return CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder");
-  const std::filesystem::path file = snapshot_file_path(snapshot_folder(app_data_dir), stem);
+  const std::filesystem::path file = snapshot_file_path(folder, stem);
   const uint64_t dir_id = ScanTree::dir_id(path);
   Result<std::vector<SnapshotRow>> rows = cache.children(file, dir_id);
   if (!rows) return rows.error();
@@ -155,12 +154,12 @@ Result<DirListing> compare_children(const std::filesystem::path& app_data_dir, c
   return out;
 }
 
-std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::path& app_data_dir, const ScanTree& tree,
+std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::path& folder, const ScanTree& tree,
                                                       const Dir& from, const std::string& from_path,
                                                       std::span<const std::string> words,
                                                       const std::string& stem, SnapshotChildrenCache& cache) {
   if (!is_safe_stem(stem) || words.empty()) return std::nullopt;
-  const std::filesystem::path file = snapshot_file_path(snapshot_folder(app_data_dir), stem);
+  const std::filesystem::path file = snapshot_file_path(folder, stem);
   // The first word names a folder the snapshot had in `from` and the tree no longer has: an id
   // that an entry of the tree still carries is not deleted, whatever its kind now.
   auto in_tree = [&](uint64_t id) {
@@ -198,12 +197,12 @@ std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::pat
   return Result<DirListing>(std::move(out));
 }
 
-DirView compare_root(const std::filesystem::path& app_data_dir, const ScanTree& tree, const std::string& stem) {
+DirView compare_root(const std::filesystem::path& folder, const ScanTree& tree, const std::string& stem) {
   const std::string path = tree.root_id_path();
   const uint64_t root_id = ScanTree::dir_id(path);
   SnapshotRow previous{.id = stored_id(root_id), .dir_flag = true};
   if (is_safe_stem(stem))
-    if (Result<SnapshotRow> row = read_snapshot_row(snapshot_file_path(snapshot_folder(app_data_dir), stem), root_id)) previous = *row;
+    if (Result<SnapshotRow> row = read_snapshot_row(snapshot_file_path(folder, stem), root_id)) previous = *row;
   DirView v = to_dir_view(tree, tree.root(), path);
   v.diff = DirDiff{
       .previous_size = as_count(previous.size),
@@ -211,6 +210,11 @@ DirView compare_root(const std::filesystem::path& app_data_dir, const ScanTree& 
       .prev_num_subdir = as_count(previous.sub_folder_count),
   };
   return v;
+}
+
+CommandError other_root_error(const std::string& stem, const std::string& snapshot_root, const std::string& tree_root) {
+  return CommandError::general("The snapshot " + stem + " was saved for " + snapshot_root + ", not for " + tree_root +
+                               ": compare it with a scan of " + snapshot_root);
 }
 
 }  // namespace ovelle

@@ -16,23 +16,26 @@ namespace ovelle {
 /// the snapshot `stem`, plus one deleted record for every row of the snapshot under `dir` that
 /// the tree no longer has; largest first. A deleted record carries its stored name and times
 /// when the snapshot is `named`, else "[deleted folder]" or "[deleted file]" and epoch times.
-/// Fails with GeneralLogicalErr for a stem that is not a plain file name and with SqliteError
+/// `folder` is the snapshot folder. Fails with GeneralLogicalErr for a stem that is not a plain file name and with SqliteError
 /// when the snapshot cannot be read (a missing one is not created).
-Result<DirListing> compare_children(const std::filesystem::path& app_data_dir, const ScanTree& tree, const Dir& dir,
+Result<DirListing> compare_children(const std::filesystem::path& folder, const ScanTree& tree, const Dir& dir,
                                     const std::string& path, const std::string& stem, SnapshotChildrenCache& cache, bool named = false);
 
 /// The children of the folder that the named snapshot `stem` had below `from` (at `from_path`) along `words`
 /// (the first word a folder the tree no longer has in `from`), all as deleted records with
 /// their stored names, figures and times; largest first. Nothing when a word leads nowhere (the
 /// caller answers as for any unknown word); SqliteError when the snapshot cannot be read.
-std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::path& app_data_dir, const ScanTree& tree,
+std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::path& folder, const ScanTree& tree,
                                                       const Dir& from, const std::string& from_path,
                                                       std::span<const std::string> words,
                                                       const std::string& stem, SnapshotChildrenCache& cache);
 
-/// The root's view with its diff against the snapshot `stem`. Never fails: a snapshot that is
+/// The root's view with its diff against the snapshot `stem` of `folder`. Never fails: a snapshot that is
 /// missing, unreadable, unsafely named or without the root's row counts as an empty root.
 /// The root is never new.
-DirView compare_root(const std::filesystem::path& app_data_dir, const ScanTree& tree, const std::string& stem);
+DirView compare_root(const std::filesystem::path& folder, const ScanTree& tree, const std::string& stem);
+
+/// The refusal of comparing a snapshot of `snapshot_root` with a tree of `tree_root`.
+CommandError other_root_error(const std::string& stem, const std::string& snapshot_root, const std::string& tree_root);
 
 }  // namespace ovelle

@@ -1,19 +1,24 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/base/result.h"
-#include "core/commands/scan_state.h"
+#include "core/snapshot/snapshot_children_cache.h"
+#include "core/tree/scan_tree.h"
 #include "core/wire/wire_records.h"
 
 namespace ovelle {
 
-/// Lists one directory of the current tree, largest first, compared with the snapshot
-/// `prev_snapshot_stem` when `snapshot_flag` is set; with `largest`, cut as keep_largest does.
-Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list,
-                                        bool snapshot_flag, const std::string& prev_snapshot_stem,
-                                        std::optional<size_t> largest = std::nullopt);
+/// Lists the directory of `tree` at `path_list` (names from the root), largest first, compared
+/// with the snapshot `stem` of the snapshot folder `folder` when `compare` is set, its rows read
+/// through `cache`; with `largest`, cut as keep_largest does. A snapshot saved with names for
+/// another root is refused; below it, a folder the tree no longer has is listed from the
+/// snapshot as deleted. An unknown word is a GeneralLogicalErr.
+Result<DirListing> query_directory(const ScanTree& tree, const std::filesystem::path& folder,
+                                   SnapshotChildrenCache& cache, const std::vector<std::string>& path_list,
+                                   bool compare, const std::string& stem, std::optional<size_t> largest);
 
 }  // namespace ovelle

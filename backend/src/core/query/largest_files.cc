@@ -106,12 +106,8 @@ std::vector<LargestFile> find_largest_files(const ScanTree& tree, const Dir& fol
   return Search(tree, folder, folder_path, limit).run();
 }
 
-Result<std::vector<LargestFile>> largest_files(ScanState& state, const std::vector<std::string>& path_list,
-                                               int64_t limit) {
-  const size_t held = static_cast<size_t>(std::clamp<int64_t>(limit, 1, kLargestFilesCap));
-  std::lock_guard<std::mutex> lock(state.tree_mutex);
-  if (!state.current_tree) return CommandError::general("There is no root Dir object in backend memory state");
-  const ScanTree& tree = *state.current_tree;
+Result<std::vector<LargestFile>> largest_files_below(const ScanTree& tree, const std::vector<std::string>& path_list,
+                                                     size_t limit) {
   const Dir* dir = &tree.root();
   std::string path = tree.root_path;
   for (const std::string& word : path_list) {
@@ -120,7 +116,7 @@ Result<std::vector<LargestFile>> largest_files(ScanState& state, const std::vect
       return CommandError::general("Requested query path has word " + word + " which was not found in that directory");
     path = join_path(path, word);
   }
-  return find_largest_files(tree, *dir, path, held);
+  return find_largest_files(tree, *dir, path, limit);
 }
 
 void write_json(JsonWriter& w, const LargestFile& f) {

@@ -6,7 +6,6 @@
 
 #include "core/base/json_writer.h"
 #include "core/base/result.h"
-#include "core/commands/scan_state.h"
 #include "core/tree/scan_tree.h"
 
 namespace ovelle {
@@ -28,10 +27,10 @@ inline constexpr size_t kLargestFilesCap = 1000;
 std::vector<LargestFile> find_largest_files(const ScanTree& tree, const Dir& folder, const std::string& folder_path,
                                             size_t limit);
 
-/// largest_files: the same below the folder of the current tree at `path_list` (names from the
-/// root). `limit` is held to 1..kLargestFilesCap.
-Result<std::vector<LargestFile>> largest_files(ScanState& state, const std::vector<std::string>& path_list,
-                                               int64_t limit);
+/// The same below the folder of `tree` at `path_list` (names from the root), at most `limit`.
+/// A word that names no folder there is a GeneralLogicalErr.
+Result<std::vector<LargestFile>> largest_files_below(const ScanTree& tree, const std::vector<std::string>& path_list,
+                                                     size_t limit);
 
 void write_json(JsonWriter& w, const LargestFile& f);
 

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "core/tree/path_id.h"
-#include "core/snapshot/snapshot_tree.h"
 
 namespace ovelle {
 
@@ -224,16 +223,7 @@ SpaceReport compare_space(const ScanTree& now, const ScanTree& before, size_t li
   return report;
 }
 
-Result<SpaceReport> where_space_went(ScanState& state, const std::string& stem, size_t limit) {
-  Result<std::unique_ptr<ScanTree>> before =
-      load_snapshot_tree(state.app_data_dir, stem, "cannot tell where the space went");
-  if (!before) return before.error();
-  std::lock_guard<std::mutex> lock(state.tree_mutex);
-  if (!state.current_tree) return CommandError::general("There is no root Dir object in backend memory state");
-  const ScanTree& now = *state.current_tree;
-  if ((*before)->root_path != now.root_path) return other_root_error(stem, (*before)->root_path, now.root_path);
-  return compare_space(now, **before, limit);
-}
+std::string_view space_change_kind_name(SpaceChangeKind kind) { return kKindNames[static_cast<size_t>(kind)]; }
 
 void write_json(JsonWriter& w, const SpaceReport& r) {
   w.begin_object();
@@ -245,7 +235,7 @@ void write_json(JsonWriter& w, const SpaceReport& r) {
     w.begin_object();
     w.key("path").string(item.path);
     w.key("is_dir").boolean(item.is_dir);
-    w.key("kind").string(kKindNames[static_cast<size_t>(item.kind)]);
+    w.key("kind").string(space_change_kind_name(item.kind));
     w.key("size").u64(item.size);
     w.key("prev_size").u64(item.prev_size);
     w.key("change").i64(item.change());

@@ -3,16 +3,18 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/json_writer.h"
-#include "core/base/result.h"
-#include "core/commands/scan_state.h"
 #include "core/tree/scan_tree.h"
 
 namespace ovelle {
 
 enum class SpaceChangeKind : uint8_t { Grown, Shrunk, New, Deleted };
+
+/// "grown", "shrunk", "new" or "deleted": the kind as answers and tables name it.
+std::string_view space_change_kind_name(SpaceChangeKind kind);
 
 /// One entry, or one folder standing for several changes directly inside it, that explains
 /// part of the change between two trees.
@@ -39,11 +41,6 @@ struct SpaceReport {
 /// Where the space went between `before` and `now`, both trees of the same root: the rules are
 /// those of where_space_went in docs/bridge.md. Every change is counted in exactly one item.
 SpaceReport compare_space(const ScanTree& now, const ScanTree& before, size_t limit);
-
-/// where_space_went: the current tree against the named snapshot `stem`. The snapshot is read
-/// and rebuilt before the tree lock is taken, so directory queries are held up only for the
-/// comparison itself.
-Result<SpaceReport> where_space_went(ScanState& state, const std::string& stem, size_t limit);
 
 void write_json(JsonWriter& w, const SpaceReport& r);
 

@@ -5,11 +5,10 @@
 #include <string>
 
 #include "core/scan/disk_walk.h"
+#include "core/scan/current_folder.h"
 #include "core/scan/progress_counter.h"
 #include "core/base/result.h"
-#include "core/commands/scan_state.h"
 #include "core/tree/scan_tree.h"
-#include "core/wire/wire_records.h"
 #include "core/base/system.h"
 
 namespace ovelle {
@@ -25,11 +24,5 @@ Result<std::unique_ptr<ScanTree>> scan_directory(System& system, const std::stri
                                                  const ProgressSink& progress, unsigned workers,
                                                  const CancelCheck& cancelled = nullptr,
                                                  CurrentFolder* folder = nullptr);
-
-/// Walks `target` into a new tree and installs it; answers the root's view, compared with the
-/// snapshot `snapshot_stem` when `snapshot_flag` is set. A failed scan keeps the previous tree,
-/// and so does one that `state.scan_cancel` stops before it is installed.
-Result<DirView> scan_and_install(ScanState& state, System& system, const std::string& target,
-                          const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress);
 
 }  // namespace ovelle

@@ -4,8 +4,7 @@
 
 #include "core/base/folder_files.h"
 #include "core/base/local_time.h"
-#include "core/snapshot/snapshot_file.h"
-#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_reader.h"
 #include "core/snapshot/snapshot_stem.h"
 #include "core/base/host_path.h"
 #include "core/base/utf8.h"
@@ -25,23 +24,43 @@ bool is_plain_file(const fs::directory_entry& entry) {
 
 }  // namespace
 
-Result<std::vector<SnapshotFileInfo>> list_snapshots(const fs::path& folder) {
+Status for_each_snapshot_file(const fs::path& folder, const std::function<void(const SnapshotName&, const fs::path&)>& fn) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return CommandError::file_system(ec);
-  std::vector<SnapshotFileInfo> out;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return CommandError::file_system(ec);
-    // A stray entry is passed over, never a reason to fail the whole list.
+    // A stray entry is passed over, never a reason to fail the whole walk.
     std::optional<SnapshotName> name = parse_snapshot_file_name(to_lossy_utf8(native_text(it->path().filename())));
     if (!name || !is_plain_file(*it)) continue;
-    SnapshotFileInfo info{name->letter, format_date_time(name->saved), name->stamp, name->root_size, std::nullopt};
-    // The name decides the listing; a file that cannot be read simply shows no root.
-    if (Result<std::optional<SnapshotInfo>> stored = read_snapshot_info(it->path()); stored && *stored)
-      info.root = (*stored)->root_path;
-    out.push_back(std::move(info));
+    fn(*name, it->path());
   }
   if (ec) return CommandError::file_system(ec);
+  return success();
+}
+
+Result<std::vector<CatalogueEntry>> catalogue_snapshots(const fs::path& folder) {
+  std::vector<CatalogueEntry> out;
+  Status walked = for_each_snapshot_file(folder, [&](const SnapshotName& name, const fs::path& file) {
+    CatalogueEntry entry{name, std::nullopt};
+    // The name decides the listing; a file that cannot be read simply shows no root.
+    if (Result<std::optional<SnapshotInfo>> stored = read_snapshot_info(file); stored && *stored) entry.info = **stored;
+    out.push_back(std::move(entry));
+  });
+  if (!walked) return walked.error();
+  return out;
+}
+
+Result<std::vector<SnapshotFileInfo>> list_snapshots(const fs::path& folder) {
+  Result<std::vector<CatalogueEntry>> entries = catalogue_snapshots(folder);
+  if (!entries) return entries.error();
+  std::vector<SnapshotFileInfo> out;
+  out.reserve(entries->size());
+  for (const CatalogueEntry& e : *entries) {
+    SnapshotFileInfo info{e.name.letter, format_date_time(e.name.saved), e.name.stamp, e.name.root_size, std::nullopt};
+    if (e.info) info.root = e.info->root_path;
+    out.push_back(std::move(info));
+  }
   return out;
 }
 

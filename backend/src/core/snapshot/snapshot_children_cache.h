@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/base/result.h"
-#include "core/snapshot/snapshot_file.h"
+#include "core/snapshot/snapshot_reader.h"
 
 namespace ovelle {
 

@@ -54,6 +54,29 @@ std::string make_stem(std::string_view letter, std::string_view stamp, uint64_t 
   return stem;
 }
 
+Result<std::string> snapshot_stem(std::string_view disk_name, const LocalDateTime& saved, uint64_t root_size) {
+  Result<std::string> letter = snapshot_letter(disk_name);
+  if (!letter) return letter.error();
+  return make_stem(*letter, format_stamp(saved), root_size);
+}
+
+std::filesystem::path snapshot_file_path(const std::filesystem::path& folder, std::string_view stem) {
+  std::string name(stem);
+  name += ".db";
+  return folder / name;
+}
+
+std::vector<std::filesystem::path> snapshot_companions(const std::filesystem::path& snapshot_file) {
+  std::vector<std::filesystem::path> out;
+  for (std::string_view suffix : kSnapshotCompanionSuffixes) {
+    std::filesystem::path p = snapshot_file;
+    p += suffix;
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+
 namespace {
 
 bool all_digits(std::string_view s) {

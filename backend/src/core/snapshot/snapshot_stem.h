@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,14 @@ Result<std::string> snapshot_letter(std::string_view disk_name);
 /// LETTER_STAMP_ROOTSIZE, the name of a snapshot without ".db".
 std::string make_stem(std::string_view letter, std::string_view stamp, uint64_t root_size);
 
+/// The stem a save of the disk or folder `disk_name` at `saved` names its file with, the root
+/// `root_size` bytes: the one place a stem is formed. Fails as snapshot_letter does.
+Result<std::string> snapshot_stem(std::string_view disk_name, const LocalDateTime& saved, uint64_t root_size);
+
+/// The file of the snapshot `stem`: directly inside the snapshot folder `folder`, named
+/// stem + ".db". The caller refuses unsafe stems (is_safe_stem) before forming the path.
+std::filesystem::path snapshot_file_path(const std::filesystem::path& folder, std::string_view stem);
+
 /// What the name of a snapshot file says.
 struct SnapshotName {
   std::string stem;  // the name without ".db"
@@ -49,5 +58,8 @@ inline constexpr std::array<std::string_view, 3> kSnapshotCompanionSuffixes = {"
 
 /// A companion SQLite keeps beside a snapshot ("-wal", "-shm", "-journal" after a valid name).
 bool is_companion_of_snapshot(std::string_view file_name);
+
+/// The companion files `snapshot_file` may have, whether or not they exist.
+std::vector<std::filesystem::path> snapshot_companions(const std::filesystem::path& snapshot_file);
 
 }  // namespace ovelle

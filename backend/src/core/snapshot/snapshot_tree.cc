@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "core/tree/child_records.h"
-#include "core/scan/disk_scan.h"
 #include "core/tree/path_id.h"
-#include "core/snapshot/snapshot_folder.h"
 #include "core/snapshot/snapshot_stem.h"
 
 namespace ovelle {
@@ -87,37 +85,17 @@ Result<std::unique_ptr<ScanTree>> rebuild_tree(const SnapshotNames& names) {
   return tree;
 }
 
-Result<std::unique_ptr<ScanTree>> load_snapshot_tree(const std::filesystem::path& app_data_dir, const std::string& stem,
+Result<std::unique_ptr<ScanTree>> load_snapshot_tree(const std::filesystem::path& folder, const std::string& stem,
                                                      const std::string& purpose) {
   if (!is_safe_stem(stem))
     return CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder");
-  Result<std::optional<SnapshotNames>> names = read_snapshot_names(snapshot_file_path(snapshot_folder(app_data_dir), stem));
+  Result<std::optional<SnapshotNames>> names = read_snapshot_names(snapshot_file_path(folder, stem));
   if (!names) return names.error();
   if (!*names) return CommandError::general("The snapshot " + stem + " was saved without names, so it " + purpose);
   if ((*names)->info.format_version > kSnapshotFormatVersion)
     return CommandError::general("The snapshot " + stem + " was saved by a newer version of Ovelle (format " +
                                  std::to_string((*names)->info.format_version) + ")");
   return rebuild_tree(**names);
-}
-
-Result<DirView> open_snapshot(ScanState& state, const std::string& stem) {
-  const uint64_t since = state.scan_cancel.begin();
-  return open_snapshot(state, stem, [&] { return state.scan_cancel.cancelled(since); });
-}
-
-Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const CancelCheck& cancelled) {
-  Result<std::unique_ptr<ScanTree>> tree =
-      load_snapshot_tree(state.app_data_dir, stem, "cannot be opened as a tree; it can still be compared with");
-  if (cancelled && cancelled()) return scan_cancelled();
-  if (!tree) return tree.error();
-  DirView root = to_dir_view(**tree, (*tree)->root(), (*tree)->root_id_path());
-  state.replace_tree(std::move(*tree));
-  return root;
-}
-
-CommandError other_root_error(const std::string& stem, const std::string& snapshot_root, const std::string& tree_root) {
-  return CommandError::general("The snapshot " + stem + " was saved for " + snapshot_root + ", not for " + tree_root +
-                               ": compare it with a scan of " + snapshot_root);
 }
 
 }  // namespace ovelle

@@ -1,5 +1,7 @@
 #include "core/snapshot/snapshot_writer.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -10,14 +12,14 @@
 #include "core/tree/child_records.h"
 #include "core/base/folder_files.h"
 #include "core/base/host_path.h"
-#include "core/base/local_time.h"
-#include "core/snapshot/snapshot_file.h"
 #include "core/snapshot/snapshot_folder.h"
 #include "core/snapshot/snapshot_stem.h"
 
 namespace ovelle {
 
 namespace fs = std::filesystem;
+
+using namespace snapshot_sql;
 
 namespace {
 
@@ -160,18 +162,164 @@ Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& 
   });
 }
 
-Status save_snapshot(ScanState& state, const std::string& selected_disk) {
-  std::lock_guard<std::mutex> lock(state.tree_mutex);
-  if (!state.current_tree || state.current_tree->empty()) return success();
-  const ScanTree& tree = *state.current_tree;
+Result<SnapshotFileWriter> SnapshotFileWriter::open(const fs::path& file) { return open_with(file, kPragmaBatch); }
 
-  std::string stamp = format_stamp(local_now());
-  Result<std::string> letter = snapshot_letter(selected_disk);
-  if (!letter) return letter.error();
-  const std::string stem = make_stem(*letter, stamp, tree.root().size);
-  Status saved = save_tree(tree, snapshot_file_path(snapshot_folder(state.app_data_dir), stem), selected_disk);
-  if (saved) state.dropped_comparisons.restore(stem);
-  return saved;
+Result<SnapshotFileWriter> SnapshotFileWriter::open_private(const fs::path& file) {
+  return open_with(file, kPrivatePragmaBatch);
 }
+
+Result<SnapshotFileWriter> SnapshotFileWriter::open_with(const fs::path& file, const char* pragmas) {
+  Result<SqliteConnection> c = SqliteConnection::open_for_writing(file);
+  if (!c) return c.error();
+  SnapshotFileWriter w(std::move(*c));
+  for (const char* sql : {pragmas, kCreateTable, kCreateInfo, kCreateChildren, "BEGIN DEFERRED"})
+    if (Status s = w.db_.exec(sql); !s) return s.error();
+  Result<sqlite3_stmt*> insert = w.db_.prepare(kInsert);
+  if (!insert) return insert.error();
+  w.insert_ = *insert;
+  std::string group = kInsert;
+  for (int i = 1; i < kRowsPerStatement; ++i) {
+    const int p = 6 * i;
+    group += ",(?" + std::to_string(p + 1) + ",?" + std::to_string(p + 2) + ",?" + std::to_string(p + 3) + ",?" +
+             std::to_string(p + 4) + ",?" + std::to_string(p + 5) + ",?" + std::to_string(p + 6) + ")";
+  }
+  Result<sqlite3_stmt*> insert_group = w.db_.prepare(group.c_str());
+  if (!insert_group) return insert_group.error();
+  w.insert_group_ = *insert_group;
+  w.pending_.reserve(kRowsPerStatement);
+  std::string children_group = kInsertChildren;
+  for (int i = 1; i < kChildrenPerStatement; ++i)
+    children_group += ",(?" + std::to_string(2 * i + 1) + ",?" + std::to_string(2 * i + 2) + ")";
+  Result<sqlite3_stmt*> insert_children_group = w.db_.prepare(children_group.c_str());
+  if (!insert_children_group) return insert_children_group.error();
+  w.insert_children_group_ = *insert_children_group;
+  Result<sqlite3_stmt*> insert_children = w.db_.prepare(kInsertChildren);
+  if (!insert_children) return insert_children.error();
+  w.insert_children_ = *insert_children;
+  return w;
+}
+
+SnapshotFileWriter::SnapshotFileWriter(SnapshotFileWriter&& other) noexcept
+    : db_(std::move(other.db_)),
+      insert_(std::exchange(other.insert_, nullptr)),
+      insert_group_(std::exchange(other.insert_group_, nullptr)),
+      insert_children_(std::exchange(other.insert_children_, nullptr)),
+      insert_children_group_(std::exchange(other.insert_children_group_, nullptr)),
+      pending_(std::move(other.pending_)),
+      pending_children_(std::move(other.pending_children_)),
+      pending_children_bytes_(std::move(other.pending_children_bytes_)) {}
+
+SnapshotFileWriter::~SnapshotFileWriter() {
+  db_.finalize(insert_);
+  db_.finalize(insert_group_);
+  db_.finalize(insert_children_);
+  db_.finalize(insert_children_group_);
+  if (db_.handle() && !sqlite3_get_autocommit(db_.handle())) db_.exec("ROLLBACK");
+}
+
+namespace {
+
+/// Binds `row` to the six parameters after `first` (0 for the first row of a statement).
+void bind_row(sqlite3_stmt* st, int first, const SnapshotRowData& row) {
+  sqlite3_bind_int64(st, first + 1, stored_id(row.id));
+  sqlite3_bind_int64(st, first + 2, stored_id(row.size));
+  sqlite3_bind_int64(st, first + 3, row.dir_flag ? 1 : 0);
+  sqlite3_bind_int64(st, first + 4, row.sub_folder_count);
+  sqlite3_bind_int64(st, first + 5, row.sub_file_count);
+  sqlite3_bind_int64(st, first + 6, stored_id(row.parent_id));
+}
+
+// A full group of `group` items goes in one statement of `grouped`, a shorter remainder (the end
+// of the save) one item at a time through `single`; `columns` is how many parameters an item binds.
+template <typename Item, typename Bind>
+Status write_in_groups(SqliteConnection& db, const std::vector<Item>& items, int group, sqlite3_stmt* grouped,
+                       sqlite3_stmt* single, int columns, const Bind& bind) {
+  auto run = [&](sqlite3_stmt* st) -> Status {
+    int rc = sqlite3_step(st);
+    Status out = rc == SQLITE_DONE ? success() : Status(db.error());
+    sqlite3_reset(st);
+    return out;
+  };
+  if (items.size() == static_cast<size_t>(group)) {
+    for (size_t i = 0; i < items.size(); ++i) bind(grouped, columns * static_cast<int>(i), items[i]);
+    return run(grouped);
+  }
+  for (const Item& item : items) {
+    bind(single, 0, item);
+    if (Status out = run(single); !out) return out;
+  }
+  return success();
+}
+
+}  // namespace
+
+Status SnapshotFileWriter::insert(const SnapshotRowData& row) {
+  pending_.push_back(row);
+  if (pending_.size() < static_cast<size_t>(kRowsPerStatement)) return success();
+  return write_pending();
+}
+
+Status SnapshotFileWriter::write_pending() {
+  Status out = write_in_groups(db_, pending_, kRowsPerStatement, insert_group_, insert_, 6, bind_row);
+  pending_.clear();
+  return out;
+}
+
+Status SnapshotFileWriter::write_info(const SnapshotInfo& info) {
+  Result<sqlite3_stmt*> st = db_.prepare(kInsertInfo);
+  if (!st) return st.error();
+  sqlite3_bind_int64(*st, 1, info.format_version);
+  sqlite3_bind_text(*st, 2, info.root_path.data(), static_cast<int>(info.root_path.size()), SQLITE_STATIC);
+  sqlite3_bind_text(*st, 3, info.saved_for.data(), static_cast<int>(info.saved_for.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(*st, 4, info.scan_finished);
+  sqlite3_bind_int64(*st, 5, stored_id(info.entry_count));
+  Result<bool> stepped = db_.step(*st);
+  db_.finalize(*st);
+  if (!stepped) return stepped.error();
+  return success();
+}
+
+Status SnapshotFileWriter::insert_dir_children(uint64_t dir_id, std::string_view blob) {
+  pending_children_.push_back({dir_id, pending_children_bytes_.size(), blob.size()});
+  pending_children_bytes_.append(blob);
+  if (pending_children_.size() < static_cast<size_t>(kChildrenPerStatement)) return success();
+  return write_pending_children();
+}
+
+Status SnapshotFileWriter::write_pending_children() {
+  auto bind = [&](sqlite3_stmt* st, int first, const PendingChildren& c) {
+    sqlite3_bind_int64(st, first + 1, stored_id(c.dir_id));
+    // An empty directory still gets its row; a null pointer would bind NULL, not an empty blob.
+    if (c.length == 0)
+      sqlite3_bind_zeroblob(st, first + 2, 0);
+    else
+      sqlite3_bind_blob64(st, first + 2, pending_children_bytes_.data() + c.offset, c.length, SQLITE_STATIC);
+  };
+  Status out = write_in_groups(db_, pending_children_, kChildrenPerStatement, insert_children_group_, insert_children_, 2, bind);
+  pending_children_.clear();
+  pending_children_bytes_.clear();
+  return out;
+}
+
+Status SnapshotFileWriter::commit() {
+  Status written = write_pending();
+  if (written) written = write_pending_children();
+  db_.finalize(std::exchange(insert_group_, nullptr));
+  db_.finalize(std::exchange(insert_children_group_, nullptr));
+  if (!written) {
+    db_.finalize(std::exchange(insert_, nullptr));
+    db_.finalize(std::exchange(insert_children_, nullptr));
+    db_.exec("ROLLBACK");
+    return written;
+  }
+  db_.finalize(std::exchange(insert_, nullptr));
+  db_.finalize(std::exchange(insert_children_, nullptr));
+  Status committed = db_.exec("COMMIT");
+  // A failed COMMIT can leave the transaction open; nothing of this save may stay.
+  if (!sqlite3_get_autocommit(db_.handle())) db_.exec("ROLLBACK");
+  return committed;
+}
+
+Status SnapshotFileWriter::close() { return db_.close(); }
 
 }  // namespace ovelle

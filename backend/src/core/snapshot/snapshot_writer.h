@@ -3,19 +3,66 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/base/result.h"
-#include "core/commands/scan_state.h"
 #include "core/tree/scan_tree.h"
-#include "core/snapshot/snapshot_file.h"
+#include "core/snapshot/snapshot_schema.h"
+#include "core/snapshot/sqlite_connection.h"
 
 namespace ovelle {
 
-/// Saves the current tree as the snapshot LETTER_STAMP_ROOTSIZE, the letter taken from
-/// `selected_disk` and the stamp from the local time. Holds the tree lock throughout. No tree
-/// yet: nothing is written. A disk name that gives no letter: GeneralLogicalErr, nothing opened.
-/// A database failure: SqliteError; a file failure: FileSystemError; either way no file is left.
-Status save_snapshot(ScanState& state, const std::string& selected_disk);
+/// One save into one snapshot file: opened with the default mode (a missing file is created),
+/// the PRAGMA batch run, the table created, one deferred transaction begun and the insert
+/// prepared once. Nothing is kept unless commit() succeeds: destroying it uncommitted rolls the
+/// transaction back. The connection is closed on destruction in every case.
+class SnapshotFileWriter {
+ public:
+  static Result<SnapshotFileWriter> open(const std::filesystem::path& file);
+  /// The same for a new file no one else sees until the caller publishes it: no journal and no
+  /// syncing of its own (a failure throws the whole file away, and the caller makes it durable
+  /// once, before publishing). The file is kept in rollback-journal mode, so that readers need
+  /// no log beside it.
+  static Result<SnapshotFileWriter> open_private(const std::filesystem::path& file);
+
+  SnapshotFileWriter(SnapshotFileWriter&& other) noexcept;
+  SnapshotFileWriter& operator=(SnapshotFileWriter&&) = delete;
+  ~SnapshotFileWriter();
+
+  /// INSERT OR REPLACE: a row with an id already in the file replaces it. Rows are written in
+  /// groups: a failure may be answered by a later insert() or by commit().
+  Status insert(const SnapshotRowData& row);
+  /// The info record; a second call replaces the first.
+  Status write_info(const SnapshotInfo& info);
+  /// The names blob of the directory `dir_id`, replacing an earlier one. Written in groups, as
+  /// rows are.
+  Status insert_dir_children(uint64_t dir_id, std::string_view blob);
+  Status commit();
+  /// Closes the connection after commit(); the error of closing, if any.
+  Status close();
+
+ private:
+  static Result<SnapshotFileWriter> open_with(const std::filesystem::path& file, const char* pragmas);
+  explicit SnapshotFileWriter(SqliteConnection db) : db_(std::move(db)) {}
+  Status write_pending();
+  Status write_pending_children();
+
+  struct PendingChildren {
+    uint64_t dir_id;
+    size_t offset;
+    size_t length;
+  };
+
+  SqliteConnection db_;
+  ::sqlite3_stmt* insert_ = nullptr;
+  ::sqlite3_stmt* insert_group_ = nullptr;
+  ::sqlite3_stmt* insert_children_ = nullptr;
+  ::sqlite3_stmt* insert_children_group_ = nullptr;
+  std::vector<SnapshotRowData> pending_;  // rows not yet written, fewer than a group
+  std::vector<PendingChildren> pending_children_;  // the same for names blobs,
+  std::string pending_children_bytes_;             // whose bytes are kept here until then
+};
 
 /// Publishes the snapshot file `file` whole or not at all. `write` fills a new private file
 /// under a temporary name in the same folder (unfinished_save_name), which is then committed,

@@ -4,15 +4,26 @@
 #include <ostream>
 #include <string>
 
+#include "core/base/json_writer.h"
+#include "core/query/space_change.h"
 #include "shell/cli/cli_output.h"
 
 namespace ovelle::cli {
 
-/// Prints a where-the-space-went answer as a table: the change, the size now and before, the
+/// Prints a where-the-space-went report as a table: the change, the size now and before, the
 /// kind and the full path (folders end in "/"), largest change first.
-void print_changes(std::ostream& out, const nlohmann::ordered_json& report, const OutputStyle& style);
+void print_changes(std::ostream& out, const SpaceReport& report, const OutputStyle& style);
 
 /// "1.20 GB -> 1.23 GB (+34.50 MB)": the root's size before and now.
-std::string root_change_text(const nlohmann::ordered_json& report, const OutputStyle& style);
+std::string root_change_text(const SpaceReport& report, const OutputStyle& style);
+
+/// `value` as the page receives it (its write_json), for the --json output, which prints the
+/// same records the page gets.
+template <class T>
+nlohmann::ordered_json record_json(const T& value) {
+  JsonWriter w;
+  write_json(w, value);
+  return nlohmann::ordered_json::parse(w.take());
+}
 
 }  // namespace ovelle::cli

@@ -2,19 +2,17 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <iostream>
 
-#include "core/commands/dispatcher.h"
+#include "core/base/local_time.h"
+#include "core/commands/tree_commands.h"
 #include "core/base/host_path.h"
 #include "core/snapshot/startup.h"
 #include "shell/cli/cli_paths.h"
 #include "shell/cli/interrupt.h"
 
 namespace ovelle::cli {
-
-using json = nlohmann::ordered_json;  // answers keep the key order of the wire
 
 std::string error_message(const CommandError& e) {
   std::string user = e.user_error_string_desc();
@@ -34,58 +32,36 @@ bool Session::start() {
   return true;
 }
 
-Result<json> Session::call(std::string_view name, const json& args, const char* progress_label, bool counts) {
-  EventSink emit = [this](std::string_view event, std::string_view payload) {
-    if (event == "progress") {
-      json count = json::parse(payload, nullptr, false);
-      if (count.is_number_unsigned()) {
-        progress_count_ = count.get<uint64_t>();
-        progress_.count(progress_count_);
-      }
-    }
-    // Declining the event is how a scan is asked to stop.
-    return interrupting_signal() == 0;
-  };
+void Session::begin_progress(const char* label, bool counts) {
+  progress_.begin(label, counts,
+                  counts ? std::function<std::string()>([this] { return state_.scan_folder.read(); })
+                         : std::function<std::string()>());
+}
+
+ProgressSink Session::scan_progress() {
   progress_count_ = 0;
   state_.scan_folder.clear();  // a folder of an earlier scan would mislead
-  CommandContext ctx{state_, system_, emit};
-  if (progress_label)
-    progress_.begin(progress_label, counts, counts ? std::function<std::string()>([this] { return state_.scan_folder.read(); })
-                                                   : std::function<std::string()>());
-  CommandAnswer a = dispatch(ctx, name, nlohmann::json(args));
-  if (progress_label) progress_.end();
-  switch (a.outcome) {
-    case CommandAnswer::Outcome::Ok: return json::parse(a.body);
-    case CommandAnswer::Outcome::Error: {
-      json record = json::parse(a.body, nullptr, false);
-      int code = record.value("err_code", 1);
-      CommandError e{static_cast<ErrorKind>(code), ""};
-      e.text = e.is_message_kind() ? record.value("user_error_string_desc", "")
-                                   : record.value("library_generated_error_desc", "");
-      return e;
-    }
-    case CommandAnswer::Outcome::Rejected: break;
-  }
-  return CommandError::general(a.body);
+  return [this](uint64_t count) {
+    progress_count_ = count;
+    progress_.count(count);
+    return interrupting_signal() == 0;
+  };
 }
 
 Result<std::vector<SnapshotEntry>> Session::snapshots() {
-  Result<json> listed = call("get_local_snapshot_files", json::object());
+  Result<std::vector<CatalogueEntry>> listed = snapshots_newest_first(state_);
   if (!listed) return listed.error();
   std::vector<SnapshotEntry> out;
-  for (const json& r : *listed) {
+  out.reserve(listed->size());
+  for (const CatalogueEntry& e : *listed) {
     SnapshotEntry s;
-    s.sort_key = r.value("date_sort_key", uint64_t{0});
-    s.size = r.value("size", uint64_t{0});
-    // The stem as the page forms it again from the record.
-    s.name = r.value("drive_letter", "") + "_" + std::to_string(s.sort_key) + "_" + std::to_string(s.size);
-    s.time = r.value("date_time", "");
-    if (r.contains("root") && r["root"].is_string()) s.root = r["root"].get<std::string>();
+    s.name = e.name.stem;
+    if (e.info) s.root = e.info->root_path;
+    s.time = format_date_time(e.name.saved);
+    s.sort_key = e.name.stamp;
+    s.size = e.name.root_size;
     out.push_back(std::move(s));
   }
-  std::stable_sort(out.begin(), out.end(), [](const SnapshotEntry& a, const SnapshotEntry& b) {
-    return a.sort_key != b.sort_key ? a.sort_key > b.sort_key : a.name > b.name;
-  });
   return out;
 }
 

@@ -7,11 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/base/result.h"
 #include "core/commands/scan_state.h"
 #include "core/base/system.h"
+#include "core/scan/progress_counter.h"
 #include "shell/cli/cli_output.h"
 #include "shell/cli/progress_line.h"
 
@@ -26,8 +25,9 @@ struct SnapshotEntry {
   uint64_t size = 0;
 };
 
-/// One run of the command line: the shared state every door has, the dispatcher behind it and
-/// the progress line. Commands go through the dispatcher exactly as from the page.
+/// One run of the command line: the shared state every door has and the progress line. Commands
+/// call the core's commands on the tree (core/commands/tree_commands.h) directly, the functions
+/// the dispatcher calls for the page, and get typed answers.
 class Session {
  public:
   Session(System& system, OutputStyle style);
@@ -36,10 +36,19 @@ class Session {
   /// standard error. False when the program cannot run.
   bool start();
 
-  /// Runs one command. With `progress_label`, a terminal shows the live progress line while it
-  /// runs, with the entries so far when `counts`. A failure's text is the error record's message.
-  Result<nlohmann::ordered_json> call(std::string_view name, const nlohmann::ordered_json& args,
-                              const char* progress_label = nullptr, bool counts = true);
+  /// Runs `work` while a terminal shows the live progress line for `label`, with the entries so
+  /// far when `counts`; answers what `work` answers.
+  template <class Work>
+  auto with_progress(const char* label, bool counts, Work&& work) {
+    begin_progress(label, counts);
+    auto answer = work();
+    progress_.end();
+    return answer;
+  }
+
+  /// Where a scan reports its entries: the progress line and progress_count(). Declining is how
+  /// a scan is asked to stop, so it declines once Ctrl-C was pressed.
+  ProgressSink scan_progress();
 
   /// The saved snapshots, newest first.
   Result<std::vector<SnapshotEntry>> snapshots();
@@ -53,15 +62,16 @@ class Session {
   /// A typed path as the scan forms paths, so that ids match earlier scans of the same place.
   std::string scan_path(const std::string& typed);
 
-  /// The entry count of the last progress event of the last call.
+  /// The entry count of the last progress report of the last scan.
   uint64_t progress_count() const { return progress_count_.load(); }
 
   ScanState& state() { return state_; }
   System& system() { return system_; }
   const OutputStyle& style() const { return style_; }
-  ProgressLine& progress() { return progress_; }
 
  private:
+  void begin_progress(const char* label, bool counts);
+
   System& system_;
   OutputStyle style_;
   ScanState state_;

@@ -1,11 +1,11 @@
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
-#include <mutex>
 
 #include "core/base/local_time.h"
-#include "core/base/number_text.h"
+#include "core/commands/tree_commands.h"
 #include "shell/cli/changes_view.h"
 #include "shell/cli/cli_commands.h"
 #include "shell/cli/interrupt.h"
@@ -22,11 +22,6 @@ int fail(const std::string& message) {
 
 namespace {
 
-uint64_t stamp_now() {
-  Result<uint64_t> n = parse_u64(format_stamp(local_now()));
-  return n ? *n : 0;
-}
-
 /// Refuses what cannot be scanned with a message about the path as typed.
 std::optional<std::string> unscannable(const std::string& typed, const std::string& path) {
   std::error_code ec;
@@ -37,10 +32,11 @@ std::optional<std::string> unscannable(const std::string& typed, const std::stri
 }
 
 /// A scan of `path` installed as the current tree; its root's view.
-Result<json> scan(Session& s, const std::string& path, const std::optional<std::string>& compare_with) {
-  return s.call("disk_scan",
-                {{"target", path}, {"snapshotFile", compare_with.value_or("")}, {"snapshotFlag", compare_with.has_value()}},
-                "Scanning");
+Result<DirView> scan(Session& s, const std::string& path, const std::optional<std::string>& compare_with) {
+  ProgressSink progress = s.scan_progress();
+  return s.with_progress("Scanning", true, [&] {
+    return scan_and_install(s.state(), s.system(), path, compare_with.value_or(""), compare_with.has_value(), progress);
+  });
 }
 
 /// The status for a run that Ctrl-C stopped, after saying so.
@@ -49,16 +45,6 @@ int stopped(Session& s, int signal) {
   std::cerr << "ovelle: scan stopped" << (entries ? " after " + count_text(entries) + " entries" : "")
             << "; nothing was saved\n";
   return interrupted_exit_code(signal);
-}
-
-/// The name of the snapshot just saved of `path`: write_current_tree answers nothing, so it is
-/// looked up by its root size and a save time within the save.
-Result<std::string> saved_name(Session& s, const std::string& path, uint64_t root_size, uint64_t from, uint64_t to) {
-  Result<std::vector<SnapshotEntry>> all = s.snapshots();
-  if (!all) return all.error();
-  for (const SnapshotEntry& e : *all)
-    if (e.size == root_size && e.sort_key >= from && e.sort_key <= to && (!e.root || *e.root == path)) return e.name;
-  return CommandError::general("the snapshot was saved but is not listed");
 }
 
 }  // namespace
@@ -85,22 +71,18 @@ int scan_command(Session& s, const ScanOptions& o) {
   if (base) base_name = base->name;
 
   auto started = std::chrono::steady_clock::now();
-  Result<json> root = scan(s, path, base_name);
+  Result<DirView> root = scan(s, path, base_name);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (int signal = interrupting_signal()) return stopped(s, signal);
   if (!root) return fail(error_message(root.error()));
-  uint64_t size = (*root)["meta"].value("size", uint64_t{0});
+  const uint64_t size = root->size;
+  const TreeCounts counts = tree_counts(s.state());
+  const uint64_t files = counts.files, folders = counts.folders;
 
-  uint64_t files = 0, folders = 0;
-  {
-    std::lock_guard<std::mutex> lock(s.state().tree_mutex);
-    files = s.state().current_tree->files.size();
-    folders = s.state().current_tree->dirs.size() - 1;
-  }
-
-  json changes;
+  std::optional<SpaceReport> changes;
   if (base) {
-    Result<json> report = s.call("where_space_went", {{"snapshot", base->name}, {"limit", o.top}}, "Comparing", false);
+    Result<SpaceReport> report =
+        s.with_progress("Comparing", false, [&] { return where_space_went(s.state(), base->name, o.top); });
     if (!report) return fail(error_message(report.error()));
     changes = std::move(*report);
   }
@@ -108,12 +90,11 @@ int scan_command(Session& s, const ScanOptions& o) {
   std::optional<std::string> saved;
   if (o.save) {
     if (int signal = interrupting_signal()) return stopped(s, signal);
-    uint64_t from = stamp_now();
-    Result<json> written = s.call("write_current_tree", {{"selectedDisk", path}}, "Saving snapshot", false);
+    Result<std::optional<std::string>> written =
+        s.with_progress("Saving snapshot", false, [&] { return save_snapshot(s.state(), path); });
     if (!written) return fail(error_message(written.error()));
-    Result<std::string> name = saved_name(s, path, size, from, stamp_now());
-    if (!name) return fail(error_message(name.error()));
-    saved = *name;
+    if (!*written) return fail("there is no scan to save");
+    saved = **written;
   }
 
   if (style.json) {
@@ -125,7 +106,7 @@ int scan_command(Session& s, const ScanOptions& o) {
     out["seconds"] = std::round(seconds * 1000) / 1000;
     out["snapshot"] = saved ? json(*saved) : json(nullptr);
     out["compared_with"] = base ? json(base->name) : json(nullptr);
-    out["changes"] = base ? changes : json(nullptr);
+    out["changes"] = changes ? record_json(*changes) : json(nullptr);
     std::cout << out.dump(2) << "\n";
     return 0;
   }
@@ -144,8 +125,8 @@ int scan_command(Session& s, const ScanOptions& o) {
   std::cout << "Scanned  " << count_text(files + folders + 1) << " entries in " << duration_text(seconds) << "\n";
   if (saved) std::cout << "Saved    " << *saved << "\n";
   if (base) {
-    std::cout << "\nSince " << base->name << " (" << base->time << "): " << root_change_text(changes, style) << "\n";
-    print_changes(std::cout, changes, style);
+    std::cout << "\nSince " << base->name << " (" << base->time << "): " << root_change_text(*changes, style) << "\n";
+    print_changes(std::cout, *changes, style);
   }
   return 0;
 }
@@ -154,16 +135,17 @@ int largest_command(Session& s, const LargestOptions& o) {
   const OutputStyle& style = s.style();
   std::string path = s.scan_path(o.path);
   if (auto refused = unscannable(o.path, path)) return fail(*refused);
-  Result<json> root = scan(s, path, std::nullopt);
+  Result<DirView> root = scan(s, path, std::nullopt);
   if (int signal = interrupting_signal()) return stopped(s, signal);
   if (!root) return fail(error_message(root.error()));
-  Result<json> files = s.call("largest_files", {{"pathList", json::array()}, {"limit", o.top}});
+  Result<std::vector<LargestFile>> files = largest_files(s.state(), {}, static_cast<int64_t>(o.top));
   if (!files) return fail(error_message(files.error()));
 
   if (style.json) {
     json out = json::object();
     out["path"] = path;
-    out["files"] = std::move(*files);
+    out["files"] = json::array();
+    for (const LargestFile& f : *files) out["files"].push_back(record_json(f));
     std::cout << out.dump(2) << "\n";
     return 0;
   }
@@ -172,10 +154,10 @@ int largest_command(Session& s, const LargestOptions& o) {
     return 0;
   }
   Table t({">SIZE", "MODIFIED", "PATH"});
-  for (const json& f : *files) {
-    std::time_t secs = static_cast<std::time_t>(f["modified"].value("secs_since_epoch", uint64_t{0}));
-    t.add({size_cell(f.value("size", uint64_t{0}), style), format_date_time(to_local(secs)).substr(0, 16),
-           f.value("path", "")});
+  for (const LargestFile& f : *files) {
+    // Whole seconds, as the answer's timestamps give them; a time before 1970 reads as 1970.
+    const std::time_t secs = static_cast<std::time_t>(std::max<FileTime>(f.modified, 0) / 1'000'000'000);
+    t.add({size_cell(f.size, style), format_date_time(to_local(secs)).substr(0, 16), f.path});
   }
   t.print(std::cout, style.csv);
   return 0;

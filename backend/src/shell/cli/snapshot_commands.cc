@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "core/base/local_time.h"
+#include "core/commands/tree_commands.h"
 #include "shell/cli/changes_view.h"
 #include "shell/cli/cli_commands.h"
 
@@ -57,11 +58,11 @@ int snapshots_command(Session& s) {
 int history_command(Session& s, const std::string& typed) {
   const OutputStyle& style = s.style();
   std::string path = s.scan_path(typed);
-  Result<json> points = s.call("get_path_historical_data", {{"rootPath", ""}, {"absolutePath", path}});
+  Result<std::vector<HistoryPoint>> points = path_history(s.state(), path);
   if (!points) return fail(error_message(points.error()));
   if (style.json) {
     json out = json::array();
-    for (const json& p : *points) out.push_back({{"date", p[0]}, {"size", p[1]}});
+    for (const HistoryPoint& p : *points) out.push_back({{"date", p.date}, {"size", p.size}});
     std::cout << out.dump(2) << "\n";
     return 0;
   }
@@ -70,7 +71,7 @@ int history_command(Session& s, const std::string& typed) {
     return 0;
   }
   Table t({"DATE", ">SIZE"});
-  for (const json& p : *points) t.add({p[0].get<std::string>(), size_cell(p[1].get<uint64_t>(), style)});
+  for (const HistoryPoint& p : *points) t.add({p.date, size_cell(static_cast<uint64_t>(p.size), style)});
   t.print(std::cout, style.csv);
   return 0;
 }
@@ -91,16 +92,18 @@ int changes_command(Session& s, const ChangesOptions& o) {
     to = **newest;  // `from` itself is one of them
   }
 
-  Result<json> opened = s.call("open_snapshot", {{"snapshot", to.name}}, "Reading snapshot");
+  s.scan_progress();  // no entries to count, but the folder of an earlier scan would mislead
+  Result<DirView> opened = s.with_progress("Reading snapshot", true, [&] { return open_snapshot(s.state(), to.name); });
   if (!opened) return fail(error_message(opened.error()));
-  Result<json> report = s.call("where_space_went", {{"snapshot", from->name}, {"limit", o.top}}, "Comparing", false);
+  Result<SpaceReport> report =
+      s.with_progress("Comparing", false, [&] { return where_space_went(s.state(), from->name, o.top); });
   if (!report) return fail(error_message(report.error()));
 
   if (style.json) {
     json out = json::object();
     out["from"] = from->name;
     out["to"] = to.name;
-    out["changes"] = *report;
+    out["changes"] = record_json(*report);
     std::cout << out.dump(2) << "\n";
     return 0;
   }
@@ -114,7 +117,7 @@ int changes_command(Session& s, const ChangesOptions& o) {
 int delete_command(Session& s, const std::string& name) {
   Result<SnapshotEntry> found = s.find_snapshot(name);
   if (!found) return fail(error_message(found.error()));
-  Result<json> deleted = s.call("delete_snapshot_file", {{"selectedRowFileName", found->name}});
+  Status deleted = delete_snapshot_file(s.state(), found->name);
   if (!deleted) return fail(error_message(deleted.error()));
   if (s.style().json)
     std::cout << json{{"deleted", found->name}}.dump(2) << "\n";
@@ -141,7 +144,7 @@ int prune_command(Session& s, const RetentionPolicy& policy, bool dry_run) {
   for (const std::string& name : doomed) {
     auto entry = std::find_if(all->begin(), all->end(), [&](const SnapshotEntry& e) { return e.name == name; });
     if (!dry_run) {
-      Result<json> deleted = s.call("delete_snapshot_file", {{"selectedRowFileName", name}});
+      Status deleted = delete_snapshot_file(s.state(), name);
       if (!deleted) {
         failures.push_back("cannot delete " + name + ": " + error_message(deleted.error()));
         continue;

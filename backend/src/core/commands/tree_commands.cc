@@ -1,0 +1,170 @@
+// The commands on the shared state: each takes the lock or the cancel generation it needs,
+// gathers the plain data (the tree, the snapshot folder) and calls the modules below.
+#include "core/commands/tree_commands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+
+#include "core/base/local_time.h"
+#include "core/query/dir_compare.h"
+#include "core/query/dir_query.h"
+#include "core/scan/disk_scan.h"
+#include "core/snapshot/snapshot_catalogue.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_reader.h"
+#include "core/snapshot/snapshot_stem.h"
+#include "core/snapshot/snapshot_tree.h"
+#include "core/snapshot/snapshot_writer.h"
+
+namespace ovelle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kWalkersBesideComparison = 4;
+
+fs::path folder_of(const ScanState& state) { return snapshot_folder(state.app_data_dir); }
+
+CommandError no_tree() { return CommandError::general("There is no root Dir object in backend memory state"); }
+
+}  // namespace
+
+Result<DirView> scan_and_install(ScanState& state, System& system, const std::string& target,
+                                 const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress) {
+  const fs::path folder = folder_of(state);
+  unsigned workers = default_walk_workers();
+  if (snapshot_flag && is_safe_stem(snapshot_stem)) {
+    const fs::path file = snapshot_file_path(folder, snapshot_stem);
+    // Refused before walking: a scan of one folder compared with a snapshot of another would
+    // show every entry as new. Files without names do not know their root and are compared.
+    Result<std::optional<SnapshotInfo>> info = read_snapshot_info(file);
+    if (info && *info && (*info)->root_path != target) return other_root_error(snapshot_stem, (*info)->root_path, target);
+    // Reading the snapshot's rows takes about as long as a walk of a large tree, so it runs
+    // beside the walk: the first compared directory query then finds them ready.
+    if (info) {
+      state.snapshot_children.prepare_in_background(file);
+      // That reading is one thread among the walkers: beside 16 of them it got a seventeenth of
+      // two cores, and the first compared query waited 80 to 650 ms for its end; beside 4 it
+      // ends before the walk. A cold walk with 4 still takes 0.39 of du's time.
+      workers = std::min(workers, kWalkersBesideComparison);
+    }
+  }
+  const uint64_t since = state.scan_cancel.begin();
+  CancelCheck cancelled = [&] { return state.scan_cancel.cancelled(since); };
+  Result<std::unique_ptr<ScanTree>> tree = scan_directory(system, target, progress, workers, cancelled, &state.scan_folder);
+  if (!tree) return tree.error();
+  const ScanTree& t = **tree;
+  DirView root = snapshot_flag ? compare_root(folder, t, snapshot_stem) : to_dir_view(t, t.root(), t.root_id_path());
+  if (cancelled()) return scan_cancelled();
+  state.replace_tree(std::move(*tree));
+  return root;
+}
+
+Result<DirView> open_snapshot(ScanState& state, const std::string& stem) {
+  const uint64_t since = state.scan_cancel.begin();
+  return open_snapshot(state, stem, [&] { return state.scan_cancel.cancelled(since); });
+}
+
+Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const CancelCheck& cancelled) {
+  Result<std::unique_ptr<ScanTree>> tree =
+      load_snapshot_tree(folder_of(state), stem, "cannot be opened as a tree; it can still be compared with");
+  if (cancelled && cancelled()) return scan_cancelled();
+  if (!tree) return tree.error();
+  DirView root = to_dir_view(**tree, (*tree)->root(), (*tree)->root_id_path());
+  state.replace_tree(std::move(*tree));
+  return root;
+}
+
+Result<std::optional<std::string>> save_snapshot(ScanState& state, const std::string& selected_disk) {
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  if (!state.current_tree || state.current_tree->empty()) return std::optional<std::string>();
+  const ScanTree& tree = *state.current_tree;
+  Result<std::string> stem = snapshot_stem(selected_disk, local_now(), tree.root().size);
+  if (!stem) return stem.error();
+  Status saved = save_tree(tree, snapshot_file_path(folder_of(state), *stem), selected_disk);
+  if (!saved) return saved.error();
+  state.dropped_comparisons.restore(*stem);
+  return std::optional<std::string>(*stem);
+}
+
+Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
+                                  const std::string& prev_snapshot_stem, std::optional<size_t> largest) {
+  const fs::path folder = folder_of(state);
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  if (!state.current_tree) return no_tree();
+  const ScanTree& tree = *state.current_tree;
+  auto query = [&](bool compare) {
+    return query_directory(tree, folder, state.snapshot_children, path_list, compare, prev_snapshot_stem, largest);
+  };
+  if (!snapshot_flag) return query(false);
+  DroppedComparisons& dropped = state.dropped_comparisons;
+  switch (dropped.next(prev_snapshot_stem)) {
+    case DroppedComparisons::Next::Compare: return query(true);
+    case DroppedComparisons::Next::Uncompared: return query(false);
+    case DroppedComparisons::Next::ReportOnce: {
+      Result<DirListing> compared = query(true);
+      // Only the snapshot's own failure tells of the drop; a wrong path is no answer about it.
+      const bool snapshot_failed = !compared && compared.error().kind != ErrorKind::GeneralLogicalErr;
+      if (compared || snapshot_failed) dropped.reported(prev_snapshot_stem, snapshot_failed);
+      return compared;
+    }
+  }
+  return query(true);
+}
+
+Result<SpaceReport> where_space_went(ScanState& state, const std::string& stem, size_t limit) {
+  Result<std::unique_ptr<ScanTree>> before = load_snapshot_tree(folder_of(state), stem, "cannot tell where the space went");
+  if (!before) return before.error();
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  if (!state.current_tree) return no_tree();
+  const ScanTree& now = *state.current_tree;
+  if ((*before)->root_path != now.root_path) return other_root_error(stem, (*before)->root_path, now.root_path);
+  return compare_space(now, **before, limit);
+}
+
+Result<std::vector<LargestFile>> largest_files(ScanState& state, const std::vector<std::string>& path_list,
+                                               int64_t limit) {
+  const size_t held = static_cast<size_t>(std::clamp<int64_t>(limit, 1, kLargestFilesCap));
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  if (!state.current_tree) return no_tree();
+  return largest_files_below(*state.current_tree, path_list, held);
+}
+
+UnreadableFolders unreadable_folders(ScanState& state) {
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  const ScanTree* t = state.current_tree.get();
+  if (!t) return {};
+  return {t->unreadable_count, t->unreadable_paths};
+}
+
+TreeCounts tree_counts(ScanState& state) {
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  const ScanTree* t = state.current_tree.get();
+  if (!t || t->dirs.empty()) return {};
+  return {t->files.size(), t->dirs.size() - 1};
+}
+
+Result<std::vector<SnapshotFileInfo>> list_snapshot_files(ScanState& state) { return list_snapshots(folder_of(state)); }
+
+Result<std::vector<CatalogueEntry>> snapshots_newest_first(ScanState& state) {
+  Result<std::vector<CatalogueEntry>> all = catalogue_snapshots(folder_of(state));
+  if (!all) return all.error();
+  std::stable_sort(all->begin(), all->end(), [](const CatalogueEntry& a, const CatalogueEntry& b) {
+    return a.name.stamp != b.name.stamp ? a.name.stamp > b.name.stamp : a.name.stem > b.name.stem;
+  });
+  return all;
+}
+
+Status delete_snapshot_file(ScanState& state, const std::string& stem) {
+  Status deleted = delete_snapshot(folder_of(state), stem);
+  if (deleted) state.dropped_comparisons.drop(stem);
+  return deleted;
+}
+
+Result<std::vector<HistoryPoint>> path_history(ScanState& state, const std::string& absolute_path) {
+  return entry_history(folder_of(state), absolute_path);
+}
+
+}  // namespace ovelle

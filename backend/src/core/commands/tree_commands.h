@@ -1,0 +1,85 @@
+// The commands on the shared state: every function that takes the ScanState lives here, and
+// the modules below take plain data (a tree, a snapshot folder, a stem). The dispatcher and the
+// command line both call these, so a command means the same through every door.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/result.h"
+#include "core/base/system.h"
+#include "core/commands/scan_state.h"
+#include "core/query/largest_files.h"
+#include "core/query/space_change.h"
+#include "core/scan/disk_walk.h"
+#include "core/scan/progress_counter.h"
+#include "core/snapshot/path_history.h"
+#include "core/snapshot/snapshot_catalogue.h"
+#include "core/wire/wire_records.h"
+
+namespace ovelle {
+
+/// Walks `target` into a new tree and installs it; answers the root's view, compared with the
+/// snapshot `snapshot_stem` when `snapshot_flag` is set. A failed scan keeps the previous tree,
+/// and so does one that `state.scan_cancel` stops before it is installed.
+Result<DirView> scan_and_install(ScanState& state, System& system, const std::string& target,
+                                 const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress);
+
+/// Installs the tree of the named snapshot `stem` as the current tree and answers its root's
+/// view, as a scan without comparison would. A failure keeps the previous tree, and so does a
+/// `cancel_scan` that arrives while the snapshot is read (answered scan_cancelled()).
+Result<DirView> open_snapshot(ScanState& state, const std::string& stem);
+Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const CancelCheck& cancelled);
+
+/// Saves the current tree as the snapshot LETTER_STAMP_ROOTSIZE, the letter taken from
+/// `selected_disk` and the stamp from the local time, and answers the stem it wrote. Holds the
+/// tree lock throughout. No tree yet: nothing is written and nothing answered. A disk name that
+/// gives no letter: GeneralLogicalErr, nothing opened. A database failure: SqliteError; a file
+/// failure: FileSystemError; either way no file is left.
+Result<std::optional<std::string>> save_snapshot(ScanState& state, const std::string& selected_disk);
+
+/// Lists one directory of the current tree, largest first, compared with the snapshot
+/// `prev_snapshot_stem` when `snapshot_flag` is set; with `largest`, cut as keep_largest does.
+Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
+                                  const std::string& prev_snapshot_stem, std::optional<size_t> largest = std::nullopt);
+
+/// where_space_went: the current tree against the named snapshot `stem`. The snapshot is read
+/// and rebuilt before the tree lock is taken, so directory queries are held up only for the
+/// comparison itself.
+Result<SpaceReport> where_space_went(ScanState& state, const std::string& stem, size_t limit);
+
+/// largest_files: the largest files below the folder of the current tree at `path_list` (names
+/// from the root). `limit` is held to 1..kLargestFilesCap.
+Result<std::vector<LargestFile>> largest_files(ScanState& state, const std::vector<std::string>& path_list,
+                                               int64_t limit);
+
+/// The folders the current scan could not read, and how many; none before a scan.
+struct UnreadableFolders {
+  uint64_t count = 0;
+  std::vector<std::string> paths;
+};
+UnreadableFolders unreadable_folders(ScanState& state);
+
+/// How many files and folders (the root left out) the current tree holds; zero before a scan.
+struct TreeCounts {
+  uint64_t files = 0;
+  uint64_t folders = 0;
+};
+TreeCounts tree_counts(ScanState& state);
+
+/// The catalogue of the snapshot folder, in the folder's order (the page's own record).
+Result<std::vector<SnapshotFileInfo>> list_snapshot_files(ScanState& state);
+
+/// Every snapshot with what its name and info record say, newest first (one minute's by stem,
+/// the greater first).
+Result<std::vector<CatalogueEntry>> snapshots_newest_first(ScanState& state);
+
+/// Deletes the snapshot `stem` (delete_snapshot); a comparison still using it learns so once.
+Status delete_snapshot_file(ScanState& state, const std::string& stem);
+
+/// The entry's size in every snapshot that holds it (entry_history).
+Result<std::vector<HistoryPoint>> path_history(ScanState& state, const std::string& absolute_path);
+
+}  // namespace ovelle
