@@ -71,6 +71,8 @@ class ChildProcess {
     pid_ = -1;
   }
 
+  pid_t pid() const { return pid_; }
+
   /// The next line of standard output without its line feed; empty at the end.
   std::string read_line() {
     std::string line;

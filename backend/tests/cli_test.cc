@@ -14,12 +14,14 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/utf8.h"
 #include "test_support.h"
 
 namespace ovelle {
@@ -346,6 +348,132 @@ TEST_F(Cli, CtrlCStopsAScanAndSavesNothing) {
   EXPECT_TRUE(contains(r.out, "ovelle: scan stopped after 10,000 entries; nothing was saved")) << r.out;
   EXPECT_FALSE(contains(r.out, "Saved")) << r.out;
   EXPECT_TRUE(snapshot_files().empty());
+}
+
+
+/// The stem in a saved snapshot's file name.
+std::string stem_of_file(const std::string& file) { return file.substr(0, file.size() - 3); }
+
+TEST_F(Cli, EveryCommandWorksBesideARootThatIsNotUtf8) {
+  const std::string bad_root = root() + "/data\xff";
+  write_file(fs::path(bad_root) / "f\xfe.bin", std::string(500, 'x'));
+  ASSERT_EQ(ovelle({"scan", bad_root, "--save"}).exit_code, 0);
+  ASSERT_EQ(snapshot_files().size(), 1u);
+  const std::string stem = stem_of_file(snapshot_files()[0]);
+  const std::vector<std::vector<std::string>> commands = {
+      {"scan", bad_root},
+      {"scan", bad_root, "--compare", "latest"},
+      {"largest", bad_root},
+      {"snapshots"},
+      {"changes", stem},
+      {"history", bad_root + "/f\xfe.bin"},
+      {"prune", "--keep-last", "1", "--dry-run"},
+      {"prune", "--keep-last", "1"},
+  };
+  for (const char* format : {"", "--json", "--csv"}) {
+    for (std::vector<std::string> args : commands) {
+      std::string what = format + std::string(" ") + args[0] + (args.size() > 1 ? " " + args.back() : "");
+      if (*format) args.insert(args.begin(), format);
+      ProgramRun r = ovelle(args);
+      EXPECT_EQ(r.exit_code, 0) << what << "\n" << r.err;
+      EXPECT_TRUE(is_valid_utf8(r.out)) << what << "\n" << r.out;
+      EXPECT_TRUE(is_valid_utf8(r.err)) << what << "\n" << r.err;
+      if (std::string(format) == "--json") EXPECT_FALSE(json::parse(r.out, nullptr, false).is_discarded()) << what << r.out;
+    }
+  }
+  ProgramRun deleted = ovelle({"--json", "delete", stem});
+  EXPECT_EQ(deleted.exit_code, 0) << deleted.err;
+  EXPECT_TRUE(snapshot_files().empty());
+}
+
+TEST_F(Cli, ControlCharactersInNamesAreShownEscapedAndExactInJsonAndCsv) {
+  struct Case {
+    std::string name;     // as on disk
+    std::string visible;  // as a text table shows it
+  } cases[] = {
+      {"title\x1b]0;pwned\x07.txt", "title\\x1b]0;pwned\\x07.txt"},
+      {"clear\x1b[2J.txt", "clear\\x1b[2J.txt"},
+      {"over\rwrite.txt", "over\\rwrite.txt"},
+      {"two\nlines.txt", "two\\nlines.txt"},
+      {"csi\xc2\x9b" "31m.txt", "csi\\u009b31m.txt"},
+      {"next\xc2\x85line.txt", "next\\u0085line.txt"},
+      {"tab\there.txt", "tab\\there.txt"},
+  };
+  const fs::path dir = tree_.path() / "r\x1b[41m";
+  for (const Case& c : cases) write_file(dir / c.name, "x");
+  ASSERT_EQ(ovelle({"scan", dir.string(), "--save"}).exit_code, 0);
+  const std::string stem = stem_of_file(snapshot_files()[0]);
+  for (const Case& c : cases) std::ofstream(dir / c.name, std::ios::app) << "more";
+  const std::string visible_root = root() + "/r\\x1b[41m";
+
+  auto printable = [](const std::string& text) {
+    for (unsigned char c : text)
+      if ((c < 0x20 && c != '\n') || c == 0x7f) return false;
+    return text.find("\xc2\x85") == std::string::npos && text.find("\xc2\x9b") == std::string::npos;
+  };
+  ProgramRun largest = ovelle({"largest", dir.string()});
+  ProgramRun changes = ovelle({"scan", dir.string(), "--compare", "latest"});
+  ProgramRun listed = ovelle({"snapshots"});
+  ProgramRun history = ovelle({"history", (dir / "gone\x1b[2J").string()});
+  for (const ProgramRun* r : {&largest, &changes, &listed, &history}) {
+    EXPECT_EQ(r->exit_code, 0) << r->err;
+    EXPECT_TRUE(printable(r->out)) << r->out;
+  }
+  for (const Case& c : cases)
+    EXPECT_TRUE(contains(largest.out, visible_root + "/" + c.visible + "\n")) << c.visible << "\n" << largest.out;
+  EXPECT_TRUE(contains(changes.out, visible_root + "/\n")) << changes.out;
+  EXPECT_TRUE(contains(listed.out, visible_root)) << listed.out;
+  EXPECT_TRUE(contains(history.out, visible_root + "/gone\\x1b[2J")) << history.out;
+
+  json exact = ovelle_json({"largest", dir.string()});
+  std::set<std::string> names;
+  for (const json& f : exact["files"]) names.insert(f["name"].get<std::string>());
+  for (const Case& c : cases) EXPECT_TRUE(names.count(c.name)) << c.visible;
+  EXPECT_EQ(ovelle_json({"snapshots"})[0]["root"], dir.string());
+  ProgramRun csv = ovelle({"--csv", "largest", dir.string()});
+  for (const Case& c : cases) EXPECT_TRUE(contains(csv.out, dir.string() + "/" + c.name)) << c.visible << "\n" << csv.out;
+}
+
+TEST_F(Cli, SnapshotsOfOneMinuteAreOrderedByTheirScanTimes) {
+  // The later save's name sorts first ("..._1000" < "..._900"): only the recorded times tell.
+  std::string older, newer;
+  for (int attempt = 0; attempt < 3 && newer.empty(); ++attempt) {
+    fs::remove_all(snapshot_folder());
+    fs::remove_all(tree_.path() / "data");
+    write_file(tree_.path() / "data" / "a.bin", std::string(900, 'x'));
+    ASSERT_EQ(ovelle({"scan", "data", "--save"}).exit_code, 0);
+    write_file(tree_.path() / "data" / "b.bin", std::string(100, 'x'));
+    ASSERT_EQ(ovelle({"scan", "data", "--save"}).exit_code, 0);
+    std::vector<std::string> files = snapshot_files();
+    ASSERT_EQ(files.size(), 2u);
+    // Saved in two different minutes the names would not sort against the times: again.
+    if (files[0].substr(0, 14) != files[1].substr(0, 14)) continue;
+    newer = stem_of_file(files[0]);
+    older = stem_of_file(files[1]);
+  }
+  ASSERT_TRUE(newer.ends_with("_1000") && older.ends_with("_900")) << newer << " " << older;
+
+  EXPECT_EQ(ovelle_json({"snapshots"})[0]["name"], newer);
+  json latest = ovelle_json({"scan", "data", "--compare", "latest"});
+  EXPECT_EQ(latest["compared_with"], newer);
+  EXPECT_EQ(latest["changes"]["items"].size(), 0u) << latest;
+  json changes = ovelle_json({"changes", older});
+  EXPECT_EQ(changes["to"], newer);
+  ASSERT_EQ(changes["changes"]["items"].size(), 1u) << changes;
+  EXPECT_EQ(changes["changes"]["items"][0]["kind"], "new") << changes;
+  json pruned = ovelle_json({"prune", "--keep-last", "1"});
+  ASSERT_EQ(pruned["deleted"].size(), 1u);
+  EXPECT_EQ(pruned["deleted"][0]["name"], older);
+  EXPECT_EQ(snapshot_files(), std::vector<std::string>{newer + ".db"});
+}
+
+TEST_F(Cli, FilesWhoseNamesAreNotUtf8KeepIdsOfTheirOwn) {
+  for (int i = 0; i < 6; ++i) write_file(tree_.path() / "bad" / (std::string("f") + static_cast<char>(0x80 + i)), std::string(100 * (i + 1), 'x'));
+  write_file(tree_.path() / "bad" / "plain.txt", "x");
+  ASSERT_EQ(ovelle({"scan", "bad", "--save"}).exit_code, 0);
+  json compared = ovelle_json({"scan", "bad", "--compare", "latest"});
+  EXPECT_EQ(compared["changes"]["items"].size(), 0u) << compared;
+  EXPECT_EQ(compared["changes"]["size"], compared["changes"]["prev_size"]) << compared;
 }
 
 }  // namespace
