@@ -112,16 +112,16 @@ TEST_F(CraftedSnapshot, EveryDoorAnswersAnErrorAndLivesOn) {
   struct Damage {
     const char* name;
     std::function<void(CraftedSnapshot&)> apply;
-    // Only the info record lies: a compared listing, which never reads it, answers from the
-    // rows and names, which are whole.
-    bool listing_intact = false;
+    // The snapshot table is whole, only the info record or the names lie: a compared listing
+    // of a folder whose entries all match answers from the table alone.
+    bool rows_intact = false;
   };
   auto sql = [](std::string statement) { return [statement](CraftedSnapshot& t) { exec_sql(t.snapshot(), statement); }; };
   const Damage damages[] = {
       {"entry count -1", sql("UPDATE snapshot_info SET entry_count = -1"), true},
       {"entry count 2^33", sql("UPDATE snapshot_info SET entry_count = 8589934592"), true},
       {"entry count 2^40", sql("UPDATE snapshot_info SET entry_count = 1099511627776"), true},
-      {"damaged blob", sql("UPDATE dir_children SET entries = substr(entries, 1, length(entries) - 3)")},
+      {"damaged blob", sql("UPDATE dir_children SET entries = substr(entries, 1, length(entries) - 3)"), true},
       {"FIFO", [](CraftedSnapshot& t) {
          fs::remove(t.snapshot());
          ASSERT_EQ(mkfifo(t.snapshot().c_str(), 0600), 0);
@@ -160,7 +160,7 @@ TEST_F(CraftedSnapshot, EveryDoorAnswersAnErrorAndLivesOn) {
       if (name == "ovelle changes")
         EXPECT_EQ(r.exit_code, 1) << r.out;
       else
-        EXPECT_TRUE(last_answer(r.out).contains(name == "compared listing" && damage.listing_intact ? "ok" : "err")) << r.out;
+        EXPECT_TRUE(last_answer(r.out).contains(name == "compared listing" && damage.rows_intact ? "ok" : "err")) << r.out;
     }
   }
 }

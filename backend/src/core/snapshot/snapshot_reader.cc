@@ -173,8 +173,13 @@ Result<std::optional<SnapshotNames>> read_snapshot_names(const fs::path& file) {
   Result<SnapshotInfo> info = read_info(*c);
   if (!info) return info.error();
   names.info = std::move(*info);
-  // The info record's count sizes the buffers, so a million rows are not copied again and again.
-  names.blobs.reserve(names.info.entry_count / 4 + 1);
+  // Sized by the rows really there, so a million are not copied again and again. Never by the
+  // info record's count: a crafted file can claim any number there.
+  Result<sqlite3_stmt*> count = c->prepare(kCountChildren);
+  if (!count) return count.error();
+  Result<bool> counted = c->step(*count);
+  if (!counted) return counted.error();
+  if (*counted) names.blobs.reserve(static_cast<size_t>(std::max<int64_t>(0, sqlite3_column_int64(*count, 0))));
   Result<sqlite3_stmt*> q = c->prepare(kSelectAllChildren);
   if (!q) return q.error();
   for (;;) {

@@ -87,6 +87,7 @@ inline constexpr const char* kHasInfo = "SELECT 1 FROM sqlite_master WHERE type 
 inline constexpr const char* kSelectInfo =
     "SELECT format_version, root_path, saved_for, scan_finished, entry_count FROM snapshot_info ORDER BY rowid LIMIT 1";
 inline constexpr const char* kSelectChildren = "SELECT entries FROM dir_children WHERE dir_id == ?1";
+inline constexpr const char* kCountChildren = "SELECT count(*) FROM dir_children";
 inline constexpr const char* kSelectAllChildren = "SELECT dir_id, entries FROM dir_children ORDER BY dir_id";
 inline constexpr const char* kSelectById = "SELECT * FROM snapshot WHERE id == ?1";
 inline constexpr const char* kSelectByParent = "SELECT * FROM snapshot WHERE parent_id == ?";

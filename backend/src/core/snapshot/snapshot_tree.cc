@@ -14,6 +14,8 @@ namespace {
 
 // A NameRef holds lengths below 2^20; no file system allows names near that.
 constexpr uint64_t kLongestName = (uint64_t{1} << 20) - 1;
+// A child record's kind, id, size, two times and name length, with an empty name.
+constexpr size_t kSmallestRecord = 1 + 8 + 1 + 8 + 8 + 1;
 
 CommandError damaged(uint64_t dir_id) {
   return CommandError::sqlite("The names of directory " + std::to_string(stored_id(dir_id)) +
@@ -26,8 +28,11 @@ Result<std::unique_ptr<ScanTree>> rebuild_tree(const SnapshotNames& names) {
   auto tree = std::make_unique<ScanTree>();
   tree->root_path = names.info.root_path;
   tree->scan_finished = names.info.scan_finished;
-  tree->dirs.reserve(names.blobs.size());
-  tree->files.reserve(names.info.entry_count > names.blobs.size() ? names.info.entry_count - names.blobs.size() : 0);
+  // Every entry is a record of at least kSmallestRecord bytes in some blob, so the blobs bound
+  // how many there can be; the info record's count is only checked against them at the end.
+  const size_t most_entries = names.bytes.size() / kSmallestRecord;
+  tree->dirs.reserve(std::min(names.blobs.size(), most_entries));
+  tree->files.reserve(std::min<uint64_t>(names.info.entry_count, most_entries));
   tree->names.reserve(names.bytes.size() / 3);
 
   std::vector<ChildRecord> records;
@@ -63,7 +68,6 @@ Result<std::unique_ptr<ScanTree>> rebuild_tree(const SnapshotNames& names) {
         if (r.is_dir) continue;
         std::optional<NameRef> name = add_name(r.name);
         if (!name) return damaged(id);
-        name->path_not_unicode = r.id == kInvalidPathFileId;
         tree->files.push_back({.name = *name, .size = r.size, .created = r.created, .modified = r.modified});
         ++links.num_files;
       }
@@ -82,6 +86,9 @@ Result<std::unique_ptr<ScanTree>> rebuild_tree(const SnapshotNames& names) {
     d.first_file = links.first_file;
     d.num_files = links.num_files;
   }
+  if (tree->dirs.size() + tree->files.size() != names.info.entry_count)
+    return CommandError::sqlite("The snapshot is damaged: it records " + std::to_string(names.info.entry_count) +
+                                " entries but holds " + std::to_string(tree->dirs.size() + tree->files.size()));
   return tree;
 }
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/base/host_path.h"
@@ -14,7 +15,7 @@ namespace {
 // Readers never create or change a file; writers create a missing one. URI names are taken so
 // that the immutable fallback can be asked for; NOFOLLOW keeps a planted link from redirecting
 // a connection to a file elsewhere.
-constexpr int kReadFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+constexpr int kReadFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
 constexpr int kWriteFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
 
 // The first connection to a WAL file rebuilds its index under a brief lock; a reader that
@@ -25,6 +26,15 @@ constexpr int kBusyWaitMs = 5000;
 bool needs_immutable_read(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN;
+}
+
+/// An error when `file` is there but is no regular file. A pipe of the snapshot's name would
+/// hold the reader until something writes to it, and a link or a device could be anything.
+std::optional<CommandError> unreadable_kind(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::file_type type = std::filesystem::symlink_status(file, ec).type();
+  if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::not_found) return std::nullopt;
+  return CommandError::sqlite("unable to open database file: " + native_text(file.filename()) + " is not a regular file");
 }
 
 }  // namespace
@@ -63,11 +73,13 @@ Result<SqliteConnection> SqliteConnection::open(const std::string& name, int fla
 }
 
 Result<SqliteConnection> SqliteConnection::open_for_reading(const std::filesystem::path& file) {
+  std::filesystem::path log = file;
+  log += "-wal";
+  for (const std::filesystem::path& p : {file, log})
+    if (std::optional<CommandError> refused = unreadable_kind(p)) return *refused;
   // Without a log beside it the file holds every committed page, so reading it immutable gives
   // the same rows and, unlike a read-only connection in WAL mode, leaves no log or index file
   // behind. Published snapshots are replaced by a rename, never changed in place.
-  std::filesystem::path log = file;
-  log += "-wal";
   std::error_code ec;
   if (std::filesystem::symlink_status(log, ec).type() == std::filesystem::file_type::not_found) {
     // An unopenable file gives the message a plain open gives ("unable to open database file").
