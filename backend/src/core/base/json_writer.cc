@@ -2,10 +2,19 @@
 
 #include <charconv>
 
+#include "core/base/utf8.h"
+
 namespace ovelle {
 
 void append_json_string(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
+  // JSON is Unicode: a name that is not UTF-8 (a root or a file name from the disk) goes out in
+  // its lossy form, as the ids of such names already treat it, or no reader could parse the answer.
+  std::string lossy;
+  if (!is_valid_utf8(s)) {
+    lossy = to_lossy_utf8(s);
+    s = lossy;
+  }
   out.push_back('"');
   size_t run = 0;
   for (size_t i = 0; i < s.size(); ++i) {

@@ -34,7 +34,8 @@ class JsonWriter {
   bool need_comma_ = false;
 };
 
-/// Writes `s` as a JSON string literal (quotes included) onto `out`.
+/// Writes `s` as a JSON string literal (quotes included) onto `out`; bytes that are not UTF-8
+/// are written in the lossy form (U+FFFD).
 void append_json_string(std::string& out, std::string_view s);
 
 }  // namespace ovelle

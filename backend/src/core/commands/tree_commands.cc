@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <tuple>
 
 #include "core/base/local_time.h"
 #include "core/query/dir_compare.h"
@@ -151,8 +152,12 @@ Result<std::vector<SnapshotFileInfo>> list_snapshot_files(ScanState& state) { re
 Result<std::vector<CatalogueEntry>> snapshots_newest_first(ScanState& state) {
   Result<std::vector<CatalogueEntry>> all = catalogue_snapshots(folder_of(state));
   if (!all) return all.error();
-  std::stable_sort(all->begin(), all->end(), [](const CatalogueEntry& a, const CatalogueEntry& b) {
-    return a.name.stamp != b.name.stamp ? a.name.stamp > b.name.stamp : a.name.stem > b.name.stem;
+  // Names tell the minute only: within one, the recorded scan times decide, and names only
+  // for files that do not record theirs.
+  auto finished = [](const CatalogueEntry& e) { return e.info ? e.info->scan_finished : FileTime{0}; };
+  std::stable_sort(all->begin(), all->end(), [&](const CatalogueEntry& a, const CatalogueEntry& b) {
+    const FileTime fa = finished(a), fb = finished(b);
+    return std::tie(a.name.stamp, fa, a.name.stem) > std::tie(b.name.stamp, fb, b.name.stem);
   });
   return all;
 }

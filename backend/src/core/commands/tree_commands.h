@@ -72,8 +72,8 @@ TreeCounts tree_counts(ScanState& state);
 /// The catalogue of the snapshot folder, in the folder's order (the page's own record).
 Result<std::vector<SnapshotFileInfo>> list_snapshot_files(ScanState& state);
 
-/// Every snapshot with what its name and info record say, newest first (one minute's by stem,
-/// the greater first).
+/// Every snapshot with what its name and info record say, newest first: one minute's by when
+/// their scans ended, and by stem (the greater first) where a file does not record that.
 Result<std::vector<CatalogueEntry>> snapshots_newest_first(ScanState& state);
 
 /// Deletes the snapshot `stem` (delete_snapshot); a comparison still using it learns so once.

@@ -47,7 +47,7 @@ void keep_newest_per_bucket(const std::vector<const DatedSnapshot*>& newest_firs
 auto newest_first_order(const DatedSnapshot* a, const DatedSnapshot* b) {
   auto rank = [](const DatedSnapshot* s) {
     const LocalDateTime& t = s->saved;
-    return std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second, s->stem);
+    return std::tie(t.year, t.month, t.day, t.hour, t.minute, t.second, s->finished, s->stem);
   };
   return rank(a) > rank(b);
 }

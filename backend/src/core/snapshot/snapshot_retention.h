@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,13 @@ struct DatedSnapshot {
   std::string stem;
   std::string root;  // snapshots are kept or dropped among those of the same root
   LocalDateTime saved;
+  int64_t finished = 0;  // when its scan ended (ns since 1970); 0 for files that do not record it
 };
 
 /// The stems to delete, newest first. Each root is handled on its own, and the newest snapshot
 /// of every root is always kept, whatever the policy: pruning must never leave a root without
-/// its latest state. Snapshots saved in the same minute are ordered by stem.
+/// its latest state. Snapshots saved in the same minute are ordered by when their scans ended, and
+/// by stem where a file does not record that.
 std::vector<std::string> snapshots_to_prune(std::vector<DatedSnapshot> snapshots, const RetentionPolicy& policy);
 
 }  // namespace ovelle

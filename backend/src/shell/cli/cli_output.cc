@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/size_text.h"
+#include "core/base/utf8.h"
 
 namespace ovelle::cli {
 
@@ -38,6 +39,59 @@ std::string terminal_path(std::string_view path, size_t width) {
   if (chars.size() > width) first = width > ellipsis.size() ? chars.size() - (width - ellipsis.size()) : chars.size();
   std::string out = first > 0 ? ellipsis.substr(0, std::min(width, ellipsis.size())) : "";
   for (size_t i = first; i < chars.size(); ++i) out += chars[i];
+  return out;
+}
+
+namespace {
+
+/// Code points that change how the text around them is shown without being seen themselves.
+bool is_invisible_mark(char32_t c) {
+  return (c >= 0x80 && c <= 0x9f) ||                    // C1 controls
+         c == 0x061c || c == 0x200e || c == 0x200f ||   // bidirectional marks
+         (c >= 0x202a && c <= 0x202e) ||                // embeddings and overrides
+         (c >= 0x2066 && c <= 0x2069) ||                // isolates
+         c == 0x200b || c == 0x2028 || c == 0x2029 || c == 0xfeff;
+}
+
+}  // namespace
+
+std::string visible_text(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto hex = [&](const char* prefix, uint32_t v, int digits) {
+    out += prefix;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(v >> shift) & 15];
+  };
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      if (c == '\n') out += "\\n";
+      else if (c == '\r') out += "\\r";
+      else if (c == '\t') out += "\\t";
+      else hex("\\x", c, 2);
+      ++i;
+      continue;
+    }
+    const size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (n == 1 || i + n > text.size() || !is_valid_utf8(text.substr(i, n))) {
+      hex("\\x", c, 2);
+      ++i;
+      continue;
+    }
+    char32_t cp = c & (0x7f >> n);
+    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+    if (is_invisible_mark(cp))
+      hex("\\u", cp, 4);
+    else
+      out.append(text.substr(i, n));
+    i += n;
+  }
   return out;
 }
 
@@ -78,7 +132,8 @@ void Table::add(std::vector<std::string> row) {
   rows_.push_back(std::move(row));
 }
 
-std::string csv_field(const std::string& text) {
+std::string csv_field(const std::string& exact) {
+  const std::string text = to_lossy_utf8(exact);
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
   for (char c : text) {
@@ -116,9 +171,15 @@ void Table::print(std::ostream& out, bool csv) const {
     for (const auto& row : rows_) line(row);
     return;
   }
+  std::vector<std::vector<std::string>> shown;
+  shown.reserve(rows_.size());
+  for (const auto& row : rows_) {
+    std::vector<std::string>& cells = shown.emplace_back();
+    for (const std::string& cell : row) cells.push_back(visible_text(cell));
+  }
   std::vector<size_t> width(titles_.size());
   for (size_t i = 0; i < titles_.size(); ++i) width[i] = display_width(titles_[i]);
-  for (const auto& row : rows_)
+  for (const auto& row : shown)
     for (size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], display_width(row[i]));
   auto line = [&](const std::vector<std::string>& cells) {
     std::string text;
@@ -131,7 +192,7 @@ void Table::print(std::ostream& out, bool csv) const {
     out << text << "\n";
   };
   line(titles_);
-  for (const auto& row : rows_) line(row);
+  for (const auto& row : shown) line(row);
 }
 
 }  // namespace ovelle::cli

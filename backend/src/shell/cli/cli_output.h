@@ -32,6 +32,19 @@ std::string duration_text(double seconds);
 /// "..." so that its last folders stay readable.
 std::string terminal_path(std::string_view path, size_t width);
 
+/// `text` as a terminal may show it: control characters (C0, DEL, C1), the marks that reorder
+/// or hide text (bidirectional overrides and isolates, zero-width marks) and bytes that are not
+/// UTF-8 are written as escapes ("\x1b", "\n", "\u202e", "\xff"), so a name cannot move the
+/// cursor, retitle the window, plant a link or pass for another name.
+std::string visible_text(std::string_view text);
+
+/// A JSON answer as printed by --json: indented, and any text that is not UTF-8 in its lossy
+/// form.
+template <class Json>
+std::string json_text(const Json& value) {
+  return value.dump(2, ' ', false, Json::error_handler_t::replace);
+}
+
 /// Rows under a header, printed with aligned columns (numbers to the right) or as CSV.
 class Table {
  public:
@@ -47,7 +60,8 @@ class Table {
   std::vector<std::vector<std::string>> rows_;
 };
 
-/// One CSV field: quoted when it holds a comma, a quote or a line break.
+/// One CSV field: quoted when it holds a comma, a quote or a line break; the exact text, in its
+/// lossy form where it is not UTF-8.
 std::string csv_field(const std::string& text);
 
 }  // namespace ovelle::cli

@@ -56,7 +56,10 @@ Result<std::vector<SnapshotEntry>> Session::snapshots() {
   for (const CatalogueEntry& e : *listed) {
     SnapshotEntry s;
     s.name = e.name.stem;
-    if (e.info) s.root = e.info->root_path;
+    if (e.info) {
+      s.root = e.info->root_path;
+      s.finished = e.info->scan_finished;
+    }
     s.time = format_date_time(e.name.saved);
     s.sort_key = e.name.stamp;
     s.size = e.name.root_size;

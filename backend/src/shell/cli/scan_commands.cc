@@ -16,7 +16,7 @@ using json = nlohmann::ordered_json;  // answers keep the key order of the wire
 namespace fs = std::filesystem;
 
 int fail(const std::string& message) {
-  std::cerr << "ovelle: " << message << "\n";
+  std::cerr << "ovelle: " << visible_text(message) << "\n";
   return 1;
 }
 
@@ -107,7 +107,7 @@ int scan_command(Session& s, const ScanOptions& o) {
     out["snapshot"] = saved ? json(*saved) : json(nullptr);
     out["compared_with"] = base ? json(base->name) : json(nullptr);
     out["changes"] = changes ? record_json(*changes) : json(nullptr);
-    std::cout << out.dump(2) << "\n";
+    std::cout << json_text(out) << "\n";
     return 0;
   }
   if (style.csv) {
@@ -118,7 +118,7 @@ int scan_command(Session& s, const ScanOptions& o) {
     t.print(std::cout, true);
     return 0;
   }
-  std::cout << path << "\n";
+  std::cout << visible_text(path) << "\n";
   std::cout << "Size     " << size_cell(size, style) << "\n";
   std::cout << "Holds    " << count_text(files) << (files == 1 ? " file" : " files") << " in " << count_text(folders)
             << (folders == 1 ? " folder" : " folders") << "\n";
@@ -146,11 +146,11 @@ int largest_command(Session& s, const LargestOptions& o) {
     out["path"] = path;
     out["files"] = json::array();
     for (const LargestFile& f : *files) out["files"].push_back(record_json(f));
-    std::cout << out.dump(2) << "\n";
+    std::cout << json_text(out) << "\n";
     return 0;
   }
   if (files->empty() && !style.csv) {
-    std::cout << "No files below " << path << ".\n";
+    std::cout << "No files below " << visible_text(path) << ".\n";
     return 0;
   }
   Table t({">SIZE", "MODIFIED", "PATH"});

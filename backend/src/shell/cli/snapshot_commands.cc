@@ -42,7 +42,7 @@ int snapshots_command(Session& s) {
   if (style.json) {
     json out = json::array();
     for (const SnapshotEntry& e : *all) out.push_back(snapshot_json(e));
-    std::cout << out.dump(2) << "\n";
+    std::cout << json_text(out) << "\n";
     return 0;
   }
   if (all->empty() && !style.csv) {
@@ -63,11 +63,11 @@ int history_command(Session& s, const std::string& typed) {
   if (style.json) {
     json out = json::array();
     for (const HistoryPoint& p : *points) out.push_back({{"date", p.date}, {"size", p.size}});
-    std::cout << out.dump(2) << "\n";
+    std::cout << json_text(out) << "\n";
     return 0;
   }
   if (points->empty() && !style.csv) {
-    std::cout << "No snapshot holds " << path << ".\n";
+    std::cout << "No snapshot holds " << visible_text(path) << ".\n";
     return 0;
   }
   Table t({"DATE", ">SIZE"});
@@ -104,7 +104,7 @@ int changes_command(Session& s, const ChangesOptions& o) {
     out["from"] = from->name;
     out["to"] = to.name;
     out["changes"] = record_json(*report);
-    std::cout << out.dump(2) << "\n";
+    std::cout << json_text(out) << "\n";
     return 0;
   }
   if (!style.csv)
@@ -120,7 +120,7 @@ int delete_command(Session& s, const std::string& name) {
   Status deleted = delete_snapshot_file(s.state(), found->name);
   if (!deleted) return fail(error_message(deleted.error()));
   if (s.style().json)
-    std::cout << json{{"deleted", found->name}}.dump(2) << "\n";
+    std::cout << json_text(json{{"deleted", found->name}}) << "\n";
   else
     std::cout << "Deleted " << found->name << "\n";
   return 0;
@@ -135,7 +135,7 @@ int prune_command(Session& s, const RetentionPolicy& policy, bool dry_run) {
   for (const SnapshotEntry& e : *all) {
     Result<LocalDateTime> saved = parse_stamp(std::to_string(e.sort_key));
     if (!saved) return fail("cannot read the date of " + e.name);
-    dated.push_back({e.name, retention_group(e), *saved});
+    dated.push_back({e.name, retention_group(e), *saved, e.finished});
   }
   std::vector<std::string> doomed = snapshots_to_prune(dated, policy);
 
@@ -160,7 +160,7 @@ int prune_command(Session& s, const RetentionPolicy& policy, bool dry_run) {
     out["deleted"] = json::array();
     for (const SnapshotEntry& e : done) out["deleted"].push_back(snapshot_json(e));
     out["kept"] = kept;
-    std::cout << out.dump(2) << "\n";
+    std::cout << json_text(out) << "\n";
   } else if (style.csv) {
     Table t({"NAME", "ROOT", "TIME", ">SIZE"});
     for (const SnapshotEntry& e : done) t.add(snapshot_row(e, style));
@@ -176,7 +176,7 @@ int prune_command(Session& s, const RetentionPolicy& policy, bool dry_run) {
     std::cout << (done.empty() ? "Nothing to delete; " : "") << "kept " << kept << (kept == 1 ? " snapshot" : " snapshots")
               << ".\n";
   }
-  for (const std::string& f : failures) std::cerr << "ovelle: " << f << "\n";
+  for (const std::string& f : failures) std::cerr << "ovelle: " << visible_text(f) << "\n";
   return failures.empty() ? 0 : 1;
 }
 
