@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 #include "test_support.h"
 
 namespace ovelle {

@@ -136,19 +136,24 @@ TEST(DiskScan, ChildIdsJoinTheRootTextAsGiven) {
   EXPECT_EQ(id_of(*t, *find_file(*t, t->root(), "f")), path_id(with_slash + "f"));
 }
 
-TEST(DiskScan, NamesThatAreNotUnicodeBecomeLossyAndFilesShareTheFallbackId) {
+TEST(DiskScan, NamesThatAreNotUnicodeKeepTheirBytesAndIdsOfTheirOwn) {
   TempDir tmp;
   const std::string root = (tmp / "r").string();
   write_file(root + "/bad\xff/inner", "1");
   write_file(root + "/f\xfe", "22");
+  write_file(root + "/f\xfd", "333");
   std::unique_ptr<ScanTree> t = scan(host_system(), root);
   ASSERT_TRUE(t);
-  const Dir& bad = subdir(*t, t->root(), "bad\xEF\xBF\xBD");
-  EXPECT_EQ(id_of(*t, bad), path_id(root + "/bad\xEF\xBF\xBD"));
-  EXPECT_EQ(id_of(*t, *find_file(*t, bad, "inner")), kInvalidPathFileId);
-  const FileNode* f = find_file(*t, t->root(), "f\xEF\xBF\xBD");
-  ASSERT_TRUE(f);
-  EXPECT_EQ(id_of(*t, *f), kInvalidPathFileId);
+  const Dir& bad = subdir(*t, t->root(), "bad\xff");
+  EXPECT_EQ(id_of(*t, bad), path_id(root + "/bad\xff"));
+  EXPECT_EQ(id_of(*t, *find_file(*t, bad, "inner")), path_id(root + "/bad\xff/inner"));
+  // The page knows the lossy form only, and finds the folder by it.
+  EXPECT_EQ(t->find_subdir(t->root(), "bad\xEF\xBF\xBD"), &bad);
+  const FileNode* f = find_file(*t, t->root(), "f\xfe");
+  const FileNode* g = find_file(*t, t->root(), "f\xfd");
+  ASSERT_TRUE(f && g);
+  EXPECT_EQ(id_of(*t, *f), path_id(root + "/f\xfe"));
+  EXPECT_NE(id_of(*t, *f), id_of(*t, *g));
 }
 
 TEST(DiskScan, ARootThatLinksToADirectoryIsFollowed) {

@@ -30,11 +30,13 @@ TEST(PathId, IsCaseSensitive) {
   EXPECT_NE(path_id("C:\\"), path_id("c:\\"));
 }
 
-TEST(PathId, InvalidUnicodeFilesShareTheFallbackAndDirectoriesHashTheLossyForm) {
-  const std::string bad = "/data/caf\xe9";
-  EXPECT_EQ(file_path_id(bad), kInvalidPathFileId);
-  EXPECT_EQ(file_path_id("/data/caf\xc3\xa9"), path_id("/data/caf\xc3\xa9"));
-  EXPECT_EQ(dir_path_id(bad), path_id("/data/caf\xef\xbf\xbd"));
+TEST(PathId, PathsThatAreNotUnicodeHashTheirOwnBytes) {
+  // Two names that differ only in bytes that are not UTF-8 have one lossy form, but two ids;
+  // neither is the id of the lossy form, which a real name could have.
+  const std::string bad = "/data/caf\xe9", worse = "/data/caf\xe8";
+  EXPECT_NE(path_id(bad), path_id(worse));
+  EXPECT_NE(path_id(bad), path_id("/data/caf\xef\xbf\xbd"));
+  EXPECT_EQ(path_id(bad), path_id(std::string("/data/caf\xe9")));
 }
 
 TEST(JoinPath, InsertsASeparatorOnlyWhenMissing) {

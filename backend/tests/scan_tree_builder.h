@@ -52,9 +52,7 @@ inline ScanTree build_tree(const std::string& root_path, const EntryShape& root)
     }
     for (const EntryShape& c : d.shape->children) {
       if (!c.dir) {
-        NameRef name = t.add_name(c.name);
-        name.path_not_unicode = file_path_id(join_path(d.path, c.name)) == kInvalidPathFileId;
-        t.files.push_back({name, c.size});
+        t.files.push_back({t.add_name(c.name), c.size});
         ++files;
       }
     }

@@ -20,14 +20,13 @@ using testing::dir;
 using testing::file;
 
 ScanTree timed_tree() {
-  ScanTree t = build_tree("/srv/data", dir("data", {file("a.txt", 10), file("zero", 0),
+  ScanTree t = build_tree("/srv/data", dir("data", {file("a.txt", 10), file("zero\xff", 0),
                                                     dir("docs", {file("c.pdf", 300), dir("empty"), dir("deep", {file("x", 1)})}),
                                                     dir("pics", {file("d.jpg", 5), file("ü.png", 7)})}));
   FileTime t0 = 1'700'000'000'000'000'000;
   for (Dir& d : t.dirs) d.created = t0++, d.modified = -(t0++);
   for (FileNode& f : t.files) f.created = t0++, f.modified = t0++;
-  // As if its name had not been Unicode on disk: it has the shared id, and must keep it.
-  t.files[1].name.path_not_unicode = 1;
+  // "zero\xff" is not UTF-8: it must come back with the same bytes and so the same id.
   t.scan_finished = 1'700'000'999'000'000'001;
   return t;
 }

@@ -304,16 +304,16 @@ TEST(SaveTree, EveryRowAndEveryNameArriveWhenWrittenInGroups) {
   }
 }
 
-TEST(SaveTree, FilesSharingTheFallbackIdGiveOneRow) {
+TEST(SaveTree, NamesThatAreNotUtf8GiveARowEach) {
   TempDir dir_;
-  // Two file names that are not UTF-8 share one id; the save must not fail on it.
-  ScanTree t = build_tree("/x", dir("x", {file("bad\xff", 1), dir("y", {file("worse\xfe", 2)})}));
-  ASSERT_EQ(id_of(t, t.files[0]), kInvalidPathFileId);
-  ASSERT_EQ(id_of(t, t.files[1]), kInvalidPathFileId);
+  // One lossy form ("bad\uFFFD") for all three names, but three ids and three rows.
+  ScanTree t = build_tree("/x", dir("x", {file("bad\xff", 1), file("bad\xfe", 2), dir("y", {file("bad\xfd", 3)})}));
   ASSERT_TRUE(save_tree(t, dir_ / "f.db"));
   std::set<Row> rows = rows_in(dir_ / "f.db");
-  EXPECT_EQ(rows.size(), 3u);
-  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const Row& r) { return std::get<0>(r) == stored(kInvalidPathFileId); }), 1);
+  EXPECT_EQ(rows.size(), 5u);
+  for (const char* path : {"/x/bad\xff", "/x/bad\xfe", "/x/y/bad\xfd"})
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const Row& r) { return std::get<0>(r) == stored(path_id(path)); }), 1)
+        << path;
 }
 
 TEST(SaveTree, DepthIsBoundedByMemoryNotTheCallStack) {

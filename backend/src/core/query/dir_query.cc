@@ -35,7 +35,7 @@ Result<DirListing> list_or_compare(const ScanTree& tree, const std::filesystem::
       return CommandError::general("Requested query path has word " + path_list[i] +
                                    " which was not found in that directory");
     dir = sub;
-    append_path(path, path_list[i]);
+    append_path(path, tree.name(*sub));  // the name as found on disk: ids are formed from it
   }
   if (!compare) return largest ? list_largest_children(tree, *dir, path, *largest) : list_children(tree, *dir, path);
   return compare_children(folder, tree, *dir, path, stem, cache, named);

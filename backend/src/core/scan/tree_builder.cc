@@ -16,10 +16,6 @@ DirToken make_token(unsigned worker, size_t local) { return (static_cast<DirToke
 unsigned token_worker(DirToken t) { return static_cast<unsigned>(t >> kLocalBits); }
 size_t token_local(DirToken t) { return t & ((DirToken(1) << kLocalBits) - 1); }
 
-std::string lossy_name(std::string_view name) {
-  return is_valid_utf8(name) ? std::string(name) : to_lossy_utf8(name);
-}
-
 /// Removes the directories marked in `unlisted` and every trace of them in their parents'
 /// counts. Compacting in place keeps each parent's remaining children contiguous, because only
 /// removed records lay between them.
@@ -106,8 +102,8 @@ std::string scan_root_name(std::string_view root_path) {
     if (!component.empty() && component != ".") last = component;
     i = end + 1;
   }
-  if (last.empty() || last == "..") return to_lossy_utf8(root_path);
-  return lossy_name(last);
+  if (last.empty() || last == "..") return std::string(root_path);
+  return std::string(last);
 }
 
 TreeBuilder::TreeBuilder(std::string root_path, unsigned workers)
@@ -131,14 +127,13 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
   l.first_subdir = static_cast<uint32_t>(p.dirs.size());
   l.first_file = static_cast<uint32_t>(p.files.size());
 
-  const bool path_unicode = is_valid_utf8(path);
   for (size_t i = 0; i < entries.entries.size(); ++i) {
     const DirectoryEntries::Entry& e = entries.entries[i];
     const EntryAttributes& a = e.attributes;
     if (a.kind == EntryKind::Link) continue;  // counted by the walk, never recorded
     std::string_view name = entries.name(e);
-    const bool name_unicode = is_valid_utf8(name);
-    const NameRef stored = p.names.add(name_unicode ? name : std::string_view(to_lossy_utf8(name)));
+    // As found on disk: the id is the hash of these bytes (answers show the lossy form).
+    const NameRef stored = p.names.add(name);
     if (a.kind == EntryKind::Directory) {
       Dir d;
       d.name = stored;
@@ -151,7 +146,6 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
     } else {
       FileNode f;
       f.name = stored;
-      f.name.path_not_unicode = !path_unicode || !name_unicode;
       f.size = a.size;
       f.created = a.created_ns;
       f.modified = a.modified_ns;

@@ -3,7 +3,6 @@
 #include <xxhash.h>
 
 #include "core/base/host_path.h"
-#include "core/base/utf8.h"
 
 namespace ovelle {
 
@@ -12,15 +11,6 @@ constexpr uint64_t kPathIdSeed = 420;
 }
 
 uint64_t path_id(std::string_view path) { return XXH64(path.data(), path.size(), kPathIdSeed); }
-
-uint64_t dir_path_id(std::string_view full_path) {
-  if (is_valid_utf8(full_path)) return path_id(full_path);
-  return path_id(to_lossy_utf8(full_path));
-}
-
-uint64_t file_path_id(std::string_view full_path) {
-  return is_valid_utf8(full_path) ? path_id(full_path) : kInvalidPathFileId;
-}
 
 std::string join_path(std::string_view parent, std::string_view child) {
   std::string out;

@@ -25,15 +25,16 @@ uint32_t ScanTree::links(const FileNode& f) const {
 const Dir* ScanTree::find_subdir(const Dir& d, std::string_view wanted) const {
   for (const Dir* s = subdirs_begin(d); s != subdirs_end(d); ++s)
     if (name(*s) == wanted) return s;
+  for (const Dir* s = subdirs_begin(d); s != subdirs_end(d); ++s)
+    if (!is_valid_utf8(name(*s)) && to_lossy_utf8(name(*s)) == wanted) return s;
   return nullptr;
 }
 
-std::string ScanTree::root_id_path() const { return to_lossy_utf8(root_path); }
+std::string ScanTree::root_id_path() const { return root_path; }
 
 uint64_t ScanTree::dir_id(std::string_view path) { return path_id(path); }
 
 uint64_t ScanTree::file_id(std::string_view dir_path, const FileNode& f) const {
-  if (f.name.path_not_unicode) return kInvalidPathFileId;
   return path_id(join_path(dir_path, name(f)));
 }
 

@@ -14,9 +14,6 @@ using FileTime = int64_t;
 struct NameRef {
   uint64_t offset : 43 = 0;
   uint64_t length : 20 = 0;
-  // Files only: the full path as found on disk was not UTF-8, so the file has the shared id
-  // kInvalidPathFileId. The stored name is already lossy and cannot tell.
-  uint64_t path_not_unicode : 1 = 0;
 };
 
 // No entry stores its id: an id is the hash of the entry's full path (see path_id.h), formed
@@ -82,11 +79,13 @@ struct ScanTree {
   /// The number of hard links to `f`: 1 for most files.
   uint32_t links(const FileNode& f) const;
 
-  /// The subdirectory of `d` named exactly `name` (byte for byte), or nullptr.
+  /// The subdirectory of `d` named `name`, byte for byte or, for a name that is not UTF-8, in
+  /// its lossy form (the only form the page knows); nullptr when there is none.
   const Dir* find_subdir(const Dir& d, std::string_view name) const;
 
-  /// The root's path as ids are formed from it: root_path in its lossy Unicode form. A child's
-  /// path is its parent's joined with its name (join_path), the names being lossy already.
+  /// The root's path as ids are formed from it: root_path. A child's path is its parent's
+  /// joined with its name (join_path). Names are kept as found on disk, UTF-8 or not; answers
+  /// show them in their lossy form.
   std::string root_id_path() const;
   /// The id of the directory at `path` (a path formed as root_id_path() says).
   static uint64_t dir_id(std::string_view path);
