@@ -5,9 +5,14 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <optional>
+#include <string>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "core/wire/call_reader.h"
-#include "shell/server/connection_threads.h"
+#include "shell/server/gated_server.h"
 #include "shell/server/server_access.h"
 #include "shell/server/server_events.h"
 
@@ -34,9 +39,35 @@ constexpr const char* kStreamOpen = ": open\n\n";
 constexpr const char* kFolderPickerRefusal =
     "The folder picker is only available in the desktop window. Type the folder's path instead.";
 
-void refuse(httplib::Response& res, int status, const char* why) {
+/// Answers `status` and ends the connection: a refused request may have a body no one read.
+void refuse(httplib::Response& res, int status, const std::string& why) {
   res.status = status;
   res.set_content(why, kTextType);
+  GatedServer::close_after_answer();
+}
+
+/// The body of a call, read up to the call limit whatever its transfer or content encoding
+/// (chunked, gzip): nothing when it is longer, before more than the limit is held.
+std::optional<std::string> read_call_body(const httplib::ContentReader& read, bool& oversize) {
+  std::string body;
+  oversize = false;
+  const bool whole = read([&](const char* data, size_t length) {
+    if (body.size() + length > kMaxCallBytes) {
+      oversize = true;
+      return false;
+    }
+    body.append(data, length);
+    return true;
+  });
+  if (!whole) return std::nullopt;
+  return body;
+}
+
+/// True when the request says it carries a body.
+bool has_body(const httplib::Request& req) {
+  if (req.has_header("Transfer-Encoding")) return true;
+  const std::string length = req.get_header_value("Content-Length");
+  return !length.empty() && length.find_first_not_of('0') != std::string::npos;
 }
 
 /// Socket options of the listening socket. Not the library's: it sets SO_REUSEPORT, with which
@@ -67,7 +98,6 @@ struct WebServer::Impl {
               reply({CommandAnswer::Outcome::Rejected, kFolderPickerRefusal});
             },
             std::move(commands)) {
-    server.new_task_queue = [] { return new ConnectionThreads(kMostConnectionThreads); };
     // An answer leaves as its headers and then its body: with Nagle's delay the body of a small
     // answer waits for the browser's delayed acknowledgement, some 40 ms per call.
     server.set_tcp_nodelay(true);
@@ -78,6 +108,7 @@ struct WebServer::Impl {
     // Refused before the body is read: an oversize call never reaches memory whole.
     server.set_payload_max_length(kMaxCallBytes);
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+      GatedServer::close_after_answer();
       if (res.status != 413) return httplib::Server::HandlerResponse::Unhandled;
       res.set_content(oversize_call_text(), kTextType);
       return httplib::Server::HandlerResponse::Handled;
@@ -85,7 +116,20 @@ struct WebServer::Impl {
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
       return admit(req, res) ? httplib::Server::HandlerResponse::Unhandled : httplib::Server::HandlerResponse::Handled;
     });
-    server.Post(R"(/ipc/(.+))", [this](const httplib::Request& req, httplib::Response& res) { ipc(req, res); });
+    server.Post(R"(/ipc/(.+))", [this](const httplib::Request& req, httplib::Response& res,
+                                       const httplib::ContentReader& read) {
+      bool oversize = false;
+      std::optional<std::string> body = read_call_body(read, oversize);
+      if (!body) {
+        // A declared length past the limit is refused by the library before reading (413 set).
+        if (oversize || res.status == 413)
+          refuse(res, 413, oversize_call_text());
+        else
+          refuse(res, 400, "Bad Request: the call's body could not be read.");
+        return;
+      }
+      ipc(req, *body, res);
+    });
     server.Get("/events", [this](const httplib::Request&, httplib::Response& res) { event_stream(res); });
     server.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { page_file(req, res); });
   }
@@ -100,6 +144,11 @@ struct WebServer::Impl {
       return false;
     }
     const bool is_call = req.path.starts_with("/ipc/");
+    // Only a call has a body; any other is refused before a byte of it is read.
+    if (!is_call && has_body(req)) {
+      refuse(res, 413, "Payload Too Large: only calls (POST /ipc/NAME) carry a body.");
+      return false;
+    }
     if (!is_call && req.path != "/events") return true;
     if (req.has_header("Origin") && !is_own_origin(req.get_header_value("Origin"), host)) {
       refuse(res, 403, "Forbidden: calls are accepted only from this server's own page.");
@@ -117,9 +166,9 @@ struct WebServer::Impl {
     return true;
   }
 
-  void ipc(const httplib::Request& req, httplib::Response& res) {
+  void ipc(const httplib::Request& req, const std::string& call_body, httplib::Response& res) {
     std::string name = req.matches[1];
-    ReadOutcome<nlohmann::json> args = read_arguments(req.body);
+    ReadOutcome<nlohmann::json> args = read_arguments(call_body);
     std::string body;
     if (!args) {
       body = CommandAnswer{CommandAnswer::Outcome::Rejected, args.rejection}.wrapped();
@@ -169,7 +218,7 @@ struct WebServer::Impl {
   std::string bind_failure;
   int port = 0;
   ServerEvents events;
-  httplib::Server server;
+  GatedServer server{kMostConnectionThreads};
   Bridge bridge;  // last: its threads may still publish events while it is destroyed
 };
 
@@ -179,6 +228,15 @@ WebServer::WebServer(ScanState& state, System& system, PageSource page, CommandS
 WebServer::~WebServer() { stop(); }
 
 bool WebServer::bind(int port) {
+#ifndef _WIN32
+  // Every waiting connection holds a descriptor; the usual soft limit of 1,024 would stop the
+  // server from accepting the page's own calls beside a thousand idle ones.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+#endif
   httplib::Server& server = impl_->server;
   int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (bound <= 0) {
@@ -203,7 +261,11 @@ std::string WebServer::url() const {
   return "http://127.0.0.1:" + std::to_string(impl_->port) + "/?token=" + impl_->token;
 }
 
-void WebServer::serve() { impl_->server.listen_after_bind(); }
+void WebServer::serve() {
+  impl_->server.listen_after_bind();
+  // Requests under way end before the bridge they call goes.
+  impl_->server.close_connections();
+}
 
 void WebServer::stop() {
   impl_->events.close_all();
