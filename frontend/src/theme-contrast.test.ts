@@ -57,6 +57,26 @@ function contrast(text: Rgba, ground: Rgba): number {
 
 const white: Rgba = [1, 1, 1, 1]
 
+/**
+ * Every text of an entry row on each ground it can have, plain or selected: the figures (the Prev
+ * column and a change of 0 are figure-muted) on the plain, new and deleted tints, names on theirs.
+ */
+function entryRowTexts(): [string, ...string[]][] {
+  return [[], ['row-selected']].flatMap((row) => {
+    const ground = ['card', ...row]
+    return [
+      ...['size-text', 'figure-muted', 'change-grew', 'change-shrank'].flatMap((text) => [
+        [text, ...ground],
+        [text, ...ground, 'row-new'],
+        [text, ...ground, 'row-deleted'],
+      ]),
+      ['entry-name', ...ground],
+      ['entry-name', ...ground, 'row-new'],
+      ['entry-deleted', ...ground, 'row-deleted'],
+    ] as [string, ...string[]][]
+  })
+}
+
 // [text token, then the layers below it, bottom first]
 const pairs: [string, ...string[]][] = [
   ['foreground', 'background'],
@@ -71,15 +91,8 @@ const pairs: [string, ...string[]][] = [
   ['primary-foreground', 'primary'],
   ['secondary-foreground', 'secondary'],
   ['accent-foreground', 'accent'],
-  ['entry-name', 'card'],
-  ['entry-name', 'card', 'row-selected'],
   ['entry-name', 'card', 'row-hover'],
-  ['entry-name', 'card', 'row-new'],
-  ['entry-deleted', 'card', 'row-deleted'],
-  ['size-text', 'card'],
-  ['figure-muted', 'card'],
-  ['change-grew', 'card', 'row-new'],
-  ['change-shrank', 'card', 'row-deleted'],
+  ...entryRowTexts(),
   ['header-text', 'card'],
   ['foreground', 'snapshot-table'],
   ['foreground', 'snapshot-selected'],
@@ -108,8 +121,8 @@ describe('the dark theme', () => {
   const tokens = new Map([...tokensOf(':root'), ...tokensOf('.dark')])
   const colour = (name: string) => parseOklch(tokens.get(name)!)
 
-  // The dark set's figures and header are drawn dimmer on purpose; its body texts are checked.
-  it.each(cases.filter(({ text }) => !['figure-muted', 'header-text'].includes(text)))(
+  // The dark set's column titles are drawn dimmer on purpose; every other text is checked.
+  it.each(cases.filter(({ text }) => text !== 'header-text'))(
     'keeps $text readable on $on',
     ({ text, layers }) => {
       const ground = over(white, ...layers.map(colour))

@@ -36,7 +36,7 @@ it('goes back to the home page from its top bar', async () => {
   expect(setShowHome).toHaveBeenCalledWith(true)
 })
 
-it('fetches a history once per visit: a click on a row already fetched asks again only after the page closed', async () => {
+it('fetches a history once per visit: a click on a row already fetched asks again only after the page closed; the tree stays as left', async () => {
   const { calls } = backend()
   SettingsStore.getState().setShowHistory(true)
   const user = userEvent.setup()
@@ -50,10 +50,12 @@ it('fetches a history once per visit: a click on a row already fetched asks agai
   unmount()
 
   render(<ExplorerPage setShowHome={vi.fn()} />)
-  expect(screen.getAllByRole('row', { name: /./ }).filter((row) => row.hasAttribute('aria-level'))).toHaveLength(1)
-  await user.click(screen.getByRole('row', { name: 'srv' }))
+  // Back to the same results: srv still open, a.txt still selected.
+  expect(screen.getByRole('row', { name: 'srv' })).toHaveAttribute('aria-expanded', 'true')
+  expect(screen.getByRole('row', { name: 'a.txt' })).toHaveAttribute('aria-selected', 'true')
+  await user.click(screen.getByRole('row', { name: 'a.txt' }))
   expect(historyCalls()).toBe(3)
-  expect(HistoryStore.getState().activeHistoryPath).toBe('/srv')
+  expect(HistoryStore.getState().activeHistoryPath).toBe('/srv/a.txt')
 })
 
 it('with the treemap showing, lists a clicked folder for the map, cut to its largest, before the table lists it all', async () => {

@@ -1,6 +1,6 @@
 // The explorer page: the top bar, the entry tree, and the views beside it.
 
-import { useEffect, useState } from 'react'
+import { useEffect } from 'react'
 import { Card } from '../components/ui/card'
 import { cn } from '../components/ui/class-names'
 import { Label } from '../components/ui/label'
@@ -17,7 +17,7 @@ import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { fetchUnreadableFolders } from '../stores/unreadable-store'
 import { DetailsPanel } from './DetailsPanel'
 import { EntryTable } from './EntryTable'
-import { ExplorerViews, type ViewTab } from './ExplorerViews'
+import { ExplorerViews } from './ExplorerViews'
 import { HistoryChart } from './HistoryChart'
 import { UnreadableFolders } from './UnreadableFolders'
 import { useMediaQuery } from './use-media-query'
@@ -67,7 +67,6 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
   useChangesOfThisVisit()
   useEffect(() => void fetchUnreadableFolders(), [])
   const wide = useMediaQuery(WIDE_WINDOW)
-  const [narrowTab, setNarrowTab] = useState<ViewTab>('details')
 
   const details = (
     <>
@@ -101,9 +100,9 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
             <div className={cn('flex flex-[2] flex-col gap-1', detailsWidth)}>{details}</div>
           </>
         ) : (
-          // The details keep their quarter of the width; the other views get more room.
-          <div className={cn('flex flex-col gap-1', detailsWidth, narrowTab === 'details' ? 'flex-1' : 'flex-[2]')}>
-            <ExplorerViews details={details} onTabChange={setNarrowTab} />
+          // One width for every tab: the table beside must not jump when the tab changes.
+          <div className={cn('flex flex-[2] flex-col gap-1', detailsWidth)}>
+            <ExplorerViews details={details} />
           </div>
         )}
       </main>

@@ -92,19 +92,29 @@ function useFocusFolder(fromMap: React.RefObject<string | null>) {
 interface ExplorerViewsProps {
   /** The details and history cards, as a first tab, where there is no room to show them beside. */
   details?: ReactNode
-  onTabChange?: (tab: ViewTab) => void
+}
+
+/**
+ * The tab on screen. A comparison shows its changes first. Without the comparison (its snapshot
+ * deleted meanwhile) the Changes tab is gone, and the first tab takes its place.
+ */
+function shownTab(tab: ViewTab | null, comparing: boolean, withDetails: boolean): ViewTab {
+  const first = withDetails ? 'details' : 'treemap'
+  if (tab === null) return comparing ? 'changes' : first
+  if ((tab === 'changes' && !comparing) || (tab === 'details' && !withDetails)) return first
+  return tab
 }
 
 /** Treemap, changes and largest files of the folder in focus, as tabs. */
-export function ExplorerViews({ details, onTabChange }: ExplorerViewsProps) {
+export function ExplorerViews({ details }: ExplorerViewsProps) {
   const root = ExplorerStore((state) => state.root)
   const selectedPath = ExplorerStore((state) => state.selectedEntry.path)
   const comparing = ExplorerStore((state) => state.treeComparison.compared)
   const mapSelection = useRef<string | null>(null)
   const focus = useFocusFolder(mapSelection)
-  const [tab, setTab] = useState<ViewTab>(details ? 'details' : comparing ? 'changes' : 'treemap')
-  // With the details in a tab the page starts as it always did; beside them the changes come first.
-  const shown = !details && tab === 'details' ? 'treemap' : tab
+  // Null until the user picks a tab.
+  const [tab, setTab] = useState<ViewTab | null>(null)
+  const shown = shownTab(tab, comparing, details !== undefined)
   // One scan's listings, as long as the treemap keeps its children.
   const mapListings = useMemo(() => new MapListings(), [root.id])
   useEffect(() => (shown === 'treemap' ? watchChildrenLoads(mapListings.listEarly) : undefined), [shown, mapListings])
@@ -117,13 +127,14 @@ export function ExplorerViews({ details, onTabChange }: ExplorerViewsProps) {
   // Beside the details the views share one card; in their place each gets a card of its own.
   const framed = (content: ReactNode) => (details ? <Card className="h-full gap-0 overflow-hidden p-2">{content}</Card> : content)
 
-  const choose = (value: string) => {
-    setTab(value as ViewTab)
-    onTabChange?.(value as ViewTab)
+  // A click on an item of a list selects its entry; where the details are a tab, they are shown.
+  const showEntry = (path: string) => {
+    RevealStore.getState().reveal(path)
+    if (details) setTab('details')
   }
 
   return (
-    <Tabs value={shown} onValueChange={choose} className="h-full min-h-0">
+    <Tabs value={shown} onValueChange={(value) => setTab(value as ViewTab)} className="h-full min-h-0">
       <TabsList className="w-full shrink-0">
         {details && <TabsTrigger value="details">Details</TabsTrigger>}
         <TabsTrigger value="treemap">Treemap</TabsTrigger>
@@ -150,17 +161,17 @@ export function ExplorerViews({ details, onTabChange }: ExplorerViewsProps) {
       </TabsContent>
       {comparing && (
         <TabsContent value="changes" className="min-h-0">
-          {framed(<ChangesTab selectedPath={selectedPath} />)}
+          {framed(<ChangesTab selectedPath={selectedPath} onItemClick={showEntry} />)}
         </TabsContent>
       )}
       <TabsContent value="largest" className="min-h-0">
-        {framed(<LargestTab folder={focus} selectedPath={selectedPath} />)}
+        {framed(<LargestTab folder={focus} selectedPath={selectedPath} onFileClick={showEntry} />)}
       </TabsContent>
     </Tabs>
   )
 }
 
-function ChangesTab({ selectedPath }: { selectedPath: string }) {
+function ChangesTab({ selectedPath, onItemClick }: { selectedPath: string; onItemClick: (path: string) => void }) {
   const { changes, failed, failure, sinceDay } = ChangesStore()
   return (
     <ChangesPanel
@@ -169,12 +180,18 @@ function ChangesTab({ selectedPath }: { selectedPath: string }) {
       failure={failure}
       sinceDay={sinceDay}
       selectedPath={selectedPath}
-      onItemClick={(item) => RevealStore.getState().reveal(item.path)}
+      onItemClick={(item) => onItemClick(item.path)}
     />
   )
 }
 
-function LargestTab({ folder, selectedPath }: { folder: ExplorerEntry; selectedPath: string }) {
+interface LargestTabProps {
+  folder: ExplorerEntry
+  selectedPath: string
+  onFileClick: (path: string) => void
+}
+
+function LargestTab({ folder, selectedPath, onFileClick }: LargestTabProps) {
   const { files, failed, folderPath, load } = LargestFilesStore()
   // A folder deleted since the snapshot is not in the scanned tree: there is nothing to ask for.
   const deleted = folder.diff?.deleted_flag === true
@@ -190,7 +207,7 @@ function LargestTab({ folder, selectedPath }: { folder: ExplorerEntry; selectedP
       files={files}
       failed={failed}
       selectedPath={selectedPath}
-      onFileClick={(file) => RevealStore.getState().reveal(file.path)}
+      onFileClick={(file) => onFileClick(file.path)}
     />
   )
 }

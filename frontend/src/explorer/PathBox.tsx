@@ -22,7 +22,7 @@ export function PathBox({ path }: { path: string }) {
       >
         Copy
       </Button>
-      <Button variant="destructive" size="sm" className="absolute bottom-1 right-1 h-6 px-2 text-xs" onClick={() => reveal(path)}>
+      <Button variant="outline" size="sm" className="absolute bottom-1 right-1 h-6 px-2 text-xs" onClick={() => reveal(path)}>
         Reveal
       </Button>
     </div>

@@ -9,6 +9,7 @@ import { splitRelativePath } from '../model/path'
 import { isChanged } from '../model/changed-only'
 import { ChangedOnlyStore } from '../stores/changed-only-store'
 import { RevealStore } from '../stores/reveal-store'
+import { TreeViewStore, type TreeSelection } from '../stores/tree-view-store'
 import { findEntryLoading } from '../model/find-entry'
 import { visibleRows, type VisibleRow } from '../model/visible-rows'
 
@@ -20,23 +21,13 @@ function withId(ids: ReadonlySet<string>, id: string, present: boolean): Readonl
 }
 
 /**
- * The selected row: its entry's id, and where it was when selected. Files whose paths are not
- * valid Unicode share one id; the position tells them apart for the keyboard while it still
- * holds that id, and the id finds the row again after a sort.
- */
-interface Selection {
-  id: string
-  index: number
-}
-
-/**
  * The entry tree's view state (open directories and the selection, both by id) and what clicks
- * and keys do to it. It lives as long as the explorer page: every visit starts with all closed.
+ * and keys do to it. It lives as long as the tree: a visit back to the same results finds it as
+ * it was left.
  */
 export function useEntryTree() {
   const root = ExplorerStore((state) => state.root)
-  const [openIds, setOpenIds] = useState<ReadonlySet<string>>(() => new Set())
-  const [selection, setSelection] = useState<Selection | null>(null)
+  const { openIds, selection, setOpenIds, setSelection } = TreeViewStore()
   const changedOnly = ChangedOnlyStore((state) => state.changedOnly)
   const comparing = ExplorerStore((state) => state.treeComparison.compared)
   const keep = changedOnly && comparing ? isChanged : undefined
@@ -109,7 +100,7 @@ export function useEntryTree() {
  */
 function useReveal(
   setOpenIds: (update: (ids: ReadonlySet<string>) => ReadonlySet<string>) => void,
-  setSelection: (selection: Selection) => void,
+  setSelection: (selection: TreeSelection) => void,
 ) {
   const request = RevealStore((state) => state.request)
   // A request made before this page was built belongs to an earlier visit.

@@ -42,7 +42,7 @@ describe('unseen count', () => {
     expect(badge()).toBe('1')
   })
 
-  it('does not count a failure that arrives while the list is open, and lists it last', async () => {
+  it('does not count a failure that arrives while the list is open, and lists it first', async () => {
     const user = userEvent.setup()
     render(<NotificationsPopover />)
     fail(failure(1))
@@ -50,7 +50,7 @@ describe('unseen count', () => {
     fail(failure(2))
     expect(badge()).toBeNull()
     const items = within(screen.getByRole('dialog')).getAllByText(/^Error:/)
-    expect(items.map((item) => item.textContent)).toEqual(['Error: 1', 'Error: 2'])
+    expect(items.map((item) => item.textContent)).toEqual(['Error: 2', 'Error: 1'])
 
     await user.keyboard('{Escape}')
     await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument())
@@ -75,7 +75,7 @@ describe('unseen count', () => {
 })
 
 describe('list', () => {
-  it('shows the heading and each failure oldest first with its texts, hiding n/a', async () => {
+  it('shows the heading and each failure newest first with its texts, hiding n/a', async () => {
     const user = userEvent.setup()
     render(<NotificationsPopover />)
     fail(failure(3, 'No such file or directory (os error 2)'))
@@ -91,10 +91,10 @@ describe('list', () => {
       // The line of time and subject is checked on its own below.
       .map((heading) => [...heading.parentElement!.children].filter((line) => !line.hasAttribute('data-when')).map((line) => line.textContent))
     expect(items).toEqual([
-      ['Error: 3', 'No such file or directory (os error 2)'],
-      ['Error: 1', 'During scan a single root directory for the disk does not exist'],
-      ['Error: 6'],
       ['Error: ', 'Command plugin:dialog|open not found'],
+      ['Error: 6'],
+      ['Error: 1', 'During scan a single root directory for the disk does not exist'],
+      ['Error: 3', 'No such file or directory (os error 2)'],
     ])
   })
 

@@ -5,6 +5,7 @@ import { useEffect, useState } from 'react'
 import { Button } from '../components/ui/button'
 import { Popover, PopoverContent, PopoverTrigger } from '../components/ui/popover'
 import { ScrollArea } from '../components/ui/scroll-area'
+import { WrappedPath } from '../components/WrappedPath'
 import { ErrorStore, type ListedFailure } from '../stores/error-store'
 import { failureLines } from '../model/failure-lines'
 import { formatTimeOfDay } from '../model/format'
@@ -18,11 +19,21 @@ function NotificationItem({ failure }: { failure: ListedFailure }) {
         <time dateTime={new Date(failure.at).toISOString()} className="shrink-0 tabular-nums">
           {formatTimeOfDay(failure.at)}
         </time>
-        {failure.about !== '' && <span className="min-w-0 break-all font-mono">{failure.about}</span>}
+        {failure.about !== '' && (
+          <span className="min-w-0 break-words font-mono">
+            <WrappedPath text={failure.about} />
+          </span>
+        )}
       </p>
-      {libraryText !== undefined && <p className="break-words text-xs font-medium">{libraryText}</p>}
+      {libraryText !== undefined && (
+        <p className="break-words text-xs font-medium">
+          <WrappedPath text={libraryText} />
+        </p>
+      )}
       {userText !== undefined && (
-        <p className="line-clamp-2 break-words text-xs italic text-muted-foreground">{userText}</p>
+        <p className="line-clamp-2 break-words text-xs italic text-muted-foreground">
+          <WrappedPath text={userText} />
+        </p>
       )}
     </div>
   )
@@ -75,9 +86,11 @@ export function NotificationsPopover() {
         </div>
         <ScrollArea className="h-[375px]">
           <div className="flex flex-col gap-1 p-2">
-            {failures.map((failure, position) => (
-              <NotificationItem key={position} failure={failure} />
-            ))}
+            {/* Newest first: the failure the user just caused is the one at hand. Keyed by
+                position in the list, which only grows at its end. */}
+            {failures
+              .map((failure, position) => <NotificationItem key={position} failure={failure} />)
+              .reverse()}
           </div>
         </ScrollArea>
       </PopoverContent>

@@ -2,6 +2,7 @@ import { act, cleanup, render, screen, waitFor } from '@testing-library/react'
 import userEvent from '@testing-library/user-event'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { listen } from '../bridge/events'
+import { ScanStore } from '../stores/scan-store'
 import { ErrorStore } from '../stores/error-store'
 import { ExplorerStore } from '../stores/explorer-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
@@ -358,7 +359,11 @@ describe('scan progress', () => {
     })
     const { user } = await renderHome()
     expect(screen.queryByRole('status', { name: 'Loading' })).not.toBeInTheDocument()
+    act(() => deliver(10000))
+    // A scan's events count only while it runs: a late one after a cancel shows nothing.
+    expect(screen.queryByRole('status', { name: 'Loading' })).not.toBeInTheDocument()
 
+    act(() => ScanStore.getState().setRunningScan({ target: '/', startedAt: Date.now() }))
     act(() => deliver(10000))
     act(() => deliver(20000))
     expect(screen.getByRole('status', { name: 'Loading' })).toBeInTheDocument()
@@ -403,6 +408,9 @@ describe('scan feedback and cancelling', () => {
     expect(setShowHome).not.toHaveBeenCalled()
     expect(screen.queryByRole('button', { name: 'Cancel' })).not.toBeInTheDocument()
     expect(screen.queryByText(/elapsed/)).not.toBeInTheDocument()
+    // Nothing suggests a scan still running.
+    expect(screen.queryByText('30,000 entries')).not.toBeInTheDocument()
+    expect(screen.queryByRole('status', { name: 'Loading' })).not.toBeInTheDocument()
   })
 
   it('names the scanned path beside a failure', async () => {

@@ -27,7 +27,7 @@ export function ScanControls({ busy, onScan }: { busy: boolean; onScan: () => vo
           <span />
         )}
       </div>
-      <ScanProgressBadge />
+      <ScanProgressBadge busy={busy} />
     </CardFooter>
   )
 }

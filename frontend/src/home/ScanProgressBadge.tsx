@@ -22,18 +22,34 @@ function useTicks(ticking: boolean) {
 const MIN_MS_FOR_RATE = 200
 
 /**
- * The entry count of the last progress event received while the badge exists, with the rate
- * and the time elapsed while a scan runs. It keeps its room when empty, so the card never moves.
+ * The entry count of the last progress event of the running scan, with the rate and the time
+ * elapsed while it walks; the count stays, still, while the scan is saved. It keeps its room
+ * when empty, so the card never moves.
  */
-export function ScanProgressBadge() {
+export function ScanProgressBadge({ busy }: { busy: boolean }) {
   const [progress, setProgress] = useState(0)
   const runningScan = ScanStore((state) => state.runningScan)
   useTicks(runningScan !== null)
 
   useEffect(
-    () => listen<number>('progress', setProgress, (error) => ErrorStore.getState().appendError(error, 'Scan progress')),
+    () =>
+      listen<number>(
+        'progress',
+        (count) => {
+          // An event that arrives after its scan ended (a cancel answers at once) is not shown.
+          if (ScanStore.getState().runningScan !== null) setProgress(count)
+        },
+        (error) => ErrorStore.getState().appendError(error, 'Scan progress'),
+      ),
     [],
   )
+
+  // A scan that ended here without opening the explorer (cancelled, failed) leaves no count
+  // behind: a count beside an idle backend reads as a scan still running.
+  const idle = !busy && runningScan === null
+  useEffect(() => {
+    if (idle) setProgress(0)
+  }, [idle])
 
   const elapsed = runningScan ? Math.max(0, Date.now() - runningScan.startedAt) : 0
   const rate = runningScan && elapsed >= MIN_MS_FOR_RATE && progress > 0 ? progress / (elapsed / 1000) : undefined

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest'
-import { joinPath, setPathSeparator, splitRelativePath } from './path'
+import { joinPath, piecesAfterSeparators, setPathSeparator, splitRelativePath } from './path'
 
 afterEach(() => setPathSeparator('/'))
 
@@ -50,5 +50,17 @@ describe.each<SeparatorCases>([
   it.each(joins)('joinPath(%j, %j) is %j', (parent, name, joined) => {
     setPathSeparator(separator)
     expect(joinPath(parent, name)).toBe(joined)
+  })
+})
+
+describe('piecesAfterSeparators', () => {
+  it.each([
+    ['Scan of /home/ann/photos', ['Scan of /', 'home/', 'ann/', 'photos']],
+    ['C:\\Users\\ann\\', ['C:\\', 'Users\\', 'ann\\']],
+    ['no separator here', ['no separator here']],
+    ['', ['']],
+  ])('%j', (text, pieces) => {
+    expect(piecesAfterSeparators(text)).toEqual(pieces)
+    expect(pieces.join('')).toBe(text)
   })
 })

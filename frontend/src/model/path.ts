@@ -24,3 +24,11 @@ export function joinPath(parent: string | undefined, name: string): string {
   if (parent.endsWith(pathSeparator)) return parent + name
   return parent + pathSeparator + name
 }
+
+/**
+ * Text cut after every path separator ("/" or "\\", whichever system the text came from), for a
+ * view to offer a line break there: a long path then wraps between folder names, not inside one.
+ */
+export function piecesAfterSeparators(text: string): string[] {
+  return text.split(/(?<=[/\\])/)
+}

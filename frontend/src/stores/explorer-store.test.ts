@@ -6,6 +6,7 @@ import { listedErrors, resetStores } from '../test/stores'
 import { ErrorStore } from './error-store'
 import { ExplorerStore, listWithTreeComparison } from './explorer-store'
 import { SortStore } from './sort-store'
+import { TreeViewStore } from './tree-view-store'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
 const invoke = vi.mocked(invokeCommand)
@@ -35,6 +36,21 @@ beforeEach(() => {
 })
 
 describe('installScannedRoot', () => {
+  it('starts a new tree afresh: everything closed, nothing selected, the top bar counts of its root', () => {
+    installRoot('/srv/data')
+    ExplorerStore.getState().setHoveredPath('/srv/data/old')
+    ExplorerStore.getState().setHoveredCounts(7, 70)
+    TreeViewStore.getState().setOpenIds(() => new Set(['data-id']))
+    TreeViewStore.getState().setSelection({ id: 'data-id', index: 0 })
+
+    // The same folder scanned again has the same ids: it still starts closed.
+    installRoot('/srv/data')
+    expect(TreeViewStore.getState().openIds.size).toBe(0)
+    expect(TreeViewStore.getState().selection).toBeNull()
+    expect(ExplorerStore.getState().hoveredPath).toBe('data')
+    expect(ExplorerStore.getState().hoveredCounts).toEqual({ numsubdir: 1, numsubfiles: 2 })
+  })
+
   it('installs one record as both the root and the details entry, named in the top bar', () => {
     const root = installRoot('/srv/data')
     const state = ExplorerStore.getState()

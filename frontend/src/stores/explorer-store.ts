@@ -9,6 +9,7 @@ import type { DirView } from '../bridge/wire'
 import { defaultRootEntry, rootEntryFromView, type ExplorerEntry } from '../model/entry'
 import { ErrorStore } from './error-store'
 import { SortStore } from './sort-store'
+import { TreeViewStore } from './tree-view-store'
 import { isBackendOrder, sortTree } from '../model/sort-tree'
 
 /** What the tree on screen is compared with: the snapshot its scan was compared with, if any. */
@@ -78,7 +79,16 @@ export const ExplorerStore = create<ExplorerState>()((set) => ({
 
   installScannedRoot: (rootView, path, comparison = noComparison) => {
     const root = rootEntryFromView(rootView, path)
-    set({ root, selectedEntry: root, hoveredPath: root.name, treeComparison: comparison, scanned: true })
+    TreeViewStore.getState().reset()
+    // The counts go with the path: the top bar must not show the last tree's folder beside the new root.
+    set({
+      root,
+      selectedEntry: root,
+      hoveredPath: root.name,
+      hoveredCounts: { numsubdir: root.numsubdir, numsubfiles: root.numsubfiles },
+      treeComparison: comparison,
+      scanned: true,
+    })
   },
 
   setHoveredPath: (path) => set({ hoveredPath: path }),

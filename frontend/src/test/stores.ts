@@ -13,6 +13,7 @@ import { ChangedOnlyStore } from '../stores/changed-only-store'
 import { HomeFormStore } from '../stores/home-form-store'
 import { ScanStore } from '../stores/scan-store'
 import { UnreadableStore } from '../stores/unreadable-store'
+import { TreeViewStore } from '../stores/tree-view-store'
 import { defaultRootEntry } from '../model/entry'
 
 /** Puts every store back to its page-load state. */
@@ -34,6 +35,7 @@ export function resetStores() {
   HomeFormStore.setState(HomeFormStore.getInitialState())
   ScanStore.setState(ScanStore.getInitialState())
   UnreadableStore.setState(UnreadableStore.getInitialState())
+  TreeViewStore.setState(TreeViewStore.getInitialState())
   resetHistoryCache()
 }
 

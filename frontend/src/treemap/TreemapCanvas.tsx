@@ -45,7 +45,9 @@ export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, o
   const boxRef = useRef<HTMLDivElement>(null)
   const canvasRef = useRef<HTMLCanvasElement>(null)
   const { width, height } = useElementSize(boxRef)
-  const [hover, setHover] = useState<Hover | null>(null)
+  // Where the pointer is; the tile under it is looked up in the layout on screen, so a zoom or a
+  // new layout never leaves the outline of a tile that is gone.
+  const [pointer, setPointer] = useState<{ x: number; y: number } | null>(null)
 
   const rootChildren = childrenOf(root)
   const layoutMs = useRef(0)
@@ -82,8 +84,7 @@ export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, o
   }
   const onMove = (event: MouseEvent) => {
     const [x, y] = pointAt(event)
-    const tile = tileAt(tiles, x, y)
-    setHover(tile ? { tile, x, y } : null)
+    setPointer({ x, y })
   }
   const onClick = (event: MouseEvent) => {
     const tile = tileAt(tiles, ...pointAt(event))
@@ -98,6 +99,8 @@ export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, o
     if (folder) onOpenFolder(folder.node)
   }
 
+  const hoveredTile = pointer ? tileAt(tiles, pointer.x, pointer.y) : undefined
+  const hover: Hover | null = hoveredTile && pointer ? { tile: hoveredTile, ...pointer } : null
   const selected = selectedPath ? tiles.find((tile) => tile.node.path === selectedPath) : undefined
 
   return (
@@ -109,7 +112,7 @@ export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, o
         className="absolute inset-0 size-full cursor-pointer"
         style={{ width, height }}
         onMouseMove={onMove}
-        onMouseLeave={() => setHover(null)}
+        onMouseLeave={() => setPointer(null)}
         onClick={onClick}
         onDoubleClick={onDoubleClick}
       />
