@@ -88,6 +88,8 @@ const pairs: [string, ...string[]][] = [
   ['popover-foreground', 'popover'],
   ['muted-foreground', 'popover'],
   ['notice-code', 'popover'],
+  // The explanation under the path field when a scan cannot start there.
+  ['notice-code', 'card'],
   ['primary-foreground', 'primary'],
   ['secondary-foreground', 'secondary'],
   ['accent-foreground', 'accent'],

@@ -3,7 +3,7 @@
 
 import type { CompactListing } from './compact-listing'
 import { invokeCommand } from './invoke'
-import type { DirView, DiskInfo, LargestFile, SnapshotFileInfo, WhereSpaceWent } from './wire'
+import type { DirView, DiskInfo, LargestFile, ScanRootProblem, SnapshotFileInfo, WhereSpaceWent } from './wire'
 
 export const listDisks = () => invokeCommand<DiskInfo[]>('retreive_disks', {})
 
@@ -16,6 +16,9 @@ export interface ScanRequest {
 
 /** Scans a disk or folder into the backend's current tree; answers its root. */
 export const scanTarget = (request: ScanRequest) => invokeCommand<DirView>('disk_scan', { ...request })
+
+/** Why a path cannot be scanned, in the system's words; null when it is a folder that can be read. */
+export const checkScanRoot = (target: string) => invokeCommand<ScanRootProblem | null>('check_scan_root', { target })
 
 /** Stops the running scan, which then answers the cancelled error. */
 export const cancelScan = () => invokeCommand<null>('cancel_scan', {})

@@ -75,6 +75,13 @@ export interface CommandError {
   err_code: number
 }
 
+/** The answer of `check_scan_root` for a path that cannot be scanned. */
+export interface ScanRootProblem {
+  problem: 'missing' | 'not_folder' | 'denied' | 'unreadable'
+  /** The system's message and error number: "Permission denied (os error 13)". */
+  reason: string
+}
+
 /** Every answer of the bridge, whichever door it came through. */
 export type Outcome<T> = { ok: T } | { err: CommandError } | { rejected: string }
 

@@ -114,7 +114,8 @@ describe('what and when', () => {
     act(() => ErrorStore.getState().appendError(failure(2)))
     await toggle(user)
     const list = screen.getByRole('dialog')
-    expect(within(list).getByText('Scan of /srv/data')).toBeInTheDocument()
+    // The path may be drawn in pieces, each kept on one line.
+    expect([...list.querySelectorAll('[data-about]')].map((about) => about.textContent)).toEqual(['Scan of /srv/data'])
     expect(within(list).getAllByText(/^\d{1,2}:\d{2}:\d{2} [AP]M$/)).toHaveLength(2)
 
     await user.click(within(list).getByRole('button', { name: 'Clear all' }))

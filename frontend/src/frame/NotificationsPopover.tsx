@@ -20,7 +20,7 @@ function NotificationItem({ failure }: { failure: ListedFailure }) {
           {formatTimeOfDay(failure.at)}
         </time>
         {failure.about !== '' && (
-          <span className="min-w-0 break-words font-mono">
+          <span data-about className="min-w-0 break-words font-mono">
             <WrappedPath text={failure.about} />
           </span>
         )}

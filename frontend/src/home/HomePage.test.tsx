@@ -427,6 +427,32 @@ describe('scan feedback and cancelling', () => {
     await waitFor(() => expect(listedErrors()).toEqual([failure]))
     expect(ErrorStore.getState().currentBackendErrors[0].about).toBe('Scan of /no/such/folder')
   })
+
+  it('says under the path field why the scan could not start there, until the path changes', async () => {
+    const failure = { user_error_string_desc: 'During scan a single root directory for the disk does not exist', library_generated_error_desc: 'N/A', err_code: 1 }
+    const fake = backend({
+      disk_scan: () => {
+        throw failure
+      },
+      check_scan_root: ({ target }) =>
+        target === '/etc/passwd' ? { problem: 'not_folder', reason: 'Not a directory (os error 20)' } : null,
+    })
+    const { user } = await renderHome()
+    await user.click(screen.getByRole('tab', { name: 'Custom Path' }))
+    const field = screen.getByPlaceholderText('Enter custom path...')
+    await user.type(field, '/etc/passwd')
+    await user.click(screen.getByRole('button', { name: 'Scan' }))
+    expect(await screen.findByRole('alert')).toHaveTextContent('This is a file, not a folderNot a directory (os error 20)')
+    // The notification is listed as before.
+    expect(listedErrors()).toEqual([failure])
+
+    await user.type(field, 'x')
+    expect(screen.queryByRole('alert')).not.toBeInTheDocument()
+    // A path that checks out (the scan failed for another reason) gets no explanation.
+    await user.click(screen.getByRole('button', { name: 'Scan' }))
+    await waitFor(() => expect(fake.names().filter((name) => name === 'check_scan_root')).toHaveLength(2))
+    expect(screen.queryByRole('alert')).not.toBeInTheDocument()
+  })
 })
 
 describe('path field and folder picker', () => {

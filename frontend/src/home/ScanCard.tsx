@@ -9,6 +9,7 @@ import { ExplorerStore } from '../stores/explorer-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { startScan } from '../stores/start-scan'
 import { compareChoice, type CompareChoice } from '../model/compare-choice'
+import { RootProblemNote } from './RootProblemNote'
 import { ScanControls } from './ScanControls'
 import { CompareOption, SaveOption } from './ScanOption'
 import { useBusy } from './use-busy'
@@ -52,6 +53,7 @@ export function ScanCard({ setShowHome, label, target, wholeDisk, saveByDefault,
       <CardContent className="flex flex-col gap-5">
         <Label>{label}</Label>
         {children(scan)}
+        <RootProblemNote target={target} />
         <Separator />
         <CompareOption checked={compare} disabled={!choice.allowed} note={choice.reason} onCheckedChange={setSnapshotFlag} />
         <Separator />

@@ -1,7 +1,7 @@
 // Starting, saving, opening and cancelling a scan, and installing its tree: the steps the
 // home page's buttons take.
 
-import { cancelScan, openSnapshot, saveCurrentTree, scanTarget } from '../bridge/commands'
+import { cancelScan, checkScanRoot, openSnapshot, saveCurrentTree, scanTarget } from '../bridge/commands'
 import type { SnapshotFileInfo } from '../bridge/wire'
 import { snapshotStem } from '../model/snapshot-stem'
 import { isScanCancelled } from '../bridge/command-error'
@@ -32,8 +32,11 @@ export async function startScan({ target, compare, save }: ScanChoice): Promise<
     if (ScanStore.getState().runningScan === scan) ScanStore.getState().setRunningScan(null)
   }
   let about = `Scan of ${target === '' ? '(no disk chosen)' : target}`
+  ScanStore.getState().setRootProblem(null)
+  let scanned = false
   try {
     const root = await scanTarget({ target, snapshotFile: comparisonStem, snapshotFlag: compare })
+    scanned = true
     scanEnded()
     // Saved from the tree the scan just installed in the backend.
     about = `Saving a snapshot of ${target}`
@@ -45,7 +48,22 @@ export async function startScan({ target, compare, save }: ScanChoice): Promise<
     if (isScanCancelled(error)) return false
     ErrorStore.getState().appendError(error, about)
     console.error('Scan failed', error)
+    if (!scanned && target !== '') await explainRoot(target)
     return false
+  }
+}
+
+/**
+ * The scan answers one text for every root it cannot read; the user is told which case it is,
+ * in plain words under the path field. Nothing is said when the path turns out fine (the scan
+ * failed for another reason) or the check itself fails.
+ */
+async function explainRoot(target: string) {
+  try {
+    const problem = await checkScanRoot(target)
+    if (problem) ScanStore.getState().setRootProblem({ target, problem })
+  } catch (error) {
+    console.warn('Checking the scan root failed', error)
   }
 }
 

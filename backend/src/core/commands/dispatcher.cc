@@ -11,6 +11,7 @@
 #include "core/base/utf8.h"
 #include "core/commands/tree_commands.h"
 #include "core/scan/disk_list.h"
+#include "core/scan/scan_root_check.h"
 #include "core/snapshot/snapshot_folder.h"
 #include "core/wire/call_args.h"
 #include "core/wire/compact_listing.h"
@@ -115,6 +116,17 @@ CommandAnswer on_unreadable_folders(CommandContext& ctx, const CallArgs&) {
   return ok(w.take());
 }
 
+CommandAnswer on_check_scan_root(CommandContext&, const CallArgs& in) {
+  std::optional<RootCheck> check = check_scan_root(in.text("target"));
+  if (!check) return ok("null");
+  JsonWriter w;
+  w.begin_object();
+  w.key("problem").string(root_problem_name(check->problem));
+  w.key("reason").string(to_lossy_utf8(check->reason));
+  w.end_object();
+  return ok(w.take());
+}
+
 CommandAnswer on_open_snapshot(CommandContext& ctx, const CallArgs& in) {
   return answer(open_snapshot(ctx.state, in.text("snapshot")));
 }
@@ -156,6 +168,7 @@ constexpr Command kCommands[] = {
     {"get_snapshot_storage_path", Runs::Async, on_snapshot_folder_path},
     {"cancel_scan", Runs::Main, on_cancel_scan},
     {"get_unreadable_folders", Runs::Main, on_unreadable_folders},
+    {"check_scan_root", Runs::Async, on_check_scan_root},
     {"open_snapshot", Runs::Async, on_open_snapshot},
     {"where_space_went", Runs::Async, on_where_space_went},
     {"largest_files", Runs::Async, on_largest_files},
