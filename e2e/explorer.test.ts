@@ -176,6 +176,9 @@ describe('the explorer of a scan compared with the saved snapshot', () => {
   })
 
   it('shows a deleted folder as shrunk by its stored size in the details panel', async () => {
+    // Below 1,600 px a compared scan opens on its changes; the details are the first tab.
+    await expect(page.getByRole('tab', { name: 'Changes' }).getAttribute('aria-selected')).resolves.toBe('true')
+    await page.getByRole('tab', { name: 'Details' }).click()
     await row('gone').click()
     const values = await Promise.all(['Size', 'Previous Size', 'Size Change'].map(tileValue))
     expect(values).toEqual(['0 B', '6.84 KB', '-6.84 KB'])

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build folder and checks it as a user would get it: apt can
-# resolve its dependencies, it holds the program and everything installed beside it, the
-# desktop entry validates, and the installed program runs a scan. Unpacks into a scratch root;
-# under CI (CI=true) it also installs the package into the machine with apt-get and removes it.
+# Builds the Debian package from the build folder and checks it as a user would get it: its
+# description reads cleanly, lintian finds nothing a user would see, apt can resolve its
+# dependencies, it holds the program and everything installed beside it, the desktop entry
+# validates, and the installed program runs a scan. Unpacks into a scratch root; under CI
+# (CI=true) it also installs the package into the machine with apt-get and removes it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
@@ -11,6 +12,23 @@ rm -f "$build"/ovelle_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/ovelle_*.deb)
 echo "package: $(basename "$deb") ($(du -h "$deb" | cut -f1)), depends: $(dpkg-deb --field "$deb" Depends)"
+
+# The description as `apt show` prints it: a CMake list in its text would show as "; " at a line's start.
+if dpkg-deb --field "$deb" Description | grep -q ';'; then
+  dpkg-deb --field "$deb" Description
+  echo "the package description carries a list separator"
+  exit 1
+fi
+
+# Debian's own checks. Errors and warnings fail the test: among them is what a user sees of the
+# package (the description `apt show` prints, the change log, the manual page). The one error
+# left, no-copyright-file, waits for the project to name its licence; it is printed, not fatal.
+lintian --tag-display-limit 0 --fail-on error,warning "$deb" 2>&1 | grep -v 'running with root privileges' |
+  tee "$build/lintian.txt" || true
+if grep -v '^E: ovelle: no-copyright-file$' "$build/lintian.txt" | grep -q '^[EW]: '; then
+  echo "lintian found errors or warnings in $deb"
+  exit 1
+fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

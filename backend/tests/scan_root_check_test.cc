@@ -69,8 +69,8 @@ TEST(ScanRootCheck, TheCommandAnswersNullOrTheProblemAndItsReason) {
     return dispatch(ctx, "check_scan_root", nlohmann::json{{"target", target.string()}}).wrapped();
   };
   EXPECT_EQ(check(dir.path()), R"({"ok":null})");
-  EXPECT_EQ(check(dir.path() / "file.txt"), R"({"ok":{"problem":"not_folder","reason":"Not a directory (os error 20)"}})");
-  EXPECT_EQ(check(dir.path() / "none"), R"({"ok":{"problem":"missing","reason":"No such file or directory (os error 2)"}})");
+  EXPECT_EQ(check(dir.path() / "file.txt"), R"j({"ok":{"problem":"not_folder","reason":"Not a directory (os error 20)"}})j");
+  EXPECT_EQ(check(dir.path() / "none"), R"j({"ok":{"problem":"missing","reason":"No such file or directory (os error 2)"}})j");
 }
 
 }  // namespace
