@@ -58,7 +58,8 @@ it('counts two failed commands on the bell, clears the count on opening and list
 it('wraps a long path between folder names, never inside a word', async () => {
   const page = await newPage(session.browser)
   await page.goto(session.server.url)
-  const target = path.join(tmpdir(), 'a-folder-that-was-mistyped', 'with-a-rather-long-name-below-it', 'and-one-more-level')
+  // Each name fits a line of the list; together they do not.
+  const target = path.join(tmpdir(), 'a-folder-that-was-mistyped', 'with-a-long-name-below', 'and-one-more-level')
   await page.getByRole('tab', { name: 'Custom Path' }).click()
   await page.getByPlaceholder('Enter custom path...').fill(target)
   await page.getByRole('button', { name: 'Scan' }).click()
