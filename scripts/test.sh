@@ -10,5 +10,5 @@ scripts/windows.sh
 scripts/package_test.sh build
 if [ -f frontend/package.json ]; then (cd frontend && npm test); fi
 if [ -f e2e/package.json ]; then (cd e2e && npm test); fi
-# About a minute of fuzzing the call reader and the dispatcher.
+# A minute each of fuzzing the call reader and dispatcher, and the snapshot readers.
 scripts/fuzz.sh 60

@@ -4,6 +4,8 @@
 // then opened as a tree, compared with that tree, and listed compared, through the dispatcher.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +13,9 @@
 #include <string>
 
 #include "../tests/empty_system.h"
-#include "core/child_records.h"
-#include "core/dispatcher.h"
-#include "core/snapshot_file.h"
+#include "core/tree/child_records.h"
+#include "core/commands/dispatcher.h"
+#include "core/snapshot/snapshot_writer.h"
 
 namespace {
 
