@@ -4,6 +4,7 @@ import { Button } from '../components/ui/button'
 import { copyText } from '../platform/clipboard'
 import { ErrorStore } from '../stores/error-store'
 import { revealInFileManager } from '../bridge/commands'
+import { visibleName } from '../model/visible-name'
 
 /** A failure is listed: without it a click that opens no file manager would look like it did nothing. */
 function reveal(path: string) {
@@ -13,7 +14,7 @@ function reveal(path: string) {
 export function PathBox({ path }: { path: string }) {
   return (
     <div className="relative mt-auto min-h-9 rounded-md bg-muted py-2 pl-2 pr-28">
-      <p className="break-all font-mono text-xs">{path}</p>
+      <p className="break-all font-mono text-xs">{visibleName(path)}</p>
       <Button
         variant="outline"
         size="sm"

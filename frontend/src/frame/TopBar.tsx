@@ -7,6 +7,7 @@ import { Button } from '../components/ui/button'
 import { ExplorerStore } from '../stores/explorer-store'
 import { NotificationsPopover } from './NotificationsPopover'
 import { SettingsSheet } from '../settings/SettingsSheet'
+import { visibleName } from '../model/visible-name'
 
 const countText = (count?: number) => (count ? String(count) : '0')
 
@@ -26,7 +27,7 @@ export function TopBar({ onHomeClick }: { onHomeClick?: () => void }) {
           Subdir: {countText(numsubdir)} Subfiles: {countText(numsubfiles)}
         </Badge>
         <Badge variant="outline" className="h-5 min-w-0 rounded-full font-mono">
-          <span className="truncate">{hoveredPath}</span>
+          <span className="truncate">{visibleName(hoveredPath)}</span>
         </Badge>
       </div>
       <div className="flex items-center gap-2">
