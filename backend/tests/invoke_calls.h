@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace ovelle::testing {
 
@@ -23,5 +24,14 @@ inline std::string stem_of(const nlohmann::json& info) {
   return info["drive_letter"].get<std::string>() + "_" + std::to_string(info["date_sort_key"].get<uint64_t>()) + "_" +
          std::to_string(info["size"].get<uint64_t>());
 }
+
+}  // namespace ovelle::testing
+
+namespace ovelle::testing {
+
+/// Runs one `ovelle invoke -` session of `calls` with the data folder `data` (and `env`, e.g.
+/// "HOME='/x'", before the program); the answers in order, events left out.
+std::vector<nlohmann::json> run_session(const std::filesystem::path& data, const std::vector<nlohmann::json>& calls,
+                                        const std::string& env = "");
 
 }  // namespace ovelle::testing

@@ -3,7 +3,7 @@
 
 import type { CompactListing } from './compact-listing'
 import { invokeCommand } from './invoke'
-import type { DirView, DiskInfo, LargestFile, ScanRootProblem, SnapshotFileInfo, WhereSpaceWent } from './wire'
+import type { DirView, DiskInfo, HistoryTimePoint, LargestFile, ScanRootProblem, SnapshotFileInfo, WhereSpaceWent } from './wire'
 
 export const listDisks = () => invokeCommand<DiskInfo[]>('retreive_disks', {})
 
@@ -76,3 +76,13 @@ export const largestFiles = (pathList: string[], limit: number) =>
 
 /** Installs the tree saved in a snapshot as the current tree; answers its root. */
 export const openSnapshot = (stem: string) => invokeCommand<DirView>('open_snapshot', { snapshot: stem })
+
+/** Compares the tree on screen with a snapshot of its root without walking the disk again; answers the root with its change. */
+export const compareCurrentTree = (stem: string) => invokeCommand<DirView>('compare_current_tree', { snapshot: stem })
+
+/** The text a scan of the typed folder uses as its root: "~", ".", "..", relative and trailing separators resolved. */
+export const resolvePath = (path: string) => invokeCommand<string>('resolve_path', { path })
+
+/** The entry's size in every snapshot that holds it, with save times and stems, oldest first. */
+export const pathHistoryPoints = (absolutePath: string) =>
+  invokeCommand<HistoryTimePoint[]>('get_path_history_points', { absolutePath })

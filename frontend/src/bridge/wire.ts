@@ -118,3 +118,14 @@ export interface LargestFile {
   size: number
   modified: Timestamp
 }
+
+/** One element of the `get_path_history_points` answer. */
+export interface HistoryTimePoint {
+  stem: string
+  /** The local save time, "YYYY-MM-DD hh:mm:ss". */
+  date_time: string
+  date_sort_key: number
+  size: number
+  /** The root the snapshot was saved for; null when it was saved without names. */
+  root: string | null
+}

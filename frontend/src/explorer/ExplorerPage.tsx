@@ -19,6 +19,8 @@ import { DetailsPanel } from './DetailsPanel'
 import { EntryTable } from './EntryTable'
 import { ExplorerViews } from './ExplorerViews'
 import { HistoryChart } from './HistoryChart'
+import { HistoryTimeline } from './HistoryTimeline'
+import { ShownTreeBar } from './ShownTreeBar'
 import { UnreadableFolders } from './UnreadableFolders'
 import { useMediaQuery } from './use-media-query'
 
@@ -75,8 +77,11 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
       <Card className="min-h-[200px] min-w-[150px] flex-[0_1_auto] gap-0 overflow-y-auto p-3">
         <DetailsPanel />
       </Card>
-      <Card className="flex-1 basis-0 gap-0 overflow-auto p-2">
-        <HistoryChart />
+      <Card className="flex flex-1 basis-0 flex-row flex-wrap gap-2 overflow-auto p-2">
+        <div className="min-w-[260px] flex-[2]">
+          <HistoryChart />
+        </div>
+        <HistoryTimeline />
       </Card>
     </>
   )
@@ -86,6 +91,7 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
       <TopBar onHomeClick={() => setShowHome(true)} />
       <main className="mx-1 mb-1 mt-0.5 flex min-h-0 flex-1 gap-1">
         <Card className="min-w-0 flex-[3] gap-0 overflow-hidden p-1">
+          <ShownTreeBar />
           <UnreadableFolders />
           <ChangedOnlySwitch />
           <div className="min-h-0 flex-1">

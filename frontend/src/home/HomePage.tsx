@@ -16,6 +16,7 @@ import { listedStem } from '../model/snapshot-stem'
 import { SnapshotTable } from '../components/SnapshotTable'
 import { TopBar } from '../frame/TopBar'
 import { openSavedSnapshot } from '../stores/start-scan'
+import { compareSnapshots } from '../stores/tree-history'
 import { useBusy } from './use-busy'
 
 export function HomePage({ setShowHome }: { setShowHome: SetShowHome }) {
@@ -26,6 +27,10 @@ export function HomePage({ setShowHome }: { setShowHome: SetShowHome }) {
   const open = (snapshot: SnapshotFileInfo) =>
     runWhileIdle(async () => {
       if (await openSavedSnapshot(snapshot, previousSnapshots)) setShowHome(false)
+    })
+  const compareTwo = (first: SnapshotFileInfo, second: SnapshotFileInfo) =>
+    runWhileIdle(async () => {
+      if (await compareSnapshots(first, second)) setShowHome(false)
     })
 
   useEffect(() => {
@@ -66,6 +71,7 @@ export function HomePage({ setShowHome }: { setShowHome: SetShowHome }) {
               onSelectionChange={setSelection}
               onOpen={open}
               openDisabled={opening}
+              onCompare={compareTwo}
             />
           </Card>
           <ScanTabs setShowHome={setShowHome} />

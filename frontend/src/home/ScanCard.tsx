@@ -13,6 +13,7 @@ import { RootProblemNote } from './RootProblemNote'
 import { ScanControls } from './ScanControls'
 import { CompareOption, SaveOption } from './ScanOption'
 import { useBusy } from './use-busy'
+import { useResolvedPath } from './use-resolved-path'
 
 interface ScanCardProps {
   setShowHome: SetShowHome
@@ -35,9 +36,10 @@ export function ScanCard({ setShowHome, label, target, wholeDisk, saveByDefault,
   const comparisonStem = ExplorerStore((state) => state.comparisonStem)
   const setSnapshotFlag = ExplorerStore((state) => state.setSnapshotFlag)
   const snapshots = SnapshotListStore((state) => state.previousSnapshots)
+  const resolvedTarget = useResolvedPath(target)
   // Nothing chosen yet fits no snapshot; a snapshot of another root would be refused by the scan.
   const choice: CompareChoice =
-    target === '' && !wholeDisk ? { allowed: false } : compareChoice(snapshots, comparisonStem, target, wholeDisk)
+    target === '' && !wholeDisk ? { allowed: false } : compareChoice(snapshots, comparisonStem, resolvedTarget, wholeDisk)
   const compare = snapshotFlag && choice.allowed
 
   const scan = () =>

@@ -31,6 +31,8 @@ export const HistoryStore = create<HistoryState>()((set, get) => ({
       set({ currentDirEntryHistory: cached })
       return
     }
+    // The previous selection's curve must not stand for this entry while its answer is on the way.
+    set({ currentDirEntryHistory: [] })
     // Answers may come back in any order: only the path clicked last may fill the chart.
     const stillActive = () => get().activeHistoryPath === absolutePath
     try {

@@ -1,13 +1,16 @@
 // Starting, saving, opening and cancelling a scan, and installing its tree: the steps the
 // home page's buttons take.
 
-import { cancelScan, checkScanRoot, openSnapshot, saveCurrentTree, scanTarget } from '../bridge/commands'
+import { cancelScan, checkScanRoot, openSnapshot, resolvePath, saveCurrentTree, scanTarget } from '../bridge/commands'
 import type { SnapshotFileInfo } from '../bridge/wire'
 import { snapshotStem } from '../model/snapshot-stem'
+import { localTimeOf } from '../model/snapshot-time'
 import { isScanCancelled } from '../bridge/command-error'
 import { ErrorStore } from './error-store'
 import { ExplorerStore } from './explorer-store'
 import { ScanStore } from './scan-store'
+import { ShownTreeStore, withoutDiff } from './shown-tree-store'
+import { refreshSnapshotList, savedSnapshotOf } from './tree-history'
 
 export interface ScanChoice {
   /** A disk name as listed, or a folder path as typed. */
@@ -34,21 +37,32 @@ export async function startScan({ target, compare, save }: ScanChoice): Promise<
   let about = `Scan of ${target === '' ? '(no disk chosen)' : target}`
   ScanStore.getState().setRootProblem(null)
   let scanned = false
+  let root = target
   try {
-    const root = await scanTarget({ target, snapshotFile: comparisonStem, snapshotFlag: compare })
+    // "~/projects/", "./projects" and "/data/projects" are one folder: the scan's root, its ids
+    // and the snapshots it is compared with all use the one spelling.
+    root = target === '' ? target : await resolvePath(target)
+    const view = await scanTarget({ target: root, snapshotFile: comparisonStem, snapshotFlag: compare })
     scanned = true
     scanEnded()
+    const scannedAt = Date.now()
+    let stem: string | null = null
     // Saved from the tree the scan just installed in the backend.
-    about = `Saving a snapshot of ${target}`
-    if (save) await saveCurrentTree(target)
-    installScannedRoot(root, target, { compared: compare, stem: compare ? comparisonStem : '' })
+    about = `Saving a snapshot of ${root}`
+    if (save) {
+      await saveCurrentTree(root)
+      const saved = savedSnapshotOf(await refreshSnapshotList(), root, view.meta.size)
+      stem = saved ? snapshotStem(saved) : null
+    }
+    ShownTreeStore.getState().setShown({ kind: 'scan', root, at: scannedAt, stem, plainRoot: withoutDiff(view) })
+    installScannedRoot(view, root, { compared: compare, stem: compare ? comparisonStem : '' })
     return true
   } catch (error) {
     scanEnded()
     if (isScanCancelled(error)) return false
     ErrorStore.getState().appendError(error, about)
     console.error('Scan failed', error)
-    if (!scanned && target !== '') await explainRoot(target)
+    if (!scanned && root !== '') await explainRoot(root)
     return false
   }
 }
@@ -78,9 +92,11 @@ export async function openSavedSnapshot(snapshot: SnapshotFileInfo, snapshots: r
   const other = snapshots.find((info) => snapshotStem(info) === comparisonStem)
   const compare = other !== undefined && comparisonStem !== stem && other.root === snapshot.root
   try {
-    const root = await openSnapshot(stem)
+    const view = await openSnapshot(stem)
+    const root = snapshot.root ?? view.name
     setSnapshotFlag(compare)
-    installScannedRoot(root, snapshot.root ?? root.name, { compared: compare, stem: compare ? comparisonStem : '' })
+    ShownTreeStore.getState().setShown({ kind: 'snapshot', root, at: localTimeOf(snapshot.date_time), stem, plainRoot: view })
+    installScannedRoot(view, root, { compared: compare, stem: compare ? comparisonStem : '' })
     return true
   } catch (error) {
     if (isScanCancelled(error)) return false

@@ -9,6 +9,7 @@
 #include "core/base/host_path.h"
 #include "core/base/json_writer.h"
 #include "core/base/utf8.h"
+#include "core/commands/history_commands.h"
 #include "core/commands/tree_commands.h"
 #include "core/scan/disk_list.h"
 #include "core/scan/scan_root_check.h"
@@ -172,6 +173,10 @@ constexpr Command kCommands[] = {
     {"open_snapshot", Runs::Async, on_open_snapshot},
     {"where_space_went", Runs::Async, on_where_space_went},
     {"largest_files", Runs::Async, on_largest_files},
+    {"compare_current_tree", Runs::Async, on_compare_current_tree},
+    {"resolve_path", Runs::Main, on_resolve_path},
+    {"get_path_history_points", Runs::Main, on_path_history_points},
+    {"get_scan_counts", Runs::Main, on_scan_counts},
 };
 
 const Command* find_command(std::string_view name) {

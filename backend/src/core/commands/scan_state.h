@@ -37,6 +37,7 @@ struct ScanState {
   ScanCancel scan_cancel;
   CurrentFolder scan_folder;  // the folder a running scan lists, for progress lines
   DroppedComparisons dropped_comparisons;  // snapshots deleted while compared with
+  std::atomic<uint64_t> walks_started{0};  // walks of a disk begun: a comparison must add none
 
   /// Installs a new tree. The old one is freed after the lock is released: freeing millions of
   /// entries must not hold up queries.

@@ -53,6 +53,7 @@ Result<DirView> scan_and_install(ScanState& state, System& system, const std::st
     }
   }
   const uint64_t since = state.scan_cancel.begin();
+  state.walks_started.fetch_add(1);
   CancelCheck cancelled = [&] { return state.scan_cancel.cancelled(since); };
   Result<std::unique_ptr<ScanTree>> tree = scan_directory(system, target, progress, workers, cancelled, &state.scan_folder);
   if (!tree) return tree.error();

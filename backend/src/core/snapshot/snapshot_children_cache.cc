@@ -65,10 +65,12 @@ bool SnapshotChildrenCache::refresh(const fs::path& file) {
 void SnapshotChildrenCache::prepare_in_background(const fs::path& file) {
   std::lock_guard<std::mutex> lock(preparer_mutex_);
   if (preparer_.joinable()) preparer_.join();
-  preparer_ = std::thread([this, file] {
-    std::lock_guard<std::mutex> table_lock(mutex_);
-    refresh(file);
-  });
+  preparer_ = std::thread([this, file] { prepare(file); });
+}
+
+void SnapshotChildrenCache::prepare(const fs::path& file) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  refresh(file);
 }
 
 SnapshotChildrenCache::~SnapshotChildrenCache() {

@@ -30,6 +30,9 @@ class SnapshotChildrenCache {
   /// rows ready when its first directory is opened. Lookups meanwhile wait for the read.
   void prepare_in_background(const std::filesystem::path& file);
 
+  /// Reads `file` now, unless its current state is held already.
+  void prepare(const std::filesystem::path& file);
+
   SnapshotChildrenCache() = default;
   SnapshotChildrenCache(const SnapshotChildrenCache&) = delete;
   SnapshotChildrenCache& operator=(const SnapshotChildrenCache&) = delete;

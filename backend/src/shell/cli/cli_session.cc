@@ -9,7 +9,7 @@
 #include "core/commands/tree_commands.h"
 #include "core/base/host_path.h"
 #include "core/snapshot/startup.h"
-#include "shell/cli/cli_paths.h"
+#include "core/scan/typed_path.h"
 #include "shell/cli/interrupt.h"
 
 namespace ovelle::cli {
@@ -85,12 +85,6 @@ Result<std::optional<SnapshotEntry>> Session::newest_of(const std::string& root)
   return std::optional<SnapshotEntry>();
 }
 
-std::string Session::scan_path(const std::string& typed) {
-  std::vector<std::string> disks;
-  for (const Volume& v : system_.list_volumes()) disks.push_back(v.mount_path);
-  std::error_code ec;
-  std::filesystem::path cwd = std::filesystem::current_path(ec);
-  return scan_path_for(typed, ec ? std::string(1, kPathSeparator) : native_text(cwd), disks);
-}
+std::string Session::scan_path(const std::string& typed) { return resolve_scan_path(system_, typed); }
 
 }  // namespace ovelle::cli

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "core/base/result.h"
+#include "core/commands/scan_state.h"
+#include "core/wire/wire_records.h"
+
+namespace ovelle {
+
+/// Compares the tree on screen with the snapshot `stem` without walking the disk again: reads the
+/// snapshot's rows for the directory queries that follow and answers the root's view with its
+/// diff, as `disk_scan` with comparison answers it. The tree stays installed as it is.
+/// GeneralLogicalErr when there is no tree, for a stem that is not a plain file name, and for a
+/// named snapshot of another root; SqliteError for a missing or damaged file (none is created).
+Result<DirView> compare_current_tree(ScanState& state, const std::string& stem);
+
+}  // namespace ovelle

@@ -1,0 +1,128 @@
+// The history actions of the results: save, compare with a snapshot, stop comparing, compare two.
+
+import { compareCurrentTree, listSnapshots, openSnapshot, saveCurrentTree } from '../bridge/commands'
+import type { DirView, SnapshotFileInfo } from '../bridge/wire'
+import { snapshotDay } from '../model/change-format'
+import { snapshotStem } from '../model/snapshot-stem'
+import { forwardPair, localTimeOf, newestFirst, stemDateTime } from '../model/snapshot-time'
+import { ChangesStore } from './changes-store'
+import { ErrorStore } from './error-store'
+import { ExplorerStore } from './explorer-store'
+import { resetHistoryCache } from './history-store'
+import { ShownTreeStore } from './shown-tree-store'
+import { SnapshotListStore } from './snapshot-list-store'
+
+// What the results can do with the history: save the tree on screen, compare it with a snapshot
+// of its root, stop comparing, and compare two snapshots. Every comparison runs forward in time:
+// the older side is the base.
+
+/** A snapshot as the history actions need it. */
+export interface SnapshotRef {
+  stem: string
+  /** Local save time, "YYYY-MM-DD hh:mm:ss". */
+  dateTime: string
+  root?: string
+}
+
+export function refOf(info: SnapshotFileInfo): SnapshotRef {
+  return { stem: snapshotStem(info), dateTime: info.date_time, root: info.root }
+}
+
+/** Shows `view` (compared with `stem`) as the tree on screen and asks where the space went. */
+function showCompared(view: DirView, root: string, stem: string) {
+  ExplorerStore.getState().installScannedRoot(view, root, { compared: true, stem })
+  void ChangesStore.getState().load(stem, snapshotDay(stemDateTime(stem) ?? stem))
+}
+
+/** Lists the snapshots again, for every list on the page; answers the new list. */
+export async function refreshSnapshotList(): Promise<SnapshotFileInfo[]> {
+  const list = await listSnapshots()
+  SnapshotListStore.getState().setPreviousSnapshots(list)
+  return list
+}
+
+/**
+ * Compares the tree on screen with the snapshot `ref` without walking the disk again. When the
+ * tree on screen is itself an older snapshot, the newer one is opened and compared with it
+ * instead, so growth still reads as growth.
+ */
+export async function compareShownTreeWith(ref: SnapshotRef): Promise<void> {
+  const shown = ShownTreeStore.getState().shown
+  if (!shown) return
+  try {
+    if (shown.kind === 'snapshot' && shown.stem !== null && localTimeOf(ref.dateTime) > shown.at) {
+      const base = shown.stem
+      const opened = await openSnapshot(ref.stem)
+      const compared = await compareCurrentTree(base)
+      ShownTreeStore.getState().setShown({
+        kind: 'snapshot',
+        root: shown.root,
+        at: localTimeOf(ref.dateTime),
+        stem: ref.stem,
+        plainRoot: opened,
+      })
+      showCompared(compared, shown.root, base)
+      return
+    }
+    showCompared(await compareCurrentTree(ref.stem), shown.root, ref.stem)
+  } catch (error) {
+    ErrorStore.getState().appendError(error, `Comparing ${shown.root} with snapshot ${ref.stem}`)
+  }
+}
+
+/** Shows the tree on screen without its comparison. */
+export function stopComparing() {
+  const shown = ShownTreeStore.getState().shown
+  if (!shown) return
+  ExplorerStore.getState().installScannedRoot(shown.plainRoot, shown.root)
+  ChangesStore.getState().clear()
+}
+
+/**
+ * Opens the newer of two snapshots compared with the older, whichever was picked first.
+ * Answers whether the explorer may show the result.
+ */
+export async function compareSnapshots(first: SnapshotFileInfo, second: SnapshotFileInfo): Promise<boolean> {
+  const { base, target } = forwardPair(first, second)
+  const targetStem = snapshotStem(target)
+  const baseStem = snapshotStem(base)
+  try {
+    const opened = await openSnapshot(targetStem)
+    const compared = await compareCurrentTree(baseStem)
+    const root = target.root ?? opened.name
+    ShownTreeStore.getState().setShown({ kind: 'snapshot', root, at: localTimeOf(target.date_time), stem: targetStem, plainRoot: opened })
+    showCompared(compared, root, baseStem)
+    return true
+  } catch (error) {
+    ErrorStore.getState().appendError(error, `Comparing snapshot ${baseStem} with ${targetStem}`)
+    return false
+  }
+}
+
+/**
+ * The snapshot just saved of `root`: the newest of that root whose name carries the root's size.
+ * The save answers nothing, and names are unique to the minute, root size and letter.
+ */
+export function savedSnapshotOf(list: readonly SnapshotFileInfo[], root: string, rootSize: number): SnapshotFileInfo | undefined {
+  return newestFirst(list).find((info) => info.root === root && info.size === rootSize)
+}
+
+/** Saves the tree on screen as a snapshot; the notice names it and every snapshot list shows it. */
+export async function saveShownTree(): Promise<void> {
+  const shown = ShownTreeStore.getState().shown
+  if (!shown) return
+  try {
+    await saveCurrentTree(shown.root)
+    // Histories now have one more point.
+    resetHistoryCache()
+    const saved = savedSnapshotOf(await refreshSnapshotList(), shown.root, shown.plainRoot.meta.size)
+    if (!saved) return
+    const store = ShownTreeStore.getState()
+    if (store.shown === shown) {
+      store.setShown({ ...shown, stem: snapshotStem(saved) })
+      store.setSaved({ stem: snapshotStem(saved), dateTime: saved.date_time })
+    }
+  } catch (error) {
+    ErrorStore.getState().appendError(error, `Saving a snapshot of ${shown.root}`)
+  }
+}
