@@ -14,6 +14,7 @@ import { HomeFormStore } from '../stores/home-form-store'
 import { ScanStore } from '../stores/scan-store'
 import { UnreadableStore } from '../stores/unreadable-store'
 import { TreeViewStore } from '../stores/tree-view-store'
+import { ShownTreeStore } from '../stores/shown-tree-store'
 import { defaultRootEntry } from '../model/entry'
 
 /** Puts every store back to its page-load state. */
@@ -36,6 +37,7 @@ export function resetStores() {
   ScanStore.setState(ScanStore.getInitialState())
   UnreadableStore.setState(UnreadableStore.getInitialState())
   TreeViewStore.setState(TreeViewStore.getInitialState())
+  ShownTreeStore.setState(ShownTreeStore.getInitialState())
   resetHistoryCache()
 }
 
