@@ -11,45 +11,15 @@ that snapshot and, as soon as the scan answers, asks for the root's listing with
 comparison, the first and the second compared query, each the median of the rounds.
 The program is build/ovelle unless OVELLE names another; its data folder is a temporary one.
 """
-import json
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
+
+from invoke_session import Session
 
 tree = sys.argv[1] if len(sys.argv) > 1 else "/work/benchtree-1m"
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-program = os.environ.get("OVELLE", os.path.join(os.path.dirname(__file__), "..", "build", "ovelle"))
-
-
-class Session:
-    def __init__(self, data):
-        env = dict(os.environ, XDG_DATA_HOME=data)
-        self.proc = subprocess.Popen([program, "invoke", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     env=env, text=True, bufsize=1)
-
-    def call(self, cmd, **args):
-        """The answer of one call and the seconds it took; events in between are passed over."""
-        start = time.perf_counter()
-        self.proc.stdin.write(json.dumps({"cmd": cmd, "args": args}) + "\n")
-        self.proc.stdin.flush()
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                sys.exit(f"ovelle ended during {cmd}")
-            answer = json.loads(line)
-            if "ok" in answer or "err" in answer or "rejected" in answer:
-                break
-        seconds = time.perf_counter() - start
-        if "ok" not in answer:
-            sys.exit(f"{cmd} failed: {line.strip()}")
-        return answer["ok"], seconds
-
-    def close(self):
-        self.proc.stdin.close()
-        self.proc.wait()
 
 
 def main():

@@ -84,8 +84,9 @@ function useFocusFolder(fromMap: React.RefObject<string | null>) {
     }
     setFocus(folderOf(ExplorerStore.getState().root, current))
   }, [current, fromMap])
-  // A new scan replaces the whole tree.
-  useEffect(() => setFocus(ExplorerStore.getState().selectedEntry), [root.id])
+  // A new scan replaces the whole tree, and so does a comparison attached or dropped.
+  const comparedWith = ExplorerStore((state) => (state.treeComparison.compared ? state.treeComparison.stem : ''))
+  useEffect(() => setFocus(ExplorerStore.getState().selectedEntry), [root.id, comparedWith])
   return focus
 }
 
@@ -115,8 +116,9 @@ export function ExplorerViews({ details }: ExplorerViewsProps) {
   // Null until the user picks a tab.
   const [tab, setTab] = useState<ViewTab | null>(null)
   const shown = shownTab(tab, comparing, details !== undefined)
-  // One scan's listings, as long as the treemap keeps its children.
-  const mapListings = useMemo(() => new MapListings(), [root.id])
+  const comparedWith = ExplorerStore((state) => (state.treeComparison.compared ? state.treeComparison.stem : ''))
+  // One tree's listings (one scan, one comparison), as long as the treemap keeps its children.
+  const mapListings = useMemo(() => new MapListings(), [root.id, comparedWith])
   useEffect(() => (shown === 'treemap' ? watchChildrenLoads(mapListings.listEarly) : undefined), [shown, mapListings])
 
   const selectFromMap = useCallback((entry: ExplorerEntry) => {

@@ -325,6 +325,24 @@ describe('custom path scan', () => {
     expect(fake.calls.find(([name]) => name === 'disk_scan')![1]).toMatchObject({ snapshotFlag: compared })
   })
 
+  it('spells a typed path as the scan does, finds the snapshots of that folder and scans that spelling', async () => {
+    const rooted = { ...first, root: '/srv/data' }
+    const fake = backend({ get_local_snapshot_files: () => [rooted, second], resolve_path: () => '/srv/data' })
+    const { user, setShowHome } = await openCustomPath()
+    await user.click(rowBox('R_202501051507_100'))
+    await user.type(screen.getByPlaceholderText('Enter custom path...'), '~/data/')
+    await waitFor(() => expect(compareBox()).toBeEnabled())
+    await user.click(compareBox())
+    await user.click(screen.getByRole('button', { name: 'Scan' }))
+    await waitFor(() => expect(setShowHome).toHaveBeenCalledWith(false))
+    expect(fake.calls.find(([name]) => name === 'disk_scan')![1]).toEqual({
+      target: '/srv/data',
+      snapshotFile: 'R_202501051507_100',
+      snapshotFlag: true,
+    })
+    expect(ExplorerStore.getState().root.path).toBe('/srv/data')
+  })
+
   it.each([
     ['a chosen folder replaces the text', () => '/srv/picked', '/srv/picked'],
     ['a cancelled dialog leaves the typed text', () => null, '/typed'],

@@ -36,7 +36,7 @@ export function ScanCard({ setShowHome, label, target, wholeDisk, saveByDefault,
   const comparisonStem = ExplorerStore((state) => state.comparisonStem)
   const setSnapshotFlag = ExplorerStore((state) => state.setSnapshotFlag)
   const snapshots = SnapshotListStore((state) => state.previousSnapshots)
-  const resolvedTarget = useResolvedPath(target)
+  const resolvedTarget = useResolvedPath(target, !wholeDisk)
   // Nothing chosen yet fits no snapshot; a snapshot of another root would be refused by the scan.
   const choice: CompareChoice =
     target === '' && !wholeDisk ? { allowed: false } : compareChoice(snapshots, comparisonStem, resolvedTarget, wholeDisk)
@@ -44,7 +44,7 @@ export function ScanCard({ setShowHome, label, target, wholeDisk, saveByDefault,
 
   const scan = () =>
     void runWhileIdle(async () => {
-      if (await startScan({ target, compare, save })) setShowHome(false)
+      if (await startScan({ target, compare, save, typed: !wholeDisk })) setShowHome(false)
     })
 
   return (

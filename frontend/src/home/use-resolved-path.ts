@@ -6,12 +6,12 @@ import { resolvePath } from '../bridge/commands'
 /**
  * The typed path as a scan will spell it ("~/projects/" reads "/home/ann/projects"), so that the
  * snapshots of the same folder are found whatever the spelling. The typed text until the
- * backend answers; asked again only after typing pauses.
+ * backend answers; asked again only after typing pauses. Disabled, the text as it is.
  */
-export function useResolvedPath(typed: string): string {
+export function useResolvedPath(typed: string, enabled = true): string {
   const [resolved, setResolved] = useState({ typed, path: typed })
   useEffect(() => {
-    if (typed === '') return
+    if (!enabled || typed === '') return
     let current = true
     const timer = setTimeout(() => {
       resolvePath(typed).then(
@@ -24,6 +24,6 @@ export function useResolvedPath(typed: string): string {
       current = false
       clearTimeout(timer)
     }
-  }, [typed])
-  return resolved.typed === typed ? resolved.path : typed
+  }, [typed, enabled])
+  return enabled && resolved.typed === typed ? resolved.path : typed
 }

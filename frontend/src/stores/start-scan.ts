@@ -19,6 +19,8 @@ export interface ScanChoice {
   compare: boolean
   /** Save the new tree as a snapshot of the disk. */
   save: boolean
+  /** The target was typed: it is spelled as a scan spells it first. Listed disk names already are. */
+  typed?: boolean
 }
 
 /**
@@ -26,7 +28,7 @@ export interface ScanChoice {
  * a failure is listed and the previous tree stays. A scan the user cancelled is no failure:
  * nothing is listed.
  */
-export async function startScan({ target, compare, save }: ScanChoice): Promise<boolean> {
+export async function startScan({ target, compare, save, typed = false }: ScanChoice): Promise<boolean> {
   const { comparisonStem, installScannedRoot } = ExplorerStore.getState()
   const scan = { target, startedAt: Date.now() }
   ScanStore.getState().setRunningScan(scan)
@@ -41,7 +43,7 @@ export async function startScan({ target, compare, save }: ScanChoice): Promise<
   try {
     // "~/projects/", "./projects" and "/data/projects" are one folder: the scan's root, its ids
     // and the snapshots it is compared with all use the one spelling.
-    root = target === '' ? target : await resolvePath(target)
+    root = typed && target !== '' ? await resolvePath(target) : target
     const view = await scanTarget({ target: root, snapshotFile: comparisonStem, snapshotFlag: compare })
     scanned = true
     scanEnded()
