@@ -59,8 +59,9 @@ const walks = async () => (await invoke<{ walks: number }>('get_scan_counts')).w
 const line = () => page.getByTestId('shown-tree-line').textContent()
 const comparedLine = () => page.getByTestId('compared-line').textContent()
 const snapshotFiles = () => readdirSync(snapshotFolder(session.server)).filter((name) => name.endsWith('.db'))
-/** The figures of a row of the table: name, size, previous size, change. */
-const rowCells = (name: string) => page.getByRole('row', { name, exact: true }).getByRole('gridcell').allTextContents()
+/** The figures of a row of the table: name, size, previous size, change (a minus sign when it shrank). */
+const rowCells = async (name: string) =>
+  (await page.getByRole('row', { name, exact: true }).getByRole('gridcell').allTextContents()).slice(0, 4)
 
 async function scanTyped(typed: string) {
   await page.getByRole('tab', { name: 'Custom Path' }).click()
@@ -69,8 +70,15 @@ async function scanTyped(typed: string) {
   await page.getByRole('button', { name: 'Back to home' }).waitFor()
 }
 
+/** Opens the root's row, which every newly installed tree shows closed. */
+async function openRoot() {
+  const root = page.getByRole('row', { name: path.basename(fixture), exact: true })
+  if ((await root.getAttribute('aria-expanded')) !== 'true') await root.click()
+}
+
 async function expectGrowthShown() {
-  await expect.poll(() => rowCells('grows.bin')).toEqual(['grows.bin', '5 MB', '1 MB', '+4 MB'])
+  await openRoot()
+  await expect.poll(() => rowCells('grows.bin')).toEqual(['grows.bin', '5 MB', '1 MB', '4 MB'])
   await page.getByRole('tab', { name: 'Changes' }).click()
   const first = page.getByRole('region', { name: 'Changes', exact: true }).getByRole('button').first()
   await first.waitFor()
@@ -115,10 +123,11 @@ describe('history driven from the results', () => {
     expect(await comparedLine()).toMatch(new RegExp(`^Compared with the snapshot of ${yesterday.text} \\((yesterday|\\d+ hours ago)\\)$`))
     await expectGrowthShown()
     expect(await walks()).toBe(walksAfterScan)
-    await expect.poll(() => rowCells('old')).toEqual(['old', '0 B', '2 MB', '\u22122 MB'])
+    await expect.poll(() => rowCells('old')).toEqual(['old', '0 B', '2 MB', '-2 MB'])
 
     await page.getByRole('button', { name: 'Stop comparing' }).click()
     await expect.poll(() => page.getByTestId('compared-line').count()).toBe(0)
+    await openRoot()
     await expect.poll(() => rowCells('grows.bin')).toEqual(['grows.bin', '5 MB', '-', '-'])
     await page.getByRole('button', { name: 'Save snapshot' }).click()
     await page.getByRole('status').filter({ hasText: 'Saved snapshot' }).waitFor()

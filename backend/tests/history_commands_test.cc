@@ -140,7 +140,7 @@ TEST_F(HistoryCommands, AnOpenedSnapshotComparedWithAnOlderOneRunsForward) {
   std::vector<json> a = session({call("open_snapshot", {{"snapshot", newer}}), compare(older), query({}, older)});
   EXPECT_EQ(a[1]["ok"]["meta"]["size"], 300);
   EXPECT_EQ(a[1]["ok"]["meta"]["diff"]["previous_size"], 140);
-  EXPECT_EQ(entries(a[2]), (std::vector<std::string>{"grows=300 was 100", "old=40 was 0 deleted"}));
+  EXPECT_EQ(entries(a[2]), (std::vector<std::string>{"old=40 was 0 deleted", "grows=300 was 100"}));
   EXPECT_EQ(a[0]["ok"]["name"], tree_.path().filename().string());
 }
 

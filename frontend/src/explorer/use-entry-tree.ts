@@ -90,6 +90,18 @@ export function useEntryTree() {
     explorer.setHoveredCounts(row.entry.numsubdir, row.entry.numsubfiles)
   }, [])
 
+  // A comparison attached or dropped in place installs a new tree of the same ids: the folders
+  // open before have no children in it, so the tree starts again from its root, shown open.
+  const comparedWith = ExplorerStore((state) => (state.treeComparison.compared ? state.treeComparison.stem : ''))
+  const shownComparison = useRef(comparedWith)
+  useEffect(() => {
+    if (shownComparison.current === comparedWith) return
+    shownComparison.current = comparedWith
+    setOpenIds(new Set())
+    setSelection(null)
+    open(ExplorerStore.getState().root)
+  }, [comparedWith, open])
+
   return { rows, selectedId: selection?.id ?? null, selectedIndex, select, moveTo, open, close, click, hover, revealed }
 }
 

@@ -9,7 +9,7 @@
 #include "core/tree/path_id.h"
 #include "core/snapshot/snapshot_reader.h"
 #include "core/snapshot/snapshot_stem.h"
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 
 namespace ovelle {
 
