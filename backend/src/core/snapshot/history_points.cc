@@ -4,12 +4,11 @@
 
 #include <algorithm>
 
-#include "core/base/host_path.h"
 #include "core/base/local_time.h"
 #include "core/tree/path_id.h"
+#include "core/snapshot/snapshot_catalogue.h"
 #include "core/snapshot/snapshot_reader.h"
 #include "core/snapshot/snapshot_stem.h"
-#include "core/base/utf8.h"
 
 namespace ovelle {
 
@@ -31,22 +30,15 @@ void write_json(JsonWriter& w, const HistoryTimePoint& p) {
 
 Result<std::vector<HistoryTimePoint>> entry_history_points(const fs::path& folder, const std::string& absolute_path) {
   const uint64_t id = path_id(absolute_path);
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return CommandError::file_system(ec);
   std::vector<HistoryTimePoint> points;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return CommandError::file_system(ec);
-    std::optional<SnapshotName> name = parse_snapshot_file_name(to_lossy_utf8(native_text(it->path().filename())));
-    std::error_code status_ec;
-    if (!name || it->symlink_status(status_ec).type() != fs::file_type::regular) continue;
-    Result<SnapshotRow> row = read_snapshot_row(it->path(), id);
-    if (!row) continue;
-    HistoryTimePoint point{name->stem, format_date_time(name->saved), name->stamp, row->size, std::nullopt};
-    if (Result<std::optional<SnapshotInfo>> info = read_snapshot_info(it->path()); info && *info) point.root = (*info)->root_path;
+  Status walked = for_each_snapshot_file(folder, [&](const SnapshotName& name, const fs::path& file) {
+    Result<SnapshotRow> row = read_snapshot_row(file, id);
+    if (!row) return;
+    HistoryTimePoint point{name.stem, format_date_time(name.saved), name.stamp, row->size, std::nullopt};
+    if (Result<std::optional<SnapshotInfo>> info = read_snapshot_info(file); info && *info) point.root = (*info)->root_path;
     points.push_back(std::move(point));
-  }
-  if (ec) return CommandError::file_system(ec);
+  });
+  if (!walked) return walked.error();
   // Listing order differs between systems; time, then the stem, gives one order everywhere.
   std::sort(points.begin(), points.end(), [](const HistoryTimePoint& a, const HistoryTimePoint& b) {
     return a.date_sort_key != b.date_sort_key ? a.date_sort_key < b.date_sort_key : a.stem < b.stem;
