@@ -77,7 +77,7 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
       <Card className="min-h-[200px] min-w-[150px] flex-[0_1_auto] gap-0 overflow-y-auto p-3">
         <DetailsPanel />
       </Card>
-      <Card className="flex flex-1 basis-0 flex-row flex-wrap gap-2 overflow-auto p-2">
+      <Card className="flex flex-1 basis-0 flex-row flex-wrap content-start gap-2 overflow-auto p-2">
         <div className="min-w-[260px] flex-[2]">
           <HistoryChart />
         </div>

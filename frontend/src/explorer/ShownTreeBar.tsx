@@ -95,12 +95,13 @@ export function ShownTreeBar() {
   const isSaved = shown.stem !== null
   return (
     <div className="flex flex-wrap items-center gap-x-3 gap-y-1 px-1 pb-1 text-sm" aria-label="Shown tree">
-      <div className="flex min-w-0 flex-1 flex-col">
-        <span data-testid="shown-tree-line" className="truncate font-medium" title={shown.root}>
+      {/* The line keeps its words whole: the actions wrap below it in a narrow table. */}
+      <div className="flex min-w-[18rem] flex-1 flex-col">
+        <span data-testid="shown-tree-line" className="break-all font-medium" title={shown.root}>
           {shownTreeLine(shown)}
         </span>
         {comparison.compared && (
-          <span data-testid="compared-line" className="truncate text-xs text-muted-foreground">
+          <span data-testid="compared-line" className="text-xs text-muted-foreground">
             {comparedLine(comparison.stem, snapshots)}
           </span>
         )}
@@ -110,7 +111,7 @@ export function ShownTreeBar() {
           Saved snapshot {saved.stem} ({shortDateTime(localTimeOf(saved.dateTime))})
         </span>
       )}
-      <div className="flex shrink-0 items-center gap-1">
+      <div className="ml-auto flex shrink-0 items-center gap-1">
         {comparison.compared && (
           <Button variant="ghost" size="sm" disabled={busy} onClick={stopComparing}>
             <X aria-hidden />
