@@ -90,15 +90,13 @@ export function useEntryTree() {
     explorer.setHoveredCounts(row.entry.numsubdir, row.entry.numsubfiles)
   }, [])
 
-  // A comparison attached or dropped in place installs a new tree of the same ids: the folders
-  // open before have no children in it, so the tree starts again from its root, shown open.
+  // A comparison attached or dropped in place installs the tree again, all closed: its root is
+  // opened at once, so the compared children show without a click.
   const comparedWith = ExplorerStore((state) => (state.treeComparison.compared ? state.treeComparison.stem : ''))
   const shownComparison = useRef(comparedWith)
   useEffect(() => {
     if (shownComparison.current === comparedWith) return
     shownComparison.current = comparedWith
-    setOpenIds(new Set())
-    setSelection(null)
     open(ExplorerStore.getState().root)
   }, [comparedWith, open])
 
