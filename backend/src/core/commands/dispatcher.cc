@@ -11,6 +11,7 @@
 #include "core/base/utf8.h"
 #include "core/commands/history_commands.h"
 #include "core/commands/tree_commands.h"
+#include "core/commands/forecast_command.h"
 #include "core/scan/disk_list.h"
 #include "core/scan/scan_root_check.h"
 #include "core/snapshot/snapshot_folder.h"
@@ -177,6 +178,7 @@ constexpr Command kCommands[] = {
     {"resolve_path", Runs::Main, on_resolve_path},
     {"get_path_history_points", Runs::Main, on_path_history_points},
     {"get_scan_counts", Runs::Main, on_scan_counts},
+    {"forecast_path", Runs::Async, on_forecast_path},
 };
 
 const Command* find_command(std::string_view name) {

@@ -65,6 +65,11 @@ int run_cli(int argc, char** argv, System& system) {
   CLI::App* history_cmd = app.add_subcommand("history", "The size of a path in every snapshot that holds it");
   history_cmd->add_option("PATH", history_path, "File or folder, as it was scanned")->required();
 
+  cli::ForecastOptions forecast;
+  CLI::App* forecast_cmd = app.add_subcommand("forecast", "How fast a path grows across the snapshots; for a disk, when it fills");
+  forecast_cmd->add_option("PATH", forecast.path, "File, folder or disk, as it was scanned")->required();
+  forecast_cmd->add_option("--window", forecast.window_days, "Days of history to fit")->check(CLI::Range(1, 3650))->capture_default_str();
+
   RetentionPolicy policy;
   bool dry_run = false;
   CLI::App* prune_cmd = app.add_subcommand(
@@ -104,6 +109,7 @@ int run_cli(int argc, char** argv, System& system) {
   if (snapshots_cmd->parsed()) return cli::snapshots_command(session);
   if (changes_cmd->parsed()) return cli::changes_command(session, changes);
   if (history_cmd->parsed()) return cli::history_command(session, history_path);
+  if (forecast_cmd->parsed()) return cli::forecast_command(session, forecast);
   if (prune_cmd->parsed()) return cli::prune_command(session, policy, dry_run);
   if (delete_cmd->parsed()) return cli::delete_command(session, delete_name);
   return kUsageExit;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,18 @@ int largest_command(Session& s, const LargestOptions& o);
 int snapshots_command(Session& s);
 
 int history_command(Session& s, const std::string& path);
+
+struct ForecastOptions {
+  std::string path;
+  int64_t window_days = 28;
+};
+int forecast_command(Session& s, const ForecastOptions& o);
+
+/// Within this many days a disk's filling is worth a line in the output of saves and listings.
+inline constexpr double kWarnWithinDays = 30;
+/// "Warning: disk /data/: ... full in about 9 days (...)" when `path` is a disk's mount point
+/// that fills within kWarnWithinDays at its snapshots' pace; nothing otherwise or on any error.
+std::optional<std::string> disk_full_warning(Session& s, const std::string& path);
 
 struct ChangesOptions {
   std::string from;

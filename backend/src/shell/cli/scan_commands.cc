@@ -124,6 +124,7 @@ int scan_command(Session& s, const ScanOptions& o) {
             << (folders == 1 ? " folder" : " folders") << "\n";
   std::cout << "Scanned  " << count_text(files + folders + 1) << " entries in " << duration_text(seconds) << "\n";
   if (saved) std::cout << "Saved    " << *saved << "\n";
+  if (std::optional<std::string> warning = saved ? disk_full_warning(s, path) : std::nullopt) std::cout << *warning << "\n";
   if (base) {
     std::cout << "\nSince " << base->name << " (" << base->time << "): " << root_change_text(*changes, style) << "\n";
     print_changes(std::cout, *changes, style);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iostream>
+#include <set>
 
 #include "core/base/local_time.h"
 #include "core/commands/tree_commands.h"
@@ -33,6 +34,15 @@ std::string retention_group(const SnapshotEntry& e) {
   return e.root ? *e.root : "letter " + e.name.substr(0, e.name.find('_'));
 }
 
+/// One line for each disk among the roots that fills within kWarnWithinDays.
+void print_disk_warnings(Session& s, const std::vector<SnapshotEntry>& all) {
+  std::set<std::string> roots;
+  for (const SnapshotEntry& e : all)
+    if (e.root) roots.insert(*e.root);
+  for (const std::string& root : roots)
+    if (std::optional<std::string> warning = disk_full_warning(s, root)) std::cout << *warning << "\n";
+}
+
 }  // namespace
 
 int snapshots_command(Session& s) {
@@ -52,6 +62,7 @@ int snapshots_command(Session& s) {
   Table t({"NAME", "ROOT", "TIME", ">SIZE"});
   for (const SnapshotEntry& e : *all) t.add(snapshot_row(e, style));
   t.print(std::cout, style.csv);
+  if (!style.csv) print_disk_warnings(s, *all);
   return 0;
 }
 
