@@ -82,8 +82,9 @@ TEST(GrowthFit, Table) {
     EXPECT_LE(fit.low_per_day, fit.per_day);
     EXPECT_GE(fit.high_per_day, fit.per_day);
     if (c.range_holds_rate) {
-      EXPECT_LE(fit.low_per_day, c.rate * (1 + 1e-9) + 1e-6);
-      EXPECT_GE(fit.high_per_day, c.rate * (1 - 1e-9) - 1e-6);
+      const double rounding = std::fabs(c.rate) * 1e-9 + 1e-6;
+      EXPECT_LE(fit.low_per_day, c.rate + rounding);
+      EXPECT_GE(fit.high_per_day, c.rate - rounding);
     }
   }
 }

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "core/forecast/path_forecast.h"
 #include "core/snapshot/snapshot_folder.h"
 #include "shell/cli/cli_commands.h"
