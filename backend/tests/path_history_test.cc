@@ -88,8 +88,9 @@ TEST_F(PathHistory, FilesThatAreNoReadableSnapshotAddNothingAndNothingIsCreated)
 TEST_F(PathHistory, StrayNamesCopiesAndFoldersAddNothingAndFailNothing) {
   save("R_202501051507_101", 100);
   // Copies of a real snapshot under names the catalogue does not list: each would count again.
-  for (const char* stray : {"R_2025_101.db", "R_202501051507_101.db.bak", "R_202501051507_101", "R_209913991299_5.db",
-                            "R_202501051507_0101.db", "R_202501051507_1_2.db", ".saving-R_202501051507_101-1f"})
+  // Names the sweep removes are refused instead (snapshot_names_test).
+  for (const char* stray : {"R_202501051507_101.db.bak", "R_202501051507_101", "R_209913991299_5.db",
+                            "R_202501051507_0101.db", ".saving-R_202501051507_101-1f"})
     fs::copy_file(folder() / "R_202501051507_101.db", folder() / stray);
   fs::create_directories(folder() / "stray");
   fs::create_directories(folder() / "R_202501061507_101.db");

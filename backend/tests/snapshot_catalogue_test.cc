@@ -71,13 +71,16 @@ TEST_F(Catalogue, StrayNamesArePassedOverAndCannotBeDeleted) {
       "R_202501010000_05.db",               // a leading zero: a second name for one size
       "R_202501010000_.db",                 // no size
       "R_202501010000_18446744073709551616.db",  // more than 64 bits
-      "R_2025010100001_5.db",               // thirteen digits
       "R_20250101000x_5.db",                // not all digits
+      ".saving-R_202501010000_5-3f9a",      // a save still being written
+  };
+  // Names the start-up sweep removes: the catalogue refuses them until it has.
+  const char* refused[] = {
+      "R_2025010100001_5.db",               // thirteen digits
       "RR_202501010000_5.db",               // two letters
       "__202501010000_5.db",                // "_" as the letter
       "R_202501010000_5_6.db",              // four parts
       "notes.db",
-      ".saving-R_202501010000_5-3f9a",      // a save still being written
   };
   write_file(folder() / "C_202501051507_1234.db");
   for (const char* name : strays) write_file(folder() / name);
@@ -92,6 +95,17 @@ TEST_F(Catalogue, StrayNamesArePassedOverAndCannotBeDeleted) {
     EXPECT_FALSE(delete_snapshot(folder(), stem)) << name;
     EXPECT_FALSE(delete_snapshot(folder(), name)) << name;
     EXPECT_TRUE(fs::exists(folder() / name)) << name;
+  }
+  for (const char* name : refused) {
+    write_file(folder() / name);
+    Result<std::vector<SnapshotFileInfo>> with_it = list_snapshots(folder());
+    ASSERT_FALSE(with_it) << name;
+    EXPECT_EQ(with_it.error().text, "Invalid formatted snapshot file found in app local storage. Restart App.");
+    std::string stem(name);
+    if (stem.ends_with(".db")) stem.resize(stem.size() - 3);
+    EXPECT_FALSE(delete_snapshot(folder(), stem)) << name;
+    EXPECT_TRUE(fs::exists(folder() / name)) << name;
+    fs::remove(folder() / name);
   }
 }
 

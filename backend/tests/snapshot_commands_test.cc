@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/commands/dispatcher.h"
+#include "core/commands/tree_commands.h"
 #include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_writer.h"
 #include "scan_tree_builder.h"
 #include "test_support.h"
 #include "empty_system.h"
@@ -58,6 +60,40 @@ TEST_F(SnapshotCommands, SaveListHistoryDelete) {
   EXPECT_EQ(ok("delete_snapshot_file", {{"selectedRowFileName", stem}}), json(nullptr));
   EXPECT_EQ(ok("get_local_snapshot_files"), json::array());
   EXPECT_EQ(ok("get_path_historical_data", {{"rootPath", ""}, {"absolutePath", "/home/notes.txt"}}), json::array());
+}
+
+TEST_F(SnapshotCommands, ListSnapshotsCarriesTheStemNewestFirst) {
+  const fs::path folder = snapshot_folder(home_.path());
+  ScanTree t = build_tree("/", dir("/", {file("a", 5)}));
+  ASSERT_TRUE(save_tree(t, folder / "R_202401010000_5.db", "/"));
+  ASSERT_TRUE(save_tree(t, folder / "R_202501010000_5.db", "/"));
+  testing::write_file(folder / "C_202301010000_7.db");  // no info record to read
+
+  json list = ok("list_snapshots");
+  ASSERT_EQ(list.size(), 3u);
+  // Parsed again keeping the order of the keys.
+  nlohmann::ordered_json first = nlohmann::ordered_json::parse(dispatch(ctx_, "list_snapshots", json::object()).body)[0];
+  std::vector<std::string> keys;
+  for (auto& [key, value] : first.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"stem", "letter", "date_time", "date_sort_key", "size", "root", "entry_count",
+                                            "format_version"}));
+  EXPECT_EQ(list[0]["stem"], "R_202501010000_5");
+  EXPECT_EQ(list[1]["stem"], "R_202401010000_5");
+  EXPECT_EQ(list[2]["stem"], "C_202301010000_7");
+  EXPECT_EQ(list[0]["letter"], "R");
+  EXPECT_EQ(list[0]["date_time"], "2025-01-01 00:00:00");
+  EXPECT_EQ(list[0]["date_sort_key"], 202501010000u);
+  EXPECT_EQ(list[0]["size"], 5);
+  EXPECT_EQ(list[0]["root"], "/");
+  EXPECT_EQ(list[0]["entry_count"], 2);
+  EXPECT_EQ(list[0]["format_version"], 1);
+  EXPECT_TRUE(list[2]["root"].is_null());
+  EXPECT_TRUE(list[2]["entry_count"].is_null());
+  // Whatever the page saves is listed under the stem the save wrote.
+  state_.current_tree = std::make_unique<const ScanTree>(std::move(t));
+  Result<std::optional<std::string>> saved = save_snapshot(state_, "/");
+  ASSERT_TRUE(saved && *saved);
+  EXPECT_EQ(ok("list_snapshots")[0]["stem"], **saved);
 }
 
 TEST_F(SnapshotCommands, FailuresAreErrorRecords) {

@@ -21,20 +21,20 @@ TEST(Sweep, FirstStartCreatesTheFolder) {
   EXPECT_TRUE(fs::is_directory(home.path() / "app" / "tempsnapshot"));
 }
 
-TEST(Sweep, DeletesWhatIsNoSnapshotAndSaysSo) {
+TEST(Sweep, DeletesWhatBreaksTheNamingRuleAndSaysSo) {
   TempDir home;
   fs::path folder = snapshot_folder(home.path());
   write_file(folder / "C_202501051507_1234.db");
   write_file(folder / "C_202501051507_1234.db-wal");      // companion: kept
   write_file(folder / "C_202501051507_1234.db-journal");  // companion: kept
-  write_file(folder / "C_202501051507_1234.txt");         // another extension
-  write_file(folder / "C_202501051507_1234.db.bak");      // a copy
+  write_file(folder / "C_202501051507_1234.txt");         // another extension: kept
+  write_file(folder / "C_202501051507_1234.db.bak");      // a copy: kept
   write_file(folder / "notes.txt");                       // no "_"
   write_file(folder / "C_2025_1234.db");                  // second part not twelve bytes
   write_file(folder / "CC_202501051507_1234.db");         // first part not one byte
   write_file(folder / "C_202501051507_12_34.db");         // four parts
-  write_file(folder / "R_abcdefghijkl_zz");               // twelve bytes, no date
-  write_file(folder / "R_209913991299_5.db");             // no such date
+  write_file(folder / "R_abcdefghijkl_zz");               // twelve bytes, no date: kept
+  write_file(folder / "R_209913991299_5.db");             // no such date: kept
   write_file(folder / ".saving-C_202501051507_1234-9c1e");  // left by a killed save
   write_file(folder / "x.db-wal");                        // companion of no snapshot
   write_file(home.path() / "outside.db");
@@ -47,8 +47,10 @@ TEST(Sweep, DeletesWhatIsNoSnapshotAndSaysSo) {
 
   std::set<std::string> left;
   for (auto& e : fs::directory_iterator(folder)) left.insert(e.path().filename().string());
+  // Only the three parts and the lengths of the first two are looked at.
   EXPECT_EQ(left, (std::set<std::string>{"C_202501051507_1234.db", "C_202501051507_1234.db-wal",
-                                         "C_202501051507_1234.db-journal"}));
+                                         "C_202501051507_1234.db-journal", "C_202501051507_1234.txt",
+                                         "C_202501051507_1234.db.bak", "R_abcdefghijkl_zz", "R_209913991299_5.db"}));
   EXPECT_TRUE(fs::exists(home.path() / "outside.db")) << "a link is removed, not followed";
   EXPECT_TRUE(sweep_snapshot_folder(home.path())) << "the start after that is clean";
 }

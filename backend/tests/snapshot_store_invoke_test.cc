@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "core/snapshot/sqlite_connection.h"
 #include "child_process.h"
 #include "invoke_calls.h"
 #include "test_support.h"
@@ -41,7 +42,9 @@ json next_answer(testing::ChildProcess& p) {
 int64_t row_count(const fs::path& file) {
   sqlite3* db = nullptr;
   int64_t n = -1;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  // Read as the program reads a published file: a read-only connection to a file in WAL mode
+  // would leave its log and index beside it.
+  if (sqlite3_open_v2(immutable_uri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT count(*) FROM snapshot", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
       n = sqlite3_column_int64(st, 0);

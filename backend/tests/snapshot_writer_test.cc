@@ -18,6 +18,7 @@
 #include "core/snapshot/snapshot_reader.h"
 #include "core/snapshot/snapshot_stem.h"
 #include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/sqlite_connection.h"
 #include "core/commands/tree_commands.h"
 #include "scan_tree_builder.h"
 #include "test_support.h"
@@ -36,7 +37,9 @@ using Row = std::tuple<int64_t, int64_t, int64_t, int64_t, int64_t, int64_t>;
 
 std::set<Row> rows_in(const fs::path& path) {
   sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  // Read as the program reads a published file: a read-only connection to a file in WAL mode
+  // would leave its log and index beside it.
+  sqlite3_open_v2(immutable_uri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "SELECT id, size, dir_flag, sub_folder_count, sub_file_count, parent_id FROM snapshot", -1, &st,
                      nullptr);
@@ -177,6 +180,23 @@ TEST(SaveTree, SavingAgainUnderTheSameNameReplacesTheWholeFile) {
   EXPECT_EQ(rows_in(f), expected_rows(second));
   EXPECT_EQ(folder_files(dir_.path()), std::vector<fs::path>{"R_202501051507_315.db"})
       << "a stale log beside the old file would be read into the new one";
+}
+
+TEST(SaveTree, ANewSnapshotIsInWriteAheadLogModeWithNoLogBesideIt) {
+  TempDir dir_;
+  fs::path f = dir_ / "R_202501051507_315.db";
+  ASSERT_TRUE(save_tree(sample_tree(), f));
+  EXPECT_EQ(folder_files(dir_.path()), std::vector<fs::path>{"R_202501051507_315.db"});
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(f.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  EXPECT_EQ(rows_in(f), expected_rows(sample_tree()));
 }
 
 TEST(SaveTree, AFailedSaveKeepsTheEarlierFileAndLeavesNothingElse) {

@@ -1,3 +1,4 @@
+// The System of the machine the program runs on.
 #pragma once
 
 #include "core/base/system.h"

@@ -1,3 +1,4 @@
+// Listing one directory on Linux with getdents64 and statx, relative to an open handle.
 #include "platform/linux_directory.h"
 
 #include <dirent.h>

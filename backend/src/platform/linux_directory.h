@@ -1,3 +1,4 @@
+// Listing one directory on Linux with getdents64 and statx, relative to an open handle.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Reading /proc/self/mountinfo into the local disks a scan can start from.
 #include "platform/linux_mountinfo.h"
 
 #include <array>

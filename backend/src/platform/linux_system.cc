@@ -1,3 +1,4 @@
+// The System on Linux: data folder, volumes, directory listing and clock.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 

@@ -1,3 +1,4 @@
+// The System on Windows: known folders, volumes and FindFirstFileExW listings.
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>

@@ -1,3 +1,4 @@
+// UTF-8 and UTF-16 conversion for the Windows calls, in one pair.
 #include "platform/windows_text.h"
 
 #include <windows.h>

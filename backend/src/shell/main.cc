@@ -1,8 +1,10 @@
+// The program's start: the first word picks the door (window, server, invoke or the command line).
 #include <cstdlib>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -28,31 +30,16 @@
 
 namespace {
 
-#ifdef _WIN32
-constexpr const char* kNoArgumentUse = "serve and open the page in the default browser";
-#else
-constexpr const char* kNoArgumentUse = "open the window (or serve when there is no display)";
-#endif
-
 void usage() {
-  std::cerr << "usage: ovelle                     " << kNoArgumentUse << "\n"
-               "       ovelle --serve [--port N]  serve the page on 127.0.0.1 (port " << ovelle::kDefaultServePort
-            << " unless given; 0 picks a free one)\n"
-               "       ovelle invoke NAME [JSON]  run one command\n"
-               "       ovelle invoke -            run commands read one per line from standard input\n";
+  std::cerr << "usage: ovelle [COMMAND] ...      (ovelle --help lists the commands)\n" << ovelle::door_usage() << "\n";
 }
 
 /// Start-up without a window: messages go to standard error. Returns false when the program
 /// cannot run.
 bool start_headless(ovelle::ScanState& state, ovelle::System& system) {
-  ovelle::StartupReport report = ovelle::prepare_startup(system);
-  if (report.message) std::cerr << ovelle::kStartupErrorTitle << ": " << *report.message << "\n";
-  if (!report.app_data_dir) {
-    std::cerr << ovelle::fatal_startup_text() << "\n";
-    return false;
-  }
-  state.app_data_dir = *report.app_data_dir;
-  return true;
+  std::optional<std::filesystem::path> data = ovelle::start_up_headless(system);
+  if (data) state.app_data_dir = *data;
+  return data.has_value();
 }
 
 std::optional<int> parse_port(const char* text) {

@@ -3,7 +3,7 @@
 
 import type { CompactListing } from './compact-listing'
 import { invokeCommand } from './invoke'
-import type { DirView, DiskInfo, HistoryTimePoint, LargestFile, ScanRootProblem, SnapshotFileInfo, WhereSpaceWent } from './wire'
+import type { DirView, DiskInfo, HistoryTimePoint, LargestFile, ScanRootProblem, SnapshotFileInfo, SnapshotRecord, WhereSpaceWent } from './wire'
 
 export const listDisks = () => invokeCommand<DiskInfo[]>('retreive_disks', {})
 
@@ -44,6 +44,9 @@ export const entryHistory = (rootPath: string, absolutePath: string) =>
   invokeCommand<[string, number][]>('get_path_historical_data', { rootPath, absolutePath })
 
 export const listSnapshots = () => invokeCommand<SnapshotFileInfo[]>('get_local_snapshot_files')
+
+/** Every snapshot with its stem and root, newest first. */
+export const listSnapshotRecords = () => invokeCommand<SnapshotRecord[]>('list_snapshots')
 
 export const deleteSnapshot = (stem: string) => invokeCommand<null>('delete_snapshot_file', { selectedRowFileName: stem })
 

@@ -60,6 +60,23 @@ export interface DiskInfo {
   desc: string
 }
 
+/** One snapshot as `list_snapshots` answers it, newest first. */
+export interface SnapshotRecord {
+  /** The name without ".db", as the save wrote it: pass it on as it is, never form it again. */
+  stem: string
+  letter: string
+  /** "YYYY-MM-DD HH:MM:SS", local time of the save. */
+  date_time: string
+  /** The save time as twelve digits YYYYMMDDhhmm. */
+  date_sort_key: number
+  /** The root's size in bytes. */
+  size: number
+  /** The scanned root; null for a file saved without names. */
+  root: string | null
+  entry_count: number | null
+  format_version: number | null
+}
+
 export interface SnapshotFileInfo {
   drive_letter: string
   date_time: string

@@ -1,3 +1,5 @@
+// The error record every command answers with, and its kinds: the one shape of failure shared by
+// every door.
 #include "core/base/command_error.h"
 
 #include "core/base/json_writer.h"

@@ -1,3 +1,5 @@
+// The few file calls the snapshot store makes relative to an open folder, so a link or a renamed
+// folder cannot redirect them; each system has its own file of them.
 #pragma once
 
 #include <cstdint>

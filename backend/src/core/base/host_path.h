@@ -1,3 +1,5 @@
+// Paths as this system spells them: the separator, joining, and the conversion between native paths
+// and UTF-8 text.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// A small JSON writer that appends to one buffer: answers of tens of megabytes are written without
+// building a document first.
 #pragma once
 
 #include <cstdint>

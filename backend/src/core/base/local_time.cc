@@ -1,3 +1,5 @@
+// Local wall-clock dates and times and their text forms, apart from the clock so tests can pin a
+// time zone.
 #include "core/base/local_time.h"
 
 #include <array>

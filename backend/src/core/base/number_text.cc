@@ -1,3 +1,5 @@
+// Reading unsigned decimal text with the error records the page expects, without exceptions or
+// locale.
 #include "core/base/number_text.h"
 
 namespace ovelle {

@@ -1,3 +1,5 @@
+// Reading unsigned decimal text with the error records the page expects, without exceptions or
+// locale.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Result and Status: a value or a CommandError, so failures are values and nothing throws across a
+// command.
 #pragma once
 
 #include <utility>

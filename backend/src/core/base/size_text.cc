@@ -1,3 +1,4 @@
+// Byte counts as people read them (1.5 GB), for disk descriptions and the command line.
 #include "core/base/size_text.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The seam to the operating system (data folder, volumes, directory listing, clock): real on each
+// system, faked in tests.
 #pragma once
 
 #include <cstdint>

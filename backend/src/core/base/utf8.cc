@@ -1,3 +1,5 @@
+// UTF-8 checks and lossy conversion, so names that are not valid text still reach the page
+// readably.
 #include "core/base/utf8.h"
 
 namespace ovelle {

@@ -1,3 +1,5 @@
+// The command table: each wire name, where it runs, and a handler that reads the arguments and
+// writes the answer.
 #include "core/commands/dispatcher.h"
 
 #include <algorithm>
@@ -84,6 +86,10 @@ CommandAnswer on_list_directory(CommandContext& ctx, const CallArgs& in) {
 
 CommandAnswer on_list_snapshots(CommandContext& ctx, const CallArgs&) {
   return answer(list_snapshot_files(ctx.state));
+}
+
+CommandAnswer on_list_snapshot_records(CommandContext& ctx, const CallArgs&) {
+  return answer(snapshots_newest_first(ctx.state));
 }
 
 CommandAnswer on_delete_snapshot(CommandContext& ctx, const CallArgs& in) {
@@ -179,6 +185,7 @@ constexpr Command kCommands[] = {
     {"get_path_history_points", Runs::Main, on_path_history_points},
     {"get_scan_counts", Runs::Main, on_scan_counts},
     {"forecast_path", Runs::Async, on_forecast_path},
+    {"list_snapshots", Runs::Main, on_list_snapshot_records},
 };
 
 const Command* find_command(std::string_view name) {

@@ -1,3 +1,5 @@
+// The command table: each wire name, where it runs, and a handler that reads the arguments and
+// writes the answer.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,5 @@
+// Snapshots deleted while a comparison may still use them, so the page is told once and browsing
+// goes on.
 #include "core/commands/dropped_comparisons.h"
 
 namespace ovelle {

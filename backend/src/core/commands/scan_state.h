@@ -1,3 +1,5 @@
+// The one piece of shared state: the current tree, its lock, the cancel generation and the
+// comparison cache.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// A directory compared with a snapshot: found, new and deleted children, and folders only the
+// snapshot still has.
 #include "core/query/dir_compare.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// A directory compared with a snapshot: found, new and deleted children, and folders only the
+// snapshot still has.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// A directory's children as views, largest first, and the cut to the largest few.
 #include "core/query/dir_listing.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// One directory query on a tree: the path walked word by word, listed plainly or compared.
 #include "core/query/dir_query.h"
 
 #include "core/query/dir_compare.h"

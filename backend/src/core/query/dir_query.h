@@ -1,3 +1,4 @@
+// One directory query on a tree: the path walked word by word, listed plainly or compared.
 #pragma once
 
 #include <filesystem>

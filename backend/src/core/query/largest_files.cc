@@ -1,3 +1,4 @@
+// The largest files below a folder of a tree.
 #include "core/query/largest_files.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The largest files below a folder of a tree.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Where the space went between two trees of the same root, every change counted in one item.
 #include "core/query/space_change.h"
 
 #include <algorithm>

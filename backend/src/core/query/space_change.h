@@ -1,3 +1,4 @@
+// Where the space went between two trees of the same root, every change counted in one item.
 #pragma once
 
 #include <array>

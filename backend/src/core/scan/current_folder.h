@@ -1,3 +1,4 @@
+// The folder a scan is listing, noted by the walkers without waiting, for progress displays.
 #pragma once
 
 #include <mutex>

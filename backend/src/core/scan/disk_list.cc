@@ -1,3 +1,4 @@
+// The disks a scan can start from, as the page lists them.
 #include "core/scan/disk_list.h"
 
 #include "core/base/size_text.h"

@@ -1,3 +1,4 @@
+// The disks a scan can start from, as the page lists them.
 #pragma once
 
 #include <vector>

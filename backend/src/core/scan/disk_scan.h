@@ -1,3 +1,5 @@
+// A walk into a new tree, with its progress, cancel and failure answers; installing the tree is the
+// commands' job.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The walk of a folder tree through the system seam: it emits entries and directory ends to a sink
+// and knows nothing of what is built from them.
 #include "core/scan/disk_walk.h"
 
 #include <algorithm>

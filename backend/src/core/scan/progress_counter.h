@@ -1,3 +1,4 @@
+// Counts entries from every walking thread and reports each multiple of 10,000 once.
 #pragma once
 
 #include <atomic>

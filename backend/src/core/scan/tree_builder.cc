@@ -1,3 +1,4 @@
+// The sink that builds a ScanTree from a walk, one subtree per walking thread, joined at the end.
 #include "core/scan/tree_builder.h"
 
 #include <algorithm>

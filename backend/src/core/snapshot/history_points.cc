@@ -31,7 +31,7 @@ void write_json(JsonWriter& w, const HistoryTimePoint& p) {
 Result<std::vector<HistoryTimePoint>> entry_history_points(const fs::path& folder, const std::string& absolute_path) {
   const uint64_t id = path_id(absolute_path);
   std::vector<HistoryTimePoint> points;
-  Status walked = for_each_snapshot_file(folder, [&](const SnapshotName& name, const fs::path& file) {
+  Status walked = for_each_snapshot_file(folder, kMalformedInHistory, [&](const SnapshotName& name, const fs::path& file) {
     Result<SnapshotRow> row = read_snapshot_row(file, id);
     if (!row) return;
     HistoryTimePoint point{name.stem, format_date_time(name.saved), name.stamp, row->size, std::nullopt};

@@ -1,3 +1,4 @@
+// An entry's size across every snapshot that holds it, for the history chart.
 #include "core/snapshot/path_history.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ Result<std::vector<HistoryPoint>> entry_history(const fs::path& folder, const st
   // the path finds the entry.
   const uint64_t id = path_id(absolute_path);
   std::vector<HistoryPoint> points;
-  Status walked = for_each_snapshot_file(folder, [&](const SnapshotName& name, const fs::path& file) {
+  Status walked = for_each_snapshot_file(folder, kMalformedInHistory, [&](const SnapshotName& name, const fs::path& file) {
     // A file that cannot be read as a snapshot, or does not hold the entry, adds no point.
     if (Result<SnapshotRow> row = read_snapshot_row(file, id)) points.push_back({format_date(name.saved), row->size});
   });

@@ -1,3 +1,4 @@
+// An entry's size across every snapshot that holds it, for the history chart.
 #pragma once
 
 #include <cstdint>

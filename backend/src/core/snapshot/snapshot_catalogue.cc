@@ -1,8 +1,11 @@
+// The snapshots of the folder: the one walk over it, the page's catalogue, and deleting a snapshot
+// with its companions.
 #include "core/snapshot/snapshot_catalogue.h"
 
 #include <filesystem>
 
 #include "core/base/folder_files.h"
+#include "core/snapshot/snapshot_folder.h"
 #include "core/base/local_time.h"
 #include "core/snapshot/snapshot_reader.h"
 #include "core/snapshot/snapshot_stem.h"
@@ -24,14 +27,21 @@ bool is_plain_file(const fs::directory_entry& entry) {
 
 }  // namespace
 
-Status for_each_snapshot_file(const fs::path& folder, const std::function<void(const SnapshotName&, const fs::path&)>& fn) {
+Status for_each_snapshot_file(const fs::path& folder, const std::string& malformed,
+                              const std::function<void(const SnapshotName&, const fs::path&)>& fn) {
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
   if (ec) return CommandError::file_system(ec);
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return CommandError::file_system(ec);
-    // A stray entry is passed over, never a reason to fail the whole walk.
-    std::optional<SnapshotName> name = parse_snapshot_file_name(to_lossy_utf8(native_text(it->path().filename())));
+    const std::string file_name = to_lossy_utf8(native_text(it->path().filename()));
+    if (!fits_naming_rule(file_name)) {
+      std::error_code type_ec;
+      const bool is_folder = it->symlink_status(type_ec).type() == fs::file_type::directory;
+      if (!is_folder && !is_unfinished_save(file_name)) return CommandError::general(malformed);
+      continue;
+    }
+    std::optional<SnapshotName> name = parse_snapshot_file_name(file_name);
     if (!name || !is_plain_file(*it)) continue;
     fn(*name, it->path());
   }
@@ -41,7 +51,7 @@ Status for_each_snapshot_file(const fs::path& folder, const std::function<void(c
 
 Result<std::vector<CatalogueEntry>> catalogue_snapshots(const fs::path& folder) {
   std::vector<CatalogueEntry> out;
-  Status walked = for_each_snapshot_file(folder, [&](const SnapshotName& name, const fs::path& file) {
+  Status walked = for_each_snapshot_file(folder, kMalformedInCatalogue, [&](const SnapshotName& name, const fs::path& file) {
     CatalogueEntry entry{name, std::nullopt};
     // The name decides the listing; a file that cannot be read simply shows no root.
     if (Result<std::optional<SnapshotInfo>> stored = read_snapshot_info(file); stored && *stored) entry.info = **stored;
@@ -62,6 +72,25 @@ Result<std::vector<SnapshotFileInfo>> list_snapshots(const fs::path& folder) {
     out.push_back(std::move(info));
   }
   return out;
+}
+
+void write_json(JsonWriter& w, const CatalogueEntry& e) {
+  w.begin_object();
+  w.key("stem").string(e.name.stem);
+  w.key("letter").string(e.name.letter);
+  w.key("date_time").string(format_date_time(e.name.saved));
+  w.key("date_sort_key").u64(e.name.stamp);
+  w.key("size").u64(e.name.root_size);
+  if (e.info) {
+    w.key("root").string(e.info->root_path);
+    w.key("entry_count").u64(e.info->entry_count);
+    w.key("format_version").i64(e.info->format_version);
+  } else {
+    w.key("root").null();
+    w.key("entry_count").null();
+    w.key("format_version").null();
+  }
+  w.end_object();
 }
 
 Status delete_snapshot(const fs::path& folder, const std::string& stem) {

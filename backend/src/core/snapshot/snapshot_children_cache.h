@@ -1,3 +1,5 @@
+// A snapshot's rows grouped by parent, read once and kept while the file is unchanged, so compared
+// queries are cheap.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The snapshot folder: where it is, the names of saves in progress, and the start-up sweep of what
+// does not belong there.
 #include "core/snapshot/snapshot_folder.h"
 
 #include <string_view>
@@ -11,11 +13,6 @@ namespace ovelle {
 namespace fs = std::filesystem;
 
 namespace {
-
-/// What the sweep keeps: snapshots and the files SQLite keeps beside them.
-bool belongs_in_folder(std::string_view name) {
-  return parse_snapshot_file_name(name) || is_companion_of_snapshot(name);
-}
 
 constexpr std::string_view kUnfinishedPrefix = ".saving-";
 
@@ -46,7 +43,7 @@ Status sweep_snapshot_folder(const fs::path& app_data_dir) {
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return CommandError::file_system(ec);
     const std::string name = to_lossy_utf8(native_text(it->path().filename()));
-    if (belongs_in_folder(name)) continue;
+    if (fits_naming_rule(name)) continue;
     // A folder is never removed, even an empty one, and is left quietly: reporting it would
     // show the same error at every start. A link is removed itself, not what it points to.
     std::error_code type_ec;

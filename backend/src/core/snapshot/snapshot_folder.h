@@ -1,3 +1,5 @@
+// The snapshot folder: where it is, the names of saves in progress, and the start-up sweep of what
+// does not belong there.
 #pragma once
 
 #include <filesystem>
@@ -19,9 +21,9 @@ std::string unfinished_save_name(std::string_view file_name, std::string_view ta
 /// True for a name unfinished_save_name gives: a file a save was writing when it was stopped.
 bool is_unfinished_save(std::string_view name);
 
-/// Creates the snapshot folder and deletes every file or link that is neither a snapshot
-/// (parse_snapshot_file_name) nor a companion of one: stray names, and files left by a save
-/// that was killed. Folders are left as they are. What a killed save left is removed without a
+/// Creates the snapshot folder and deletes every file or link whose name fails the naming rule
+/// (fits_naming_rule): stray names, and files left by a save that was killed. Folders are left
+/// as they are: an error about one would come back at every start. What a killed save left is removed without a
 /// word: it is the program's own leftover, not something the user put there. An entry that cannot be deleted does not stop
 /// the sweep: the first such failure is answered once at the end (FileSystemError); otherwise
 /// it fails with StartupError after deleting anything, so the user is told.

@@ -1,3 +1,5 @@
+// Reading snapshot files: one row, a directory's rows, every row, the info record and the names;
+// nothing is ever created by a read.
 #include "core/snapshot/snapshot_reader.h"
 
 #include <sqlite3.h>

@@ -1,3 +1,5 @@
+// Which snapshots a keep-last/daily/weekly/monthly policy deletes: pure, so the rules are table-
+// tested.
 #include "core/snapshot/snapshot_retention.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Snapshot names: forming a stem, reading a file name, a stem's file path and its SQLite
+// companions; one place for the naming rules.
 #include "core/snapshot/snapshot_stem.h"
 
 #include <algorithm>
@@ -17,6 +19,11 @@ std::vector<std::string_view> split_stem(std::string_view s) {
     parts.push_back(s.substr(start, at - start));
     start = at + 1;
   }
+}
+
+bool fits_naming_rule(std::string_view file_name) {
+  std::vector<std::string_view> parts = split_stem(file_name);
+  return parts.size() == 3 && parts[0].size() == 1 && parts[1].size() == 12;
 }
 
 bool is_safe_stem(std::string_view stem) {

@@ -1,3 +1,5 @@
+// Snapshot names: forming a stem, reading a file name, a stem's file path and its SQLite
+// companions; one place for the naming rules.
 #pragma once
 
 #include <array>
@@ -36,6 +38,12 @@ Result<std::string> snapshot_stem(std::string_view disk_name, const LocalDateTim
 /// The file of the snapshot `stem`: directly inside the snapshot folder `folder`, named
 /// stem + ".db". The caller refuses unsafe stems (is_safe_stem) before forming the path.
 std::filesystem::path snapshot_file_path(const std::filesystem::path& folder, std::string_view stem);
+
+/// The start-up sweep's rule, deliberately loose: split at every "_", the name gives three parts,
+/// the first one byte long and the second twelve. Nothing else is looked at (not the digits, not
+/// the extension), so a user's "C_202601011200_5.txt" or a copy "R_202501010000_5.db.bak" is kept.
+/// The catalogue and the history refuse a name that fails it, since a restart's sweep removes it.
+bool fits_naming_rule(std::string_view file_name);
 
 /// What the name of a snapshot file says.
 struct SnapshotName {

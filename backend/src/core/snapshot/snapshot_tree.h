@@ -1,3 +1,4 @@
+// Rebuilding a scan tree from a snapshot saved with names, to open it or compare two snapshots.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,5 @@
+// Writing snapshot files: the SQL writer, a tree's rows and names, and publishing a file whole or
+// not at all.
 #include "core/snapshot/snapshot_writer.h"
 
 #include <sqlite3.h>
@@ -105,6 +107,7 @@ Status write_private_file(const fs::path& path, FileHandle file, const std::func
     if (!writer) return writer.error();
     if (Status s = write(*writer); !s) return s.error();
     if (Status s = writer->commit(); !s) return s.error();
+    if (Status s = writer->use_write_ahead_log(); !s) return s.error();
     if (Status s = writer->close(); !s) return s.error();
   }
   return sync_to_disk(file);
@@ -319,6 +322,8 @@ Status SnapshotFileWriter::commit() {
   if (!sqlite3_get_autocommit(db_.handle())) db_.exec("ROLLBACK");
   return committed;
 }
+
+Status SnapshotFileWriter::use_write_ahead_log() { return db_.exec("PRAGMA journal_mode = WAL"); }
 
 Status SnapshotFileWriter::close() { return db_.close(); }
 

@@ -1,3 +1,5 @@
+// Writing snapshot files: the SQL writer, a tree's rows and names, and publishing a file whole or
+// not at all.
 #pragma once
 
 #include <filesystem>
@@ -22,8 +24,8 @@ class SnapshotFileWriter {
   static Result<SnapshotFileWriter> open(const std::filesystem::path& file);
   /// The same for a new file no one else sees until the caller publishes it: no journal and no
   /// syncing of its own (a failure throws the whole file away, and the caller makes it durable
-  /// once, before publishing). The file is kept in rollback-journal mode, so that readers need
-  /// no log beside it.
+  /// once, before publishing). Before it is published the caller switches it to write-ahead
+  /// logging (use_write_ahead_log), as every snapshot file is recorded.
   static Result<SnapshotFileWriter> open_private(const std::filesystem::path& file);
 
   SnapshotFileWriter(SnapshotFileWriter&& other) noexcept;
@@ -39,6 +41,9 @@ class SnapshotFileWriter {
   /// rows are.
   Status insert_dir_children(uint64_t dir_id, std::string_view blob);
   Status commit();
+  /// After commit(): records write-ahead logging in the file, as every snapshot file has it. The
+  /// log is folded back when the connection closes, so none is left beside the file.
+  Status use_write_ahead_log();
   /// Closes the connection after commit(); the error of closing, if any.
   Status close();
 

@@ -1,3 +1,5 @@
+// The one seam to SQLite: opening for reading or writing, statements, and its errors as
+// CommandErrors.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,7 @@
+// Start-up shared by every door: the data folder and the sweep, and the texts shown when they fail.
 #include "core/snapshot/startup.h"
+
+#include <iostream>
 
 #include "core/base/command_error.h"
 #include "core/snapshot/snapshot_folder.h"
@@ -27,6 +30,20 @@ StartupReport prepare_startup(System& system) {
   Status swept = sweep_snapshot_folder(*report.app_data_dir);
   if (!swept) report.message = "An error has occured during app startup: " + swept.error().display_text();
   return report;
+}
+
+std::optional<std::filesystem::path> start_up(System& system, const std::function<void(const std::string&)>& show,
+                                              const std::function<void(const std::string&)>& show_fatal) {
+  StartupReport report = prepare_startup(system);
+  if (report.message) show(*report.message);
+  if (!report.app_data_dir) show_fatal(fatal_startup_text());
+  return report.app_data_dir;
+}
+
+std::optional<std::filesystem::path> start_up_headless(System& system) {
+  return start_up(
+      system, [](const std::string& message) { std::cerr << kStartupErrorTitle << ": " << message << "\n"; },
+      [](const std::string& text) { std::cerr << text << "\n"; });
 }
 
 std::string fatal_startup_text() {

@@ -1,6 +1,8 @@
+// Start-up shared by every door: the data folder and the sweep, and the texts shown when they fail.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,5 +24,15 @@ StartupReport prepare_startup(System& system);
 
 /// The text of the fatal exit after the data folder could not be found.
 std::string fatal_startup_text();
+
+/// Start-up as every door does it: prepare_startup, then `show` with its message if any, and
+/// `show_fatal` with fatal_startup_text() when there is no data folder. The data folder, or
+/// nothing when the program cannot run.
+std::optional<std::filesystem::path> start_up(System& system, const std::function<void(const std::string&)>& show,
+                                              const std::function<void(const std::string&)>& show_fatal);
+
+/// The same for a door without a window: both go to standard error, the message under
+/// kStartupErrorTitle.
+std::optional<std::filesystem::path> start_up_headless(System& system);
 
 }  // namespace ovelle

@@ -1,3 +1,5 @@
+// The packed record of a directory's children (names, sizes, times) that snapshots store per
+// directory.
 #include "core/tree/child_records.h"
 
 namespace ovelle {

@@ -1,3 +1,5 @@
+// An append-only array in fixed chunks: a tree of millions of entries is built without ever holding
+// two copies of it.
 #pragma once
 
 #include <algorithm>

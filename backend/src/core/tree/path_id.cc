@@ -1,3 +1,5 @@
+// The id of an entry, a hash of its full path: the key that matches an entry across scans and
+// snapshots.
 #include "core/tree/path_id.h"
 
 #include <xxhash.h>

@@ -1,3 +1,5 @@
+// The scanned tree in contiguous arrays with names in one arena: millions of entries at tens of
+// bytes each.
 #include "core/tree/scan_tree.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Reading a command's arguments by their wire keys, with the bridge's rejection texts for missing
+// or mistyped ones.
 #include "core/wire/call_args.h"
 
 namespace ovelle {

@@ -1,3 +1,5 @@
+// Reading one call's JSON with size and nesting capped before anything recurses: shared by every
+// door.
 #include "core/wire/call_reader.h"
 
 namespace ovelle {

@@ -1,3 +1,4 @@
+// The compact form of a listing (arrays instead of keyed objects), an opt-in for large folders.
 #include "core/wire/compact_listing.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The records the page receives (directory and file views, listings, disks, catalogue rows) and
+// their JSON.
 #include "core/wire/wire_records.h"
 
 namespace ovelle {

@@ -1,3 +1,5 @@
+// The bridge from a door to the dispatcher: calls queued on the serial command thread or the async
+// pool, answers and events sent back.
 #include "shell/bridge/bridge.h"
 
 #include "core/wire/call_args.h"

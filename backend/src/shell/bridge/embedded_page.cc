@@ -1,3 +1,4 @@
+// The built page compressed into the program, served by the window and the server alike.
 #include "shell/bridge/embedded_page.h"
 
 #include <zlib.h>

@@ -1,3 +1,4 @@
+// The built page compressed into the program, served by the window and the server alike.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Opening a web or mail link in the user's default program; each system has its own file of it.
 #pragma once
 
 #include <optional>

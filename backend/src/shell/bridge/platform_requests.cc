@@ -1,3 +1,5 @@
+// The page's plugin: requests (separator, events, reveal, open a link), answered by the shell
+// beside the core's commands.
 #include "shell/bridge/platform_requests.h"
 
 #include <optional>

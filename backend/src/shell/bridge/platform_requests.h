@@ -1,3 +1,5 @@
+// The page's plugin: requests (separator, events, reveal, open a link), answered by the shell
+// beside the core's commands.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Showing a file in the desktop's file manager; each system has its own file of it.
 #pragma once
 
 #include <optional>

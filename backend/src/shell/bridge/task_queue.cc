@@ -1,3 +1,5 @@
+// A serial queue and a small pool of threads: the command thread runs one call at a time, long ones
+// run beside it.
 #include "shell/bridge/task_queue.h"
 
 namespace ovelle {

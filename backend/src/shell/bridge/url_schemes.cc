@@ -1,3 +1,4 @@
+// The link schemes the page may open: http, https, mailto and tel only.
 #include "shell/bridge/link_opener.h"
 
 #include <algorithm>

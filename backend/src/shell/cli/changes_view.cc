@@ -1,3 +1,4 @@
+// A where-the-space-went report as the command line prints it.
 #include "shell/cli/changes_view.h"
 
 #include "core/base/host_path.h"

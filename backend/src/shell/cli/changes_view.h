@@ -1,3 +1,4 @@
+// A where-the-space-went report as the command line prints it.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -1,3 +1,4 @@
+// The command line people type: its words, options and usage text, and the command each runs.
 #include "shell/cli/cli.h"
 
 #include <CLI/CLI.hpp>
@@ -13,15 +14,22 @@ namespace {
 
 constexpr int kUsageExit = 2;
 
+#ifdef _WIN32
+constexpr const char* kNoCommand = "Without a command, ovelle serves the page and opens it in the default browser.\n";
+#else
+constexpr const char* kNoCommand = "Without a command, ovelle opens the window, or serves the page when there is no display.\n";
+#endif
+
 constexpr const char* kDoors =
-    "Without a command, ovelle opens the window, or serves the page when there is no display.\n"
-    "  ovelle --serve [--port N]   serve the page on 127.0.0.1\n"
+    "  ovelle --serve [--port N]   serve the page on 127.0.0.1 (port 0 picks a free one)\n"
     "  ovelle invoke NAME [JSON]   run one backend command and print its JSON answer\n"
     "  ovelle invoke -             run backend commands read one per line\n"
     "Exit status: 0 done, 1 failed, 2 bad usage, 130 stopped by Ctrl-C.\n"
     "Snapshots live in $XDG_DATA_HOME/dev.ovelle.app/tempsnapshot/.";
 
 }  // namespace
+
+std::string door_usage() { return std::string(kNoCommand) + kDoors; }
 
 bool is_cli_word(std::string_view word) { return word != "--serve" && word != "invoke"; }
 
@@ -88,7 +96,7 @@ int run_cli(int argc, char** argv, System& system) {
   delete_cmd->add_option("NAME", delete_name, "The snapshot's name, as ovelle snapshots lists it")->required();
 
   for (CLI::App* sub : app.get_subcommands({})) sub->fallthrough();
-  app.footer(kDoors);  // after the subcommands, which would inherit it
+  app.footer(door_usage());  // after the subcommands, which would inherit it
 
   try {
     app.parse(argc, argv);

@@ -1,10 +1,16 @@
+// The command line people type: its words, options and usage text, and the command each runs.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/base/system.h"
 
 namespace ovelle {
+
+/// How the program starts besides the commands: the doors, the exit status and where snapshots
+/// live. Shown under --help, and by a start with words no door takes.
+std::string door_usage();
 
 /// True when `word`, the first argument, is for the command line rather than a door
 /// (nothing, `--serve`, `invoke`).

@@ -1,3 +1,4 @@
+// The command line's commands, each printing its answer and returning the exit status.
 #pragma once
 
 #include <cstdint>

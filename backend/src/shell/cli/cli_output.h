@@ -1,3 +1,4 @@
+// Tables, sizes and counts as the command line prints them, for terminals and for CSV.
 #pragma once
 
 #include <cstdint>

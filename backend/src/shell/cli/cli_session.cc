@@ -1,3 +1,4 @@
+// One run of the command line: the shared state, start-up, the progress line and the snapshot list.
 #include "shell/cli/cli_session.h"
 
 #include <unistd.h>
@@ -22,14 +23,9 @@ std::string error_message(const CommandError& e) {
 Session::Session(System& system, OutputStyle style) : system_(system), style_(style), progress_(STDERR_FILENO) {}
 
 bool Session::start() {
-  StartupReport report = prepare_startup(system_);
-  if (report.message) std::cerr << kStartupErrorTitle << ": " << *report.message << "\n";
-  if (!report.app_data_dir) {
-    std::cerr << fatal_startup_text() << "\n";
-    return false;
-  }
-  state_.app_data_dir = *report.app_data_dir;
-  return true;
+  std::optional<std::filesystem::path> data = start_up_headless(system_);
+  if (data) state_.app_data_dir = *data;
+  return data.has_value();
 }
 
 void Session::begin_progress(const char* label, bool counts) {

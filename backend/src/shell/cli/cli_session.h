@@ -1,3 +1,4 @@
+// One run of the command line: the shared state, start-up, the progress line and the snapshot list.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Ctrl-C during a command line run: noted, so a scan stops cleanly and the exit status says so.
 #pragma once
 
 namespace ovelle::cli {

@@ -1,3 +1,4 @@
+// The live progress line on a terminal while long work runs.
 #include "shell/cli/progress_line.h"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// The live progress line on a terminal while long work runs.
 #pragma once
 
 #include <chrono>

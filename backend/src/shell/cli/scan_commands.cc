@@ -1,3 +1,4 @@
+// The command line's scan and largest: a scan of a typed path, compared and saved on request.
 #include <algorithm>
 #include <chrono>
 #include <cmath>

@@ -1,3 +1,4 @@
+// The command line's snapshots, history, changes, delete and prune.
 #include <algorithm>
 #include <iostream>
 #include <set>

@@ -1,3 +1,5 @@
+// The invoke door: one command, or one per line, given as JSON and answered as JSON, for scripts
+// and tests.
 #pragma once
 
 #include "core/commands/scan_state.h"

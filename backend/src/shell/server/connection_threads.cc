@@ -1,3 +1,5 @@
+// The local server's connection threads, kept apart so open event streams never take every thread
+// while calls wait.
 #include "shell/server/connection_threads.h"
 
 namespace ovelle {

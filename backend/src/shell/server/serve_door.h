@@ -1,3 +1,4 @@
+// The server door: start-up, the web server on 127.0.0.1 and its address printed.
 #pragma once
 
 #include "core/commands/scan_state.h"

@@ -1,3 +1,4 @@
+// Who may use the local server: the loopback Host, the per-run token and the page's own Origin.
 #include "shell/server/server_access.h"
 
 #ifdef _WIN32

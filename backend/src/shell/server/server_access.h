@@ -1,3 +1,4 @@
+// Who may use the local server: the loopback Host, the per-run token and the page's own Origin.
 #pragma once
 
 #include <string>

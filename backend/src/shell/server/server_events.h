@@ -1,3 +1,4 @@
+// The event stream of the local server: progress and other events to every page that listens.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The local web server: the page, the call endpoint and the event stream, over cpp-httplib.
 #include "shell/server/web_server.h"
 
 #include <httplib.h>

@@ -1,3 +1,4 @@
+// The desktop window: a GTK window around a WebKitGTK view of the embedded page.
 #include "shell/window/app_window.h"
 
 #include <gtk/gtk.h>

@@ -1,3 +1,4 @@
+// The desktop window: a GTK window around a WebKitGTK view of the embedded page.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The native folder picker the page asks for.
 #include "shell/window/folder_picker.h"
 
 #include <gtk/gtk.h>

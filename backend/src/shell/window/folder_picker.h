@@ -1,3 +1,4 @@
+// The native folder picker the page asks for.
 #pragma once
 
 #include "shell/bridge/bridge.h"

@@ -1,3 +1,4 @@
+// Running work on the GTK thread from any other thread.
 #include "shell/window/gtk_thread.h"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+// Running work on the GTK thread from any other thread.
 #pragma once
 
 #include <functional>

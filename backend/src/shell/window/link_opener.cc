@@ -1,3 +1,4 @@
+// Opening links on Linux through GIO's default handlers.
 #include "shell/bridge/link_opener.h"
 
 #include <gio/gio.h>

@@ -1,3 +1,4 @@
+// The window's own URI scheme: the embedded page, and calls fetched from it.
 #include "shell/window/page_scheme.h"
 
 #include <webkit2/webkit2.h>

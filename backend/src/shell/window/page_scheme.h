@@ -1,3 +1,4 @@
+// The window's own URI scheme: the embedded page, and calls fetched from it.
 #pragma once
 
 #include "shell/bridge/bridge.h"

@@ -1,3 +1,4 @@
+// Showing a file in the file manager on Linux, over D-Bus with a fallback.
 #include "shell/bridge/reveal.h"
 
 #include <gio/gio.h>

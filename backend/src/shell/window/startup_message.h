@@ -1,3 +1,4 @@
+// The error box shown when start-up went wrong, before the window opens.
 #pragma once
 
 #include <string>

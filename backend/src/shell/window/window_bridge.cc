@@ -1,3 +1,5 @@
+// The window's side of the bridge: calls from the page's message handler, answers and events back
+// to it.
 #include "shell/window/window_bridge.h"
 
 #include <webkit2/webkit2.h>

@@ -1,3 +1,5 @@
+// The window's side of the bridge: calls from the page's message handler, answers and events back
+// to it.
 #pragma once
 
 #include <string_view>

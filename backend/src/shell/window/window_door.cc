@@ -1,3 +1,4 @@
+// The window door: start-up, then the window and the GTK main loop.
 #include "shell/window/window_door.h"
 
 #include <gtk/gtk.h>
@@ -19,13 +20,11 @@ bool open_display(int& argc, char**& argv) {
 }
 
 int window_door(ScanState& state, System& system) {
-  StartupReport report = prepare_startup(system);
-  if (report.message) show_startup_message(*report.message, true);
-  if (!report.app_data_dir) {
-    std::cerr << fatal_startup_text() << "\n";
-    return 1;
-  }
-  state.app_data_dir = *report.app_data_dir;
+  std::optional<std::filesystem::path> data = start_up(
+      system, [](const std::string& message) { show_startup_message(message, true); },
+      [](const std::string& text) { std::cerr << text << "\n"; });
+  if (!data) return 1;
+  state.app_data_dir = *data;
 
   WindowOptions options;
   options.web_data_dir = state.app_data_dir / "webview";

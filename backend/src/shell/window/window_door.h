@@ -1,3 +1,4 @@
+// The window door: start-up, then the window and the GTK main loop.
 #pragma once
 
 #include "core/commands/scan_state.h"

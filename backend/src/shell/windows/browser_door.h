@@ -1,3 +1,4 @@
+// The Windows door: the local server opened in the default browser, since there is no window there.
 #pragma once
 
 #include "core/commands/scan_state.h"

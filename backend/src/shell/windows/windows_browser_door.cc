@@ -1,3 +1,4 @@
+// The Windows door: the local server opened in the default browser, since there is no window there.
 #include <windows.h>
 
 #include <cstdio>
@@ -22,13 +23,9 @@ void show_startup_message(const std::string& text) {
 }  // namespace
 
 int browser_door(ScanState& state, System& system) {
-  StartupReport report = prepare_startup(system);
-  if (report.message) show_startup_message(*report.message);
-  if (!report.app_data_dir) {
-    show_startup_message(fatal_startup_text());
-    return 1;
-  }
-  state.app_data_dir = *report.app_data_dir;
+  std::optional<std::filesystem::path> data = start_up(system, show_startup_message, show_startup_message);
+  if (!data) return 1;
+  state.app_data_dir = *data;
 
   WebServer server(state, system, embedded_page_file);
   // The usual port keeps the address the same from run to run; when another program holds it
