@@ -56,7 +56,7 @@ std::string_view trend_name(Trend t) {
 Result<std::vector<SeriesPoint>> size_series(const fs::path& folder, const std::string& absolute_path) {
   const uint64_t id = path_id(absolute_path);
   std::vector<SeriesPoint> points;
-  Status walked = for_each_snapshot_file(folder, [&](const SnapshotName& name, const fs::path& file) {
+  Status walked = for_each_snapshot_file(folder, kMalformedInHistory, [&](const SnapshotName& name, const fs::path& file) {
     Result<SnapshotRow> row = read_snapshot_row(file, id);
     if (!row) return;
     int64_t time = seconds_of_local(name.saved);
