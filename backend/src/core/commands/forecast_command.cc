@@ -1,3 +1,4 @@
+// Reads the forecast command's arguments and writes its answer; the fit itself lives below.
 #include "core/commands/forecast_command.h"
 
 #include "core/forecast/path_forecast.h"

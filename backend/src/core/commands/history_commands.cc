@@ -1,3 +1,4 @@
+// Compare with, typed paths, history with times and the walk count, as the dispatcher calls them.
 #include "core/commands/history_commands.h"
 
 #include "core/snapshot/history_points.h"

@@ -1,3 +1,5 @@
+// The commands that drive the history from the results, apart from the tree commands because
+// they only combine them with the snapshot folder.
 #pragma once
 
 #include "core/wire/call_args.h"

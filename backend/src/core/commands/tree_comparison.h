@@ -1,3 +1,4 @@
+// A comparison attached to the tree in memory, so choosing a snapshot never walks the disk again.
 #pragma once
 
 #include <string>

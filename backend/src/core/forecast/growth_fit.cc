@@ -1,3 +1,4 @@
+// The growth fit: pair slopes, their median and range, clean-up restarts, days until full.
 #include "core/forecast/growth_fit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reads one path's sizes from every snapshot, by when each scan ended, and fits its growth.
 #include "core/forecast/path_forecast.h"
 
 #include <algorithm>

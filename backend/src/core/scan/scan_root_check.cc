@@ -1,3 +1,4 @@
+// Asks the system why a root cannot be scanned and keeps its own words for the person.
 #include "core/scan/scan_root_check.h"
 
 #include <filesystem>

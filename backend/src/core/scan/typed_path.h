@@ -1,3 +1,4 @@
+// Typed paths spelled as scans spell them, so every spelling of a folder gives the same ids.
 #pragma once
 
 #include <string>

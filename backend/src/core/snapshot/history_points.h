@@ -1,3 +1,5 @@
+// An entry's size in every snapshot with the time of day, for the timeline; the older history
+// answers dates only and keeps that shape.
 #pragma once
 
 #include <cstdint>

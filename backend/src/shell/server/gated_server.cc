@@ -1,3 +1,4 @@
+// Hands each complete request head from the gate to the HTTP library, and back when it is done.
 #include "shell/server/gated_server.h"
 
 #ifndef _WIN32

@@ -1,3 +1,4 @@
+// The web server with a gate in front that reads request heads, so slow clients hold no thread.
 #pragma once
 
 #include <httplib.h>

@@ -1,3 +1,4 @@
+// The gate's poll loop: reads heads, cuts off slow or oversized ones, hands complete ones on.
 #include "shell/server/request_gate.h"
 
 #ifndef _WIN32

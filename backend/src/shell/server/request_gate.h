@@ -1,3 +1,4 @@
+// One thread that waits for every connection's request head, with caps on size and time.
 #pragma once
 
 #include <httplib.h>
