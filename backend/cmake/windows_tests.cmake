@@ -3,7 +3,8 @@
 # left out when it includes what only Linux has (found here, so new suites need no list), or when
 # it opens SQLite files by a char path of its own (the list below); scripts/windows_check.py
 # writes a snapshot under Wine and reads it back on Linux instead.
-set(CHAR_PATH_TESTS dir_query_test.cc snapshot_file_test.cc snapshot_tree_test.cc)
+set(CHAR_PATH_TESTS dir_query_test.cc snapshot_file_test.cc snapshot_tree_test.cc snapshot_names_test.cc
+    path_forecast_test.cc)
 set(LINUX_ONLY_PATTERN
     "#include (<(sys/[a-z]+|unistd|fcntl|poll|signal)\\.h>|\"(child_process|shell/bridge/reveal|platform/linux_[a-z]+)\\.h\")|OVELLE_BINARY|setenv|gtk_")
 file(GLOB CANDIDATES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cc)

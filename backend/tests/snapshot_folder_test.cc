@@ -38,7 +38,8 @@ TEST(Sweep, DeletesWhatBreaksTheNamingRuleAndSaysSo) {
   write_file(folder / ".saving-C_202501051507_1234-9c1e");  // left by a killed save
   write_file(folder / "x.db-wal");                        // companion of no snapshot
   write_file(home.path() / "outside.db");
-  fs::create_symlink(home.path() / "outside.db", folder / "link");
+  std::error_code no_links;  // Wine cannot make links; the rest of the rule is still checked there
+  fs::create_symlink(home.path() / "outside.db", folder / "link", no_links);
 
   Status swept = sweep_snapshot_folder(home.path());
   ASSERT_FALSE(swept);
