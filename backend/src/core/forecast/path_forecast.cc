@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "core/base/local_time.h"
+#include "core/snapshot/history_points.h"
 #include "core/snapshot/snapshot_catalogue.h"
 #include "core/snapshot/snapshot_reader.h"
 #include "core/tree/path_id.h"
@@ -55,16 +56,13 @@ std::string_view trend_name(Trend t) {
 }
 
 Result<std::vector<SeriesPoint>> size_series(const fs::path& folder, const std::string& absolute_path) {
-  const uint64_t id = path_id(absolute_path);
   std::vector<SeriesPoint> points;
-  Status walked = for_each_snapshot_file(folder, kMalformedInHistory, [&](const SnapshotName& name, const fs::path& file) {
-    Result<SnapshotRow> row = read_snapshot_row(file, id);
-    if (!row) return;
-    int64_t time = seconds_of_local(name.saved);
-    if (Result<std::optional<SnapshotInfo>> info = read_snapshot_info(file); info && *info && (*info)->scan_finished > 0)
-      time = (*info)->scan_finished / 1'000'000'000;
-    points.push_back({name.stem, time, row->size, false});
-  });
+  Status walked = for_each_entry_row(folder, path_id(absolute_path),
+                                     [&](const SnapshotName& name, const SnapshotRow& row, const std::optional<SnapshotInfo>& info) {
+                                       int64_t time = seconds_of_local(name.saved);
+                                       if (info && info->scan_finished > 0) time = info->scan_finished / 1'000'000'000;
+                                       points.push_back({name.stem, time, row.size, false});
+                                     });
   if (!walked) return walked.error();
   // Listing order differs between systems; time, then the name, gives one order everywhere.
   std::sort(points.begin(), points.end(),

@@ -28,16 +28,24 @@ void write_json(JsonWriter& w, const HistoryTimePoint& p) {
   w.end_object();
 }
 
-Result<std::vector<HistoryTimePoint>> entry_history_points(const fs::path& folder, const std::string& absolute_path) {
-  const uint64_t id = path_id(absolute_path);
-  std::vector<HistoryTimePoint> points;
-  Status walked = for_each_snapshot_file(folder, kMalformedInHistory, [&](const SnapshotName& name, const fs::path& file) {
+Status for_each_entry_row(const fs::path& folder, uint64_t id,
+                          const std::function<void(const SnapshotName&, const SnapshotRow&,
+                                                   const std::optional<SnapshotInfo>&)>& fn) {
+  return for_each_snapshot_file(folder, kMalformedInHistory, [&](const SnapshotName& name, const fs::path& file) {
     Result<SnapshotRow> row = read_snapshot_row(file, id);
     if (!row) return;
-    HistoryTimePoint point{name.stem, format_date_time(name.saved), name.stamp, row->size, std::nullopt};
-    if (Result<std::optional<SnapshotInfo>> info = read_snapshot_info(file); info && *info) point.root = (*info)->root_path;
-    points.push_back(std::move(point));
+    Result<std::optional<SnapshotInfo>> info = read_snapshot_info(file);
+    fn(name, *row, info ? *info : std::nullopt);
   });
+}
+
+Result<std::vector<HistoryTimePoint>> entry_history_points(const fs::path& folder, const std::string& absolute_path) {
+  std::vector<HistoryTimePoint> points;
+  Status walked = for_each_entry_row(folder, path_id(absolute_path),
+                                     [&](const SnapshotName& name, const SnapshotRow& row, const std::optional<SnapshotInfo>& info) {
+                                       points.push_back({name.stem, format_date_time(name.saved), name.stamp, row.size,
+                                                         info ? std::optional<std::string>(info->root_path) : std::nullopt});
+                                     });
   if (!walked) return walked.error();
   // Listing order differs between systems; time, then the stem, gives one order everywhere.
   std::sort(points.begin(), points.end(), [](const HistoryTimePoint& a, const HistoryTimePoint& b) {

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/base/json_writer.h"
 #include "core/base/result.h"
+#include "core/snapshot/snapshot_schema.h"
+#include "core/snapshot/snapshot_stem.h"
 
 namespace ovelle {
 
@@ -24,6 +27,13 @@ struct HistoryTimePoint {
 };
 
 void write_json(JsonWriter& w, const HistoryTimePoint& p);
+
+/// Calls `fn` for every snapshot of `folder` that holds the entry `id`, with its name, the
+/// entry's row and the snapshot's info record when it has one: the one read that the history
+/// with times and the forecast share. Only a folder that cannot be listed is an error.
+Status for_each_entry_row(const std::filesystem::path& folder, uint64_t id,
+                          const std::function<void(const SnapshotName&, const SnapshotRow&,
+                                                   const std::optional<SnapshotInfo>&)>& fn);
 
 /// The entry's size in every snapshot of `folder` that holds it, oldest first, snapshots of one
 /// minute by stem. The same snapshots as entry_history counts; only a folder that cannot be
