@@ -10,6 +10,8 @@ import { dirView, fileView } from '../test/wire-records'
 import { EntryTable } from './EntryTable'
 import { ExplorerStore } from '../stores/explorer-store'
 import { SettingsStore } from '../stores/settings-store'
+import { ShownTreeStore } from '../stores/shown-tree-store'
+import { compareShownTreeWith, stopComparing } from '../stores/tree-history'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
 
@@ -270,5 +272,51 @@ describe('keyboard and the details', () => {
 
     const histories = calls.filter(([name]) => name === 'get_path_historical_data').map(([, args]) => args.absolutePath)
     expect(histories).toEqual(['/srv', '/srv/docs'])
+  })
+})
+
+describe('a comparison attached or dropped in place', () => {
+  const fileDiff = (previous: number) => ({ new_file_flag: false, deleted_file_flag: false, previous_size: previous })
+  const dirDiff = (previous: number) => ({ new_dir_flag: false, deleted_dir_flag: false, previous_size: previous, prev_num_files: 2, prev_num_subdir: 1 })
+  const compared: Record<string, DirListing> = {
+    '': {
+      subdirviews: [dirView('docs', 300, { files: 2, subdirs: 1, diff: dirDiff(140) }), dirView('empty', 0, { diff: dirDiff(0) })],
+      files: [fileView('big.iso', 500, { diff: fileDiff(250) }), fileView('a.txt', 10, { diff: fileDiff(10) })],
+    },
+    docs: { subdirviews: [dirView('old', 100, { diff: dirDiff(100) })], files: [fileView('b.txt', 120, { diff: fileDiff(20) }), fileView('c.txt', 80, { diff: fileDiff(20) })] },
+  }
+
+  function comparingBackend() {
+    return fakeBackend({
+      query_new_dir_object: ({ pathList, snapshotFlag }) => (snapshotFlag ? compared : listings)[(pathList as string[]).join('/')],
+      compare_current_tree: () => dirView('srv', 910, { files: 2, subdirs: 2, diff: dirDiff(400) }),
+      where_space_went: () => ({ root: '/srv', size: 910, prev_size: 400, items: [], total_items: 0, counts: { grown: 0, shrunk: 0, new: 0, deleted: 0 } }),
+      get_path_historical_data: () => [],
+    })
+  }
+  const previousOf = (name: string) => row(name).querySelectorAll('[role="gridcell"]')[2].textContent
+
+  it('keeps the open folders and the selection, and lists them again with and then without it', async () => {
+    backend()
+    const user = renderTable()
+    ShownTreeStore.getState().setShown({ kind: 'scan', root: '/srv', at: Date.now(), stem: null, plainRoot: dirView('srv', 910, { files: 2, subdirs: 2 }) })
+    await openRootAndDocs(user)
+    await user.click(row('b.txt'))
+    const before = rowNames()
+    const { calls } = comparingBackend()
+
+    await act(() => compareShownTreeWith({ stem: 's_202612140900_400', dateTime: '2026-12-14 09:00:00' }))
+    expect(rowNames()).toEqual(before)
+    expect(row('b.txt')).toHaveAttribute('aria-selected', 'true')
+    expect(previousOf('b.txt')).not.toBe('-')
+    expect(ExplorerStore.getState().selectedEntry.diff).toBeDefined()
+    const relisted = queries(calls)
+    expect(relisted).toEqual([[], ['docs']])
+
+    await act(() => stopComparing())
+    expect(rowNames()).toEqual(before)
+    expect(row('b.txt')).toHaveAttribute('aria-selected', 'true')
+    expect(previousOf('b.txt')).toBe('-')
+    expect(ExplorerStore.getState().selectedEntry.diff).toBeUndefined()
   })
 })

@@ -113,7 +113,7 @@ export function ShownTreeBar() {
       )}
       <div className="ml-auto flex shrink-0 items-center gap-1">
         {comparison.compared && (
-          <Button variant="ghost" size="sm" disabled={busy} onClick={stopComparing}>
+          <Button variant="ghost" size="sm" disabled={busy} onClick={() => void stopComparing()}>
             <X aria-hidden />
             Stop comparing
           </Button>

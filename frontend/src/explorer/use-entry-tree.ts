@@ -90,8 +90,8 @@ export function useEntryTree() {
     explorer.setHoveredCounts(row.entry.numsubdir, row.entry.numsubfiles)
   }, [])
 
-  // A comparison attached or dropped in place installs the tree again, all closed: its root is
-  // opened at once, so the compared children show without a click.
+  // A comparison attached or dropped shows its changes at once: the root opens if it was closed
+  // (open folders below it stay open, listed again with the new comparison).
   const comparedWith = ExplorerStore((state) => (state.treeComparison.compared ? state.treeComparison.stem : ''))
   const shownComparison = useRef(comparedWith)
   useEffect(() => {

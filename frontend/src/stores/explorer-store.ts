@@ -11,6 +11,7 @@ import { ErrorStore } from './error-store'
 import { SortStore } from './sort-store'
 import { TreeViewStore } from './tree-view-store'
 import { isBackendOrder, sortTree } from '../model/sort-tree'
+import { splitRelativePath } from '../model/path'
 
 /** What the tree on screen is compared with: the snapshot its scan was compared with, if any. */
 export interface TreeComparison {
@@ -41,6 +42,12 @@ interface ExplorerState {
   hoveredCounts: EntryCounts
   loadChildren: (entry: ExplorerEntry, pathList: string[]) => Promise<void>
   installScannedRoot: (rootView: DirView, path: string, comparison?: TreeComparison) => void
+  /**
+   * Installs the same tree with another comparison (or none), keeping its open folders and
+   * selection: each open folder is listed again with the new comparison before the new tree is
+   * shown, so the rows neither collapse nor blink. Answers once the new tree is on screen.
+   */
+  reinstallRoot: (rootView: DirView, path: string, comparison?: TreeComparison) => Promise<void>
   setHoveredPath: (path: string) => void
   setHoveredCounts: (numsubdir?: number, numsubfiles?: number) => void
   selectEntry: (entry: ExplorerEntry) => void
@@ -78,6 +85,7 @@ export const ExplorerStore = create<ExplorerState>()((set) => ({
   },
 
   installScannedRoot: (rootView, path, comparison = noComparison) => {
+    installs++
     const root = rootEntryFromView(rootView, path)
     TreeViewStore.getState().reset()
     // The counts go with the path: the top bar must not show the last tree's folder beside the new root.
@@ -91,6 +99,18 @@ export const ExplorerStore = create<ExplorerState>()((set) => ({
     })
   },
 
+  reinstallRoot: async (rootView, path, comparison = noComparison) => {
+    const install = ++installs
+    const root = rootEntryFromView(rootView, path)
+    const { openIds, selection, setSelection } = TreeViewStore.getState()
+    await relistOpenFolders(root, openIds, comparison)
+    // A scan or another comparison installed meanwhile wins.
+    if (install !== installs) return
+    const selected = selection ? findLoaded(root, selection.id) : undefined
+    if (selection && !selected) setSelection(null)
+    set({ root, selectedEntry: selected ?? root, treeComparison: comparison, scanned: true })
+  },
+
   setHoveredPath: (path) => set({ hoveredPath: path }),
   setHoveredCounts: (numsubdir, numsubfiles) =>
     set({ hoveredCounts: { numsubdir, numsubfiles } }),
@@ -98,6 +118,46 @@ export const ExplorerStore = create<ExplorerState>()((set) => ({
   setComparisonStem: (stem) => set({ comparisonStem: stem }),
   setSnapshotFlag: (flag) => set({ snapshotFlag: flag }),
 }))
+
+// Counts installs of a tree, so that a slow in-place install gives way to a later one.
+let installs = 0
+
+/** Lists every open folder of `root` again with `comparison`, from the root down, one level at a time. */
+async function relistOpenFolders(root: ExplorerEntry, openIds: ReadonlySet<string>, comparison: TreeComparison) {
+  const { sortColumn, sortDirection } = SortStore.getState()
+  let level = [root]
+  while (level.length > 0) {
+    const next: ExplorerEntry[] = []
+    await Promise.all(
+      level
+        .filter((folder) => openIds.has(folder.id))
+        .map(async (folder) => {
+          try {
+            const listing = await listDirectory(splitRelativePath(root.path, folder.path), comparison.compared, comparison.stem)
+            replaceChildren(folder, entriesOfListing(listing, folder.path))
+          } catch (error) {
+            // Left empty, the folder is listed again the next time it is opened.
+            ErrorStore.getState().appendError(error, `Listing ${folder.path}`)
+            return
+          }
+          if (!isBackendOrder(sortColumn, sortDirection)) sortTree(folder, sortColumn, sortDirection)
+          for (const child of folder.children ?? []) if (child.directory) next.push(child)
+        }),
+    )
+    level = next
+  }
+}
+
+/** The loaded entry with `id`, searched without recursion: deep trees must not overflow the stack. */
+function findLoaded(root: ExplorerEntry, id: string): ExplorerEntry | undefined {
+  const stack = [root]
+  while (stack.length > 0) {
+    const entry = stack.pop()!
+    if (entry.id === id) return entry
+    for (const child of entry.children ?? []) stack.push(child)
+  }
+  return undefined
+}
 
 // Told of a directory just before its children are asked for. The backend answers listings one
 // at a time, in the order sent: a view that needs a far smaller answer than the table's can

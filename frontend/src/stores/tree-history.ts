@@ -28,9 +28,15 @@ export function refOf(info: SnapshotFileInfo): SnapshotRef {
   return { stem: snapshotStem(info), dateTime: info.date_time, root: info.root }
 }
 
-/** Shows `view` (compared with `stem`) as the tree on screen and asks where the space went. */
-function showCompared(view: DirView, root: string, stem: string) {
-  ExplorerStore.getState().installScannedRoot(view, root, { compared: true, stem })
+/**
+ * Shows `view` (compared with `stem`) as the tree on screen and asks where the space went. A tree
+ * of the root already on screen keeps its open folders and selection.
+ */
+async function showCompared(view: DirView, root: string, stem: string) {
+  const explorer = ExplorerStore.getState()
+  const comparison = { compared: true, stem }
+  if (explorer.scanned && explorer.root.path === root) await explorer.reinstallRoot(view, root, comparison)
+  else explorer.installScannedRoot(view, root, comparison)
   void ChangesStore.getState().load(stem, snapshotDay(stemDateTime(stem) ?? stem))
 }
 
@@ -61,21 +67,21 @@ export async function compareShownTreeWith(ref: SnapshotRef): Promise<void> {
         stem: ref.stem,
         plainRoot: opened,
       })
-      showCompared(compared, shown.root, base)
+      await showCompared(compared, shown.root, base)
       return
     }
-    showCompared(await compareCurrentTree(ref.stem), shown.root, ref.stem)
+    await showCompared(await compareCurrentTree(ref.stem), shown.root, ref.stem)
   } catch (error) {
     ErrorStore.getState().appendError(error, `Comparing ${shown.root} with snapshot ${ref.stem}`)
   }
 }
 
-/** Shows the tree on screen without its comparison. */
-export function stopComparing() {
+/** Shows the tree on screen without its comparison, its open folders and selection kept. */
+export async function stopComparing(): Promise<void> {
   const shown = ShownTreeStore.getState().shown
   if (!shown) return
-  ExplorerStore.getState().installScannedRoot(shown.plainRoot, shown.root)
   ChangesStore.getState().clear()
+  await ExplorerStore.getState().reinstallRoot(shown.plainRoot, shown.root)
 }
 
 /**
@@ -91,7 +97,7 @@ export async function compareSnapshots(first: SnapshotFileInfo, second: Snapshot
     const compared = await compareCurrentTree(baseStem)
     const root = target.root ?? opened.name
     ShownTreeStore.getState().setShown({ kind: 'snapshot', root, at: localTimeOf(target.date_time), stem: targetStem, plainRoot: opened })
-    showCompared(compared, root, baseStem)
+    await showCompared(compared, root, baseStem)
     return true
   } catch (error) {
     ErrorStore.getState().appendError(error, `Comparing snapshot ${baseStem} with ${targetStem}`)
