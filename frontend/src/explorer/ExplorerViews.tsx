@@ -84,9 +84,13 @@ function useFocusFolder(fromMap: React.RefObject<string | null>) {
     }
     setFocus(folderOf(ExplorerStore.getState().root, current))
   }, [current, fromMap])
-  // A new scan replaces the whole tree, and so does a comparison attached or dropped.
+  // A new scan replaces the whole tree, and so does a comparison attached or dropped: the focus
+  // moves to the same folder in the new tree.
   const comparedWith = ExplorerStore((state) => (state.treeComparison.compared ? state.treeComparison.stem : ''))
-  useEffect(() => setFocus(ExplorerStore.getState().selectedEntry), [root.id, comparedWith])
+  useEffect(() => {
+    const explorer = ExplorerStore.getState()
+    setFocus(folderOf(explorer.root, explorer.selectedEntry))
+  }, [root.id, comparedWith])
   return focus
 }
 
