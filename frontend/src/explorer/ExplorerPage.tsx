@@ -77,8 +77,10 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
       <Card className="min-h-[200px] min-w-[150px] flex-[0_1_auto] gap-0 overflow-y-auto p-3">
         <DetailsPanel />
       </Card>
+      {/* Chart and timeline side by side down to a narrow column, the timeline scrolling its own
+          list: a wrapped timeline would sit below the chart, out of sight. */}
       <Card className="flex flex-1 basis-0 flex-row flex-wrap content-start gap-2 overflow-auto p-2">
-        <div className="min-w-[260px] flex-[2]">
+        <div className="min-w-[240px] flex-[2]">
           <HistoryChart />
         </div>
         <HistoryTimeline />

@@ -49,14 +49,14 @@ export function HistoryTimeline() {
   if (!showHistory) return null
   const now = Date.now()
   return (
-    <section aria-label="Timeline" className="flex min-w-[220px] flex-1 flex-col gap-1 text-xs">
+    <section aria-label="Timeline" className="flex min-h-0 min-w-[200px] flex-1 flex-col gap-1 text-xs">
       <h3 className="font-medium">Timeline</h3>
       {points === null ? (
         <p className="text-muted-foreground">Reading the snapshots...</p>
       ) : points.length === 0 ? (
         <p className="text-muted-foreground">No snapshot holds this entry.</p>
       ) : (
-        <ol className="flex flex-col">
+        <ol className="flex min-h-0 flex-col overflow-y-auto">
           {timelineOf(points).map(({ point, change }) => {
             const at = localTimeOf(point.date_time)
             const isShown = point.stem === shown?.stem
@@ -71,18 +71,20 @@ export function HistoryTimeline() {
                   disabled={!comparable}
                   title={comparable ? `Compare with the snapshot of ${shortDateTime(at, now)}` : why}
                   onClick={() => void compareShownTreeWith({ stem: point.stem, dateTime: point.date_time, root: point.root ?? undefined })}
-                  className="grid w-full grid-cols-[auto_1fr_auto_auto] items-baseline gap-2 rounded-sm px-1.5 py-1 text-left hover:bg-accent disabled:hover:bg-transparent"
+                  className="grid w-full grid-cols-[auto_1fr_auto] items-baseline gap-x-2 rounded-sm px-1.5 py-0.5 text-left hover:bg-accent disabled:hover:bg-transparent"
                 >
                   <span
                     aria-hidden
                     className={isShown || isBase ? 'size-2 self-center rounded-full bg-primary' : 'size-2 self-center rounded-full border border-muted-foreground'}
                   />
-                  <span className="tabular-nums">
-                    {shortDateTime(at, now)} <span className="text-muted-foreground">{relativeAge(at, now)}</span>
-                    {why !== '' && <span className="text-muted-foreground"> · {why}</span>}
+                  <span className="tabular-nums">{shortDateTime(at, now)}</span>
+                  <span className="text-right font-mono tabular-nums">{formatSize(point.size)}</span>
+                  {/* Age and change on a second line: a row fits a narrow column without wrapping words. */}
+                  <span className="col-start-2 truncate text-muted-foreground">
+                    {relativeAge(at, now)}
+                    {why !== '' && <> · {why}</>}
                   </span>
-                  <span className="font-mono tabular-nums">{formatSize(point.size)}</span>
-                  <span className="w-20 text-right font-mono tabular-nums">{change === null ? '' : formatChange(change)}</span>
+                  <span className="text-right font-mono tabular-nums text-muted-foreground">{change === null ? '' : formatChange(change)}</span>
                 </button>
               </li>
             )
