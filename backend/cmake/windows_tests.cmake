@@ -2,7 +2,8 @@
 # needs no window, no Linux process control or file system calls, plus tests/windows. A suite is
 # left out when it includes what only Linux has (found here, so new suites need no list), or when
 # it opens SQLite files by a char path of its own (the list below); scripts/windows_check.py
-# writes a snapshot under Wine and reads it back on Linux instead.
+# writes a snapshot under Wine and reads it back on Linux instead. The fleet store's suites
+# (tests/fleet, PostgreSQL) are Linux only: that build has no libpq.
 set(CHAR_PATH_TESTS dir_query_test.cc snapshot_file_test.cc snapshot_tree_test.cc snapshot_names_test.cc
     path_forecast_test.cc)
 set(LINUX_ONLY_PATTERN

@@ -7,6 +7,9 @@
 
 #include "shell/cli/cli_commands.h"
 #include "shell/cli/interrupt.h"
+#ifdef OVELLE_FLEET
+#include "shell/fleet/fleet_cli.h"
+#endif
 
 namespace ovelle {
 
@@ -95,6 +98,9 @@ int run_cli(int argc, char** argv, System& system) {
   CLI::App* delete_cmd = app.add_subcommand("delete", "Delete one saved snapshot");
   delete_cmd->add_option("NAME", delete_name, "The snapshot's name, as ovelle snapshots lists it")->required();
 
+#ifdef OVELLE_FLEET
+  cli::FleetCli fleet(app);  // the Windows build has no PostgreSQL client
+#endif
   for (CLI::App* sub : app.get_subcommands({})) sub->fallthrough();
   app.footer(door_usage());  // after the subcommands, which would inherit it
 
@@ -120,6 +126,9 @@ int run_cli(int argc, char** argv, System& system) {
   if (forecast_cmd->parsed()) return cli::forecast_command(session, forecast);
   if (prune_cmd->parsed()) return cli::prune_command(session, policy, dry_run);
   if (delete_cmd->parsed()) return cli::delete_command(session, delete_name);
+#ifdef OVELLE_FLEET
+  if (std::optional<int> status = fleet.run(session)) return *status;
+#endif
   return kUsageExit;
 }
 

@@ -1,0 +1,394 @@
+// Pushing snapshots: the store's newest state of each root is compared with the snapshot, and
+// only the folders that differ are written, by COPY, in one transaction per snapshot.
+#include "core/fleet/fleet_push.h"
+
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+#include "core/base/utf8.h"
+#include "core/fleet/fleet_schema.h"
+#include "core/query/largest_files.h"
+#include "core/query/space_change.h"
+#include "core/snapshot/snapshot_catalogue.h"
+#include "core/snapshot/snapshot_tree.h"
+#include "core/tree/path_id.h"
+
+namespace ovelle {
+
+namespace {
+
+constexpr const char* kUnreadable = "cannot be pushed to the fleet store";
+
+/// A snapshot of the folder that can be pushed.
+struct LocalSnapshot {
+  std::string stem;
+  int64_t finished_ns = 0;
+  std::string saved_for;
+};
+
+/// What the store holds of one folder: its newest sizes.
+struct StoredDir {
+  int64_t size = 0;
+  int64_t folders = 0;
+  int64_t files = 0;
+};
+
+/// Every folder's id and the index of its parent (-1 for the root), formed depth first with one
+/// path text, as the snapshot's ids were.
+struct DirIds {
+  std::vector<int64_t> ids;
+  std::vector<int64_t> parents;
+};
+
+DirIds dir_ids(const ScanTree& tree) {
+  DirIds out;
+  out.ids.assign(tree.dirs.size(), 0);
+  out.parents.assign(tree.dirs.size(), -1);
+  struct Level {
+    uint32_t dir;
+    uint32_t next;
+    size_t path_length;
+  };
+  std::string path = tree.root_id_path();
+  std::vector<Level> stack;
+  out.ids[0] = static_cast<int64_t>(ScanTree::dir_id(path));
+  stack.push_back({0, 0, path.size()});
+  while (!stack.empty()) {
+    Level& top = stack.back();
+    const Dir& d = tree.dirs[top.dir];
+    if (top.next == d.num_subdir) {
+      stack.pop_back();
+      continue;
+    }
+    const uint32_t child = d.first_subdir + top.next++;
+    path.resize(top.path_length);
+    append_path(path, tree.name(tree.dirs[child]));
+    out.ids[child] = static_cast<int64_t>(ScanTree::dir_id(path));
+    out.parents[child] = static_cast<int64_t>(top.dir);
+    stack.push_back({child, 0, path.size()});
+  }
+  return out;
+}
+
+void append_number(std::string& row, int64_t n) {
+  char text[24];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, n);
+  row.append(text, end);
+}
+
+/// Feeds `count` rows to a COPY in pieces of about a megabyte, so a large first push never
+/// holds its whole text at once.
+std::function<bool(std::string&)> rows_of(size_t count, std::function<void(std::string&, size_t)> row) {
+  auto next = std::make_shared<size_t>(0);
+  return [=](std::string& buffer) {
+    while (*next < count && buffer.size() < (1u << 20)) row(buffer, (*next)++);
+    return *next < count;
+  };
+}
+
+Result<int64_t> host_row(PgConnection& db, const HostIdentity& host) {
+  Result<PgRows> r = db.query(
+      "INSERT INTO ovelle.hosts (machine_id, host_name) VALUES ($1, $2) "
+      "ON CONFLICT (machine_id) DO UPDATE SET host_name = EXCLUDED.host_name RETURNING host_id",
+      {pg_param(host.machine_id), pg_param(to_lossy_utf8(host.host_name))});
+  if (!r) return r.error();
+  return r->integer(0, 0);
+}
+
+Result<int64_t> root_row(PgConnection& db, int64_t host_id, const std::string& root) {
+  Result<PgRows> r = db.query(
+      "INSERT INTO ovelle.roots (host_id, path) VALUES ($1, $2) ON CONFLICT (host_id, path) DO NOTHING", 
+      {pg_param(host_id), pg_param(root)});
+  if (!r) return r.error();
+  r = db.query("SELECT root_id FROM ovelle.roots WHERE host_id = $1 AND path = $2", {pg_param(host_id), pg_param(root)});
+  if (!r) return r.error();
+  return r->integer(0, 0);
+}
+
+Result<std::optional<int64_t>> newest_stored(PgConnection& db, int64_t root_id) {
+  Result<PgRows> r = db.query("SELECT max(finished_ns) FROM ovelle.snapshots WHERE root_id = $1", {pg_param(root_id)});
+  if (!r) return r.error();
+  return r->maybe_integer(0, 0);
+}
+
+struct SnapshotPush {
+  int64_t root_id = 0;
+  int64_t host_id = 0;
+  const LocalSnapshot* local = nullptr;
+  const ScanTree* tree = nullptr;
+  const ScanTree* previous = nullptr;  // the store's newest snapshot of the root, when at hand
+  std::optional<Volume> disk;
+};
+
+enum class Outcome { Stored, AlreadyStored, Older };
+
+/// One snapshot in one transaction. The root's row is locked first, so two pushes of one
+/// machine at once take turns and the second finds the snapshot stored.
+Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOptions& options, uint64_t& changed) {
+  Outcome outcome = Outcome::Stored;
+  const ScanTree& tree = *p.tree;
+  const std::string taken_at = pg_timestamp(p.local->finished_ns);
+  Status done = in_transaction(db, [&]() -> Status {
+    if (Result<PgRows> r = db.query("SELECT 1 FROM ovelle.roots WHERE root_id = $1 FOR UPDATE", {pg_param(p.root_id)}); !r)
+      return r.error();
+    Result<std::optional<int64_t>> newest = newest_stored(db, p.root_id);
+    if (!newest) return newest.error();
+    if (*newest && **newest >= p.local->finished_ns) {
+      outcome = **newest == p.local->finished_ns ? Outcome::AlreadyStored : Outcome::Older;
+      return success();
+    }
+
+    Result<PgRows> state = db.query("SELECT dir_id, size, folders, files FROM ovelle.dirs WHERE root_id = $1 AND present",
+                                    {pg_param(p.root_id)});
+    if (!state) return state.error();
+    std::unordered_map<int64_t, StoredDir> stored;
+    stored.reserve(static_cast<size_t>(state->size()));
+    for (int i = 0; i < state->size(); ++i)
+      stored.emplace(state->integer(i, 0), StoredDir{state->integer(i, 1), state->integer(i, 2), state->integer(i, 3)});
+
+    const DirIds ids = dir_ids(tree);
+    std::vector<uint32_t> changed_dirs;  // indexes into tree.dirs
+    for (uint32_t i = 0; i < tree.dirs.size(); ++i) {
+      const Dir& d = tree.dirs[i];
+      auto it = stored.find(ids.ids[i]);
+      const StoredDir now{static_cast<int64_t>(d.size), d.num_subdir, d.num_files};
+      if (it == stored.end()) {
+        changed_dirs.push_back(i);
+        continue;
+      }
+      if (it->second.size != now.size || it->second.folders != now.folders || it->second.files != now.files)
+        changed_dirs.push_back(i);
+      stored.erase(it);
+    }
+    // What is left in `stored` is gone from the disk: a row without a size says so from now on.
+    std::vector<int64_t> deleted;
+    deleted.reserve(stored.size());
+    for (const auto& [id, dir] : stored) deleted.push_back(id);
+    std::sort(deleted.begin(), deleted.end());
+    changed = changed_dirs.size() + deleted.size();
+
+    std::vector<PgParam> snapshot{pg_param(p.root_id),
+                                  pg_param(p.local->stem),
+                                  pg_param(taken_at),
+                                  pg_param(p.local->finished_ns),
+                                  pg_param(static_cast<int64_t>(tree.root().size)),
+                                  pg_param(static_cast<int64_t>(tree.dirs.size() + tree.files.size())),
+                                  pg_param(static_cast<int64_t>(tree.dirs.size())),
+                                  pg_param(static_cast<int64_t>(changed)),
+                                  p.disk ? pg_param(static_cast<int64_t>(p.disk->total_bytes)) : PgParam{},
+                                  p.disk ? pg_param(static_cast<int64_t>(p.disk->free_bytes)) : PgParam{}};
+    Result<PgRows> inserted = db.query(
+        "INSERT INTO ovelle.snapshots (root_id, stem, taken_at, finished_ns, size, entry_count, dir_count, "
+        "changed_dirs, disk_total, disk_free) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING snapshot_id",
+        snapshot);
+    if (!inserted) return inserted.error();
+    const int64_t snapshot_id = inserted->integer(0, 0);
+
+    // Rows in (dir_id) order within the snapshot keep the index's pages filling in step.
+    std::string root_text;
+    append_number(root_text, p.root_id);
+    Status s = db.copy_in(
+        "COPY ovelle.dir_sizes (root_id, dir_id, taken_at, size, folders, files) FROM STDIN",
+        rows_of(changed_dirs.size() + deleted.size(), [&](std::string& row, size_t k) {
+          row += root_text;
+          row += '\t';
+          if (k < changed_dirs.size()) {
+            const uint32_t i = changed_dirs[k];
+            const Dir& d = tree.dirs[i];
+            append_number(row, ids.ids[i]);
+            row.append("\t").append(taken_at).append("\t");
+            append_number(row, static_cast<int64_t>(d.size));
+            row += '\t';
+            append_number(row, d.num_subdir);
+            row += '\t';
+            append_number(row, d.num_files);
+          } else {
+            append_number(row, deleted[k - changed_dirs.size()]);
+            row.append("\t").append(taken_at).append("\t\\N\t\\N\t\\N");
+          }
+          row += '\n';
+        }));
+    if (!s) return s;
+
+    // The newest state, and the names of folders met for the first time.
+    if (s = db.run("CREATE TEMP TABLE dir_updates (dir_id bigint, parent_id bigint, name text, size bigint, "
+                   "folders bigint, files bigint) ON COMMIT DROP");
+        !s)
+      return s;
+    s = db.copy_in("COPY dir_updates FROM STDIN", rows_of(changed_dirs.size(), [&](std::string& row, size_t k) {
+                     const uint32_t i = changed_dirs[k];
+                     const Dir& d = tree.dirs[i];
+                     append_number(row, ids.ids[i]);
+                     row += '\t';
+                     if (ids.parents[i] < 0) {
+                       row += "\\N";
+                     } else {
+                       append_number(row, ids.ids[static_cast<size_t>(ids.parents[i])]);
+                     }
+                     row += '\t';
+                     append_copy_text(row, to_lossy_utf8(i == 0 ? std::string_view(tree.root_path) : tree.name(d)));
+                     row += '\t';
+                     append_number(row, static_cast<int64_t>(d.size));
+                     row += '\t';
+                     append_number(row, d.num_subdir);
+                     row += '\t';
+                     append_number(row, d.num_files);
+                     row += '\n';
+                   }));
+    if (!s) return s;
+    Result<PgRows> r = db.query(
+        "INSERT INTO ovelle.dirs (root_id, dir_id, parent_id, name, size, folders, files, present) "
+        "SELECT $1, dir_id, parent_id, name, size, folders, files, true FROM dir_updates "
+        "ON CONFLICT (root_id, dir_id) DO UPDATE SET size = EXCLUDED.size, folders = EXCLUDED.folders, "
+        "files = EXCLUDED.files, present = true",
+        {pg_param(p.root_id)});
+    if (!r) return r.error();
+    if (!deleted.empty()) {
+      std::string array = "{";
+      for (size_t k = 0; k < deleted.size(); ++k) {
+        if (k) array += ',';
+        append_number(array, deleted[k]);
+      }
+      array += '}';
+      r = db.query(
+          "UPDATE ovelle.dirs SET present = false, size = NULL, folders = NULL, files = NULL "
+          "WHERE root_id = $1 AND dir_id = ANY($2::bigint[])",
+          {pg_param(p.root_id), pg_param(array)});
+      if (!r) return r.error();
+    }
+
+    std::string snapshot_text;
+    append_number(snapshot_text, snapshot_id);
+    const std::vector<LargestFile> largest = find_largest_files(tree, tree.root(), tree.root_id_path(), kFleetTopRows);
+    s = db.copy_in("COPY ovelle.largest_files (snapshot_id, taken_at, rank, path, size, modified) FROM STDIN",
+                   rows_of(largest.size(), [&](std::string& row, size_t k) {
+                     const LargestFile& f = largest[k];
+                     row.append(snapshot_text).append("\t").append(taken_at).append("\t");
+                     append_number(row, static_cast<int64_t>(k + 1));
+                     row += '\t';
+                     append_copy_text(row, to_lossy_utf8(f.path));
+                     row += '\t';
+                     append_number(row, static_cast<int64_t>(f.size));
+                     row.append("\t").append(pg_timestamp(f.modified)).append("\n");
+                   }));
+    if (!s) return s;
+
+    if (p.previous) {
+      const SpaceReport report = compare_space(tree, *p.previous, kFleetTopRows);
+      s = db.copy_in(
+          "COPY ovelle.space_changes (snapshot_id, taken_at, rank, path, is_dir, kind, size, prev_size, merged) FROM STDIN",
+          rows_of(report.items.size(), [&](std::string& row, size_t k) {
+            const SpaceItem& item = report.items[k];
+            row.append(snapshot_text).append("\t").append(taken_at).append("\t");
+            append_number(row, static_cast<int64_t>(k + 1));
+            row += '\t';
+            append_copy_text(row, to_lossy_utf8(item.path));
+            row.append(item.is_dir ? "\tt\t" : "\tf\t").append(space_change_kind_name(item.kind)).append("\t");
+            append_number(row, static_cast<int64_t>(item.size));
+            row += '\t';
+            append_number(row, static_cast<int64_t>(item.prev_size));
+            row += '\t';
+            append_number(row, static_cast<int64_t>(item.merged));
+            row += '\n';
+          }));
+      if (!s) return s;
+    }
+
+    r = db.query("UPDATE ovelle.hosts SET last_push = now() WHERE host_id = $1", {pg_param(p.host_id)});
+    if (!r) return r.error();
+    if (options.before_commit && !options.before_commit())
+      return CommandError{ErrorKind::DatabaseGeneralErr, "The push was stopped before " + p.local->stem + " was stored"};
+    return success();
+  });
+  if (!done) return done.error();
+  return outcome;
+}
+
+}  // namespace
+
+Result<PushReport> push_snapshots(PgConnection& db, const std::filesystem::path& folder, const HostIdentity& host,
+                                  const PushOptions& options) {
+  if (Result<int64_t> layout = init_fleet_store(db); !layout) return layout.error();
+  Result<std::vector<CatalogueEntry>> catalogue = catalogue_snapshots(folder);
+  if (!catalogue) return catalogue.error();
+
+  PushReport report;
+  std::map<std::string, std::vector<LocalSnapshot>> by_root;
+  for (const CatalogueEntry& e : *catalogue) {
+    if (!e.info) {
+      ++report.without_names;
+      continue;
+    }
+    by_root[e.info->root_path].push_back({e.name.stem, e.info->scan_finished, e.info->saved_for});
+  }
+  if (by_root.empty()) return report;
+
+  Result<int64_t> host_id = host_row(db, host);
+  if (!host_id) return host_id.error();
+
+  for (auto& [root, snapshots] : by_root) {
+    std::sort(snapshots.begin(), snapshots.end(),
+              [](const LocalSnapshot& a, const LocalSnapshot& b) { return a.finished_ns < b.finished_ns; });
+    Result<int64_t> root_id = root_row(db, *host_id, to_lossy_utf8(root));
+    if (!root_id) return root_id.error();
+    Result<std::optional<int64_t>> newest = newest_stored(db, *root_id);
+    if (!newest) return newest.error();
+
+    // The snapshot the store's newest state came from, kept to find the largest changes.
+    std::unique_ptr<ScanTree> previous;
+    const LocalSnapshot* previous_local = nullptr;
+    for (const LocalSnapshot& local : snapshots) {
+      if (*newest && local.finished_ns <= **newest) {
+        if (local.finished_ns == **newest) {
+          ++report.already_stored;
+          previous_local = &local;
+        } else {
+          ++report.older_than_store;
+        }
+        continue;
+      }
+      if (previous_local && !previous) {
+        // Without it the snapshot is still pushed, only without its list of largest changes.
+        if (auto loaded = load_snapshot_tree(folder, previous_local->stem, kUnreadable)) previous = std::move(*loaded);
+      }
+      Result<std::unique_ptr<ScanTree>> tree = load_snapshot_tree(folder, local.stem, kUnreadable);
+      if (!tree) return tree.error();
+      if (Status s = ensure_fleet_partitions(db, local.finished_ns); !s) return s.error();
+
+      SnapshotPush p;
+      p.root_id = *root_id;
+      p.host_id = *host_id;
+      p.local = &local;
+      p.tree = tree->get();
+      p.previous = previous.get();
+      if (&local == &snapshots.back()) {
+        for (const Volume& v : options.volumes)
+          if (v.mount_path == root || v.mount_path == local.saved_for) p.disk = v;
+      }
+      uint64_t changed = 0;
+      Result<Outcome> outcome = push_one(db, p, options, changed);
+      if (!outcome) return outcome.error();
+      if (*outcome == Outcome::Older) {
+        ++report.older_than_store;
+        continue;
+      }
+      if (*outcome == Outcome::AlreadyStored) {  // another push of this machine got there first
+        ++report.already_stored;
+        previous = std::move(*tree);
+        previous_local = &local;
+        continue;
+      }
+      PushedSnapshot pushed{local.stem, to_lossy_utf8(root), changed};
+      report.pushed.push_back(pushed);
+      previous = std::move(*tree);
+      previous_local = &local;
+      if (options.stored && !options.stored(pushed)) return report;
+    }
+  }
+  return report;
+}
+
+}  // namespace ovelle

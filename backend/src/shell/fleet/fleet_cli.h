@@ -1,0 +1,30 @@
+// The command line's words for the fleet store: ovelle push --to URL and ovelle fleet ... --db URL.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <optional>
+#include <string>
+
+#include "shell/cli/cli_session.h"
+
+namespace ovelle::cli {
+
+/// The fleet subcommands, added to the program's command line, and what the user typed for them.
+class FleetCli {
+ public:
+  explicit FleetCli(CLI::App& app);
+
+  /// Runs the fleet command that was typed and answers its exit status; nothing when the typed
+  /// command is not one of them.
+  std::optional<int> run(Session& s);
+
+ private:
+  CLI::App* push_ = nullptr;
+  CLI::App* fleet_ = nullptr;
+  CLI::App* init_ = nullptr;
+  std::string push_url_;
+  std::string db_url_;
+};
+
+}  // namespace ovelle::cli
