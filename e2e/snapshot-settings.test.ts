@@ -33,11 +33,13 @@ it('deletes the selected snapshot only once the deletion is confirmed', async ()
   await panel.getByRole('checkbox', { name: `Select snapshot ${deleted}` }).waitFor({ state: 'detached' })
 
   // Request events may trail the answers the page already drew.
-  await expect.poll(() => sent.length - sentBeforeCancel).toBeGreaterThanOrEqual(2)
-  // Everything sent since Cancel: the cancelled confirmation sent nothing at all.
+  await expect.poll(() => sent.length - sentBeforeCancel).toBeGreaterThanOrEqual(3)
+  // Everything sent since Cancel: the cancelled confirmation sent nothing at all. The catalogue
+  // is asked as ever; list_snapshots then gives its stems and roots.
   expect(sent.slice(sentBeforeCancel)).toEqual([
     ['delete_snapshot_file', { selectedRowFileName: deleted }],
     ['get_local_snapshot_files', {}],
+    ['list_snapshots', {}],
   ])
   expect(readdirSync(snapshotFolder(session.server))).toEqual([`${kept}.db`])
   await expect(deleteSelected.isDisabled()).resolves.toBe(true)

@@ -429,8 +429,8 @@ TEST(DiskScan, HardLinksCountOncePerFileAsDuCountsThem) {
   EXPECT_EQ(alias->size, 25'000u);
   EXPECT_EQ(first->links(*alias), 13u);
   EXPECT_EQ(first->links(*find_file(*first, drivers, "own.txt")), 1u);
-  EXPECT_NE(to_json(to_file_view(*first, *alias, drivers_path)).find(R"("links":13})"), std::string::npos);
-  EXPECT_EQ(to_json(to_file_view(*first, *find_file(*first, drivers, "own.txt"), drivers_path)).find("links"), std::string::npos);
+  EXPECT_EQ(to_file_view(*first, *alias, drivers_path).links, 13u);
+  EXPECT_EQ(to_file_view(*first, *find_file(*first, drivers, "own.txt"), drivers_path).links, 1u);
 
   for (int run = 0; run < 20; ++run) {
     std::unique_ptr<ScanTree> again = scan(host_system(), root, 4);

@@ -55,12 +55,14 @@ class HistoryInvoke : public ::testing::Test {
 
   /// Scans and saves `root`; the stem of the one snapshot in the catalogue.
   std::string save_snapshot(const fs::path& root) {
-    std::vector<json> a = session({scan(root), save(root), call("get_local_snapshot_files", json::object())});
+    std::vector<json> a = session({scan(root), save(root), call("get_local_snapshot_files", json::object()),
+                                   call("list_snapshots", json::object())});
     EXPECT_TRUE(a[1].contains("ok")) << a[1];
     const json& list = a[2]["ok"];
     EXPECT_EQ(list.size(), 1u) << a[2];
     const json& s = list.at(0);
-    EXPECT_EQ(s.value("root", ""), root.string());
+    EXPECT_EQ(a[3]["ok"].at(0).value("root", ""), root.string());
+    EXPECT_EQ(a[3]["ok"].at(0).value("stem", ""), stem_of(s));
     return stem_of(s);
   }
 
@@ -209,14 +211,15 @@ TEST_F(HistoryInvoke, SnapshotsWithoutNamesKeepTodaysAnswers) {
 namespace ovelle {
 namespace {
 
-/// The compact row of a record of the full form, in the order docs/bridge.md gives.
-json row_of(const json& record, bool is_dir) {
+/// The compact row of a record of the full form, in the order docs/bridge.md gives. The full form
+/// has no key for a file's hard links: `links` is what the row must say.
+json row_of(const json& record, bool is_dir, int links = 1) {
   const json& m = record["meta"];
   json row = {record["name"], record["id"], m["size"]};
   if (is_dir) row.insert(row.end(), {m["num_files"], m["num_subdir"]});
   for (const char* t : {"created", "modified"})
     row.insert(row.end(), {m[t]["secs_since_epoch"], m[t]["nanos_since_epoch"]});
-  if (!is_dir) row.push_back(m.value("links", 1));
+  if (!is_dir) row.push_back(links);
   if (m.contains("diff")) {
     const json& d = m["diff"];
     if (is_dir)
@@ -261,7 +264,11 @@ TEST_F(HistoryInvoke, TheCompactListingHoldsWhatTheFullOneDoes) {
     }
     json expected = {{"subdirviews", json::array()}, {"files", json::array()}};
     for (const json& d : full["ok"]["subdirviews"]) expected["subdirviews"].push_back(row_of(d, true));
-    for (const json& f : full["ok"]["files"]) expected["files"].push_back(row_of(f, false));
+    for (const json& f : full["ok"]["files"]) {
+      EXPECT_FALSE(f["meta"].contains("links")) << f;
+      // "grows" and "keep/linked" are the two names of one file.
+      expected["files"].push_back(row_of(f, false, f["name"] == "grows" || f["name"] == "linked" ? 2 : 1));
+    }
     EXPECT_EQ(rows["ok"], expected);
   }
   EXPECT_EQ(a[4]["ok"]["files"].size(), 2u);  // keep/a and the second link

@@ -17,6 +17,7 @@ beforeEach(() => {
   vi.mocked(listen).mockReturnValue(() => {})
   fakeBackend({
     get_local_snapshot_files: () => [],
+    list_snapshots: () => [],
     retreive_disks: () => [],
     disk_scan: (args) => ({
       meta: { size: 2048, num_files: 3, num_subdir: 4, created: epoch, modified: epoch },

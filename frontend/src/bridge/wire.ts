@@ -82,8 +82,6 @@ export interface SnapshotFileInfo {
   date_time: string
   date_sort_key: number
   size: number
-  /** The scanned root path; absent for snapshots saved without it. */
-  root?: string
 }
 
 export interface CommandError {

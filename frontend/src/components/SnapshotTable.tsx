@@ -3,14 +3,13 @@
 
 import { useState } from 'react'
 import { FolderOpen, GitCompareArrows } from 'lucide-react'
-import type { SnapshotFileInfo } from '../bridge/wire'
+import type { ListedSnapshot } from '../model/snapshot-list'
 import { Button } from './ui/button'
 import { Checkbox } from './ui/checkbox'
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from './ui/select'
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from './ui/table'
 import { cn } from './ui/class-names'
 import { formatDateTime, formatSize } from '../model/format'
-import { snapshotStem } from '../model/snapshot-stem'
 import { forwardPair, localTimeOf, newestFirst, relativeAge, shortDateTime, snapshotRoots } from '../model/snapshot-time'
 
 const ALL_ROOTS = '*'
@@ -27,13 +26,13 @@ function ComparePair({
   disabled,
   onCompare,
 }: {
-  snapshots: SnapshotFileInfo[]
+  snapshots: ListedSnapshot[]
   picked: PickedPair
   disabled: boolean
-  onCompare: (first: SnapshotFileInfo, second: SnapshotFileInfo) => void
+  onCompare: (first: ListedSnapshot, second: ListedSnapshot) => void
 }) {
-  const from = snapshots.find((info) => snapshotStem(info) === picked.from)
-  const to = snapshots.find((info) => snapshotStem(info) === picked.to)
+  const from = snapshots.find((info) => info.stem === picked.from)
+  const to = snapshots.find((info) => info.stem === picked.to)
   if (!from || !to)
     return <p className="text-xs text-muted-foreground">Pick a From and a To snapshot of one folder to compare them.</p>
   if (from.root !== to.root)
@@ -60,12 +59,12 @@ export function SnapshotTable({
   openDisabled = false,
   onCompare,
 }: {
-  snapshots: SnapshotFileInfo[]
+  snapshots: ListedSnapshot[]
   selection: string | null
   onSelectionChange: (selection: string | null) => void
-  onOpen?: (snapshot: SnapshotFileInfo) => void
+  onOpen?: (snapshot: ListedSnapshot) => void
   openDisabled?: boolean
-  onCompare?: (first: SnapshotFileInfo, second: SnapshotFileInfo) => void
+  onCompare?: (first: ListedSnapshot, second: ListedSnapshot) => void
 }) {
   const [rootFilter, setRootFilter] = useState(ALL_ROOTS)
   const [picked, setPicked] = useState<PickedPair>({ from: null, to: null })
@@ -126,7 +125,7 @@ export function SnapshotTable({
                 </TableRow>
               ) : (
                 shown.map((info) => {
-                  const stem = snapshotStem(info)
+                  const stem = info.stem
                   const selected = stem === selection
                   return (
                     <TableRow

@@ -8,7 +8,6 @@ import { Switch } from '../components/ui/switch'
 import type { SetShowHome } from '../frame/page-switch'
 import { TopBar } from '../frame/TopBar'
 import { snapshotDay } from '../model/change-format'
-import { snapshotStem } from '../model/snapshot-stem'
 import { ChangedOnlyStore } from '../stores/changed-only-store'
 import { ChangesStore } from '../stores/changes-store'
 import { ExplorerStore } from '../stores/explorer-store'
@@ -40,7 +39,7 @@ function useChangesOfThisVisit() {
       changes.clear()
       return
     }
-    const snapshot = SnapshotListStore.getState().previousSnapshots.find((info) => snapshotStem(info) === comparisonStem)
+    const snapshot = SnapshotListStore.getState().previousSnapshots.find((info) => info.stem === comparisonStem)
     void changes.load(comparisonStem, snapshot ? snapshotDay(snapshot.date_time) : comparisonStem)
   }, [])
 }

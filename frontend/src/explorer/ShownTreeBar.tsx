@@ -2,11 +2,10 @@
 
 import { useState } from 'react'
 import { GitCompareArrows, Save, X } from 'lucide-react'
-import type { SnapshotFileInfo } from '../bridge/wire'
+import type { ListedSnapshot } from '../model/snapshot-list'
 import { Button } from '../components/ui/button'
 import { Popover, PopoverContent, PopoverTrigger } from '../components/ui/popover'
 import { formatSize } from '../model/format'
-import { snapshotStem } from '../model/snapshot-stem'
 import { localTimeOf, newestFirst, relativeAge, shortDateTime, stemDateTime } from '../model/snapshot-time'
 import { ExplorerStore } from '../stores/explorer-store'
 import { ShownTreeStore, type ShownTree } from '../stores/shown-tree-store'
@@ -20,8 +19,8 @@ export function shownTreeLine(shown: ShownTree, now: number = Date.now()): strin
 }
 
 /** "Compared with the snapshot of DATE TIME (AGE)". */
-export function comparedLine(stem: string, snapshots: readonly SnapshotFileInfo[], now: number = Date.now()): string {
-  const listed = snapshots.find((info) => snapshotStem(info) === stem)
+export function comparedLine(stem: string, snapshots: readonly ListedSnapshot[], now: number = Date.now()): string {
+  const listed = snapshots.find((info) => info.stem === stem)
   const dateTime = listed?.date_time ?? stemDateTime(stem)
   if (dateTime === null) return `Compared with the snapshot ${stem}`
   const at = localTimeOf(dateTime)
@@ -29,11 +28,11 @@ export function comparedLine(stem: string, snapshots: readonly SnapshotFileInfo[
 }
 
 /** The snapshots "Compare with" offers: the others of the same root, newest first. */
-export function compareCandidates(shown: ShownTree, snapshots: readonly SnapshotFileInfo[]): SnapshotFileInfo[] {
-  return newestFirst(snapshots).filter((info) => info.root === shown.root && snapshotStem(info) !== shown.stem)
+export function compareCandidates(shown: ShownTree, snapshots: readonly ListedSnapshot[]): ListedSnapshot[] {
+  return newestFirst(snapshots).filter((info) => info.root === shown.root && info.stem !== shown.stem)
 }
 
-function CompareMenu({ shown, busy, onChoose }: { shown: ShownTree; busy: boolean; onChoose: (info: SnapshotFileInfo) => void }) {
+function CompareMenu({ shown, busy, onChoose }: { shown: ShownTree; busy: boolean; onChoose: (info: ListedSnapshot) => void }) {
   const snapshots = SnapshotListStore((state) => state.previousSnapshots)
   const [open, setOpen] = useState(false)
   const candidates = compareCandidates(shown, snapshots)
@@ -58,12 +57,12 @@ function CompareMenu({ shown, busy, onChoose }: { shown: ShownTree; busy: boolea
               // A scan is compared with what came before it; a newer snapshot would run time backwards.
               const later = shown.kind === 'scan' && at > shown.at
               return (
-                <li key={snapshotStem(info)} role="none">
+                <li key={info.stem} role="none">
                   <button
                     type="button"
                     role="menuitem"
                     disabled={later}
-                    title={later ? 'Saved after this scan: scan again to compare with it' : `Compare with snapshot ${snapshotStem(info)}`}
+                    title={later ? 'Saved after this scan: scan again to compare with it' : `Compare with snapshot ${info.stem}`}
                     className="grid w-full grid-cols-[1fr_auto_auto] items-baseline gap-3 rounded-sm px-3 py-2 text-left text-sm hover:bg-accent focus-visible:bg-accent focus-visible:outline-none disabled:pointer-events-none disabled:opacity-50"
                     onClick={() => {
                       setOpen(false)

@@ -8,7 +8,7 @@ import { ExplorerStore } from '../stores/explorer-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { deferred } from '../test/deferred'
 import { fakeBackend } from '../test/fake-backend'
-import { snapshotInfo as snapshot } from '../test/wire-records'
+import { snapshotCommands, snapshotInfo as snapshot } from '../test/wire-records'
 import { listedErrors, resetStores } from '../test/stores'
 import { HomePage } from './HomePage'
 
@@ -34,7 +34,7 @@ const disks = [
 
 function backend(overrides: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
   return fakeBackend({
-    get_local_snapshot_files: () => [first, second, third],
+    ...snapshotCommands(() => [first, second, third]),
     retreive_disks: () => disks,
     disk_scan: () => scannedRoot,
     write_current_tree: () => null,
@@ -71,7 +71,7 @@ beforeEach(() => {
 
 describe('snapshot choice', () => {
   it('with no snapshots shows "No snapshot files." and keeps Compare disabled', async () => {
-    backend({ get_local_snapshot_files: () => [] })
+    backend({ ...snapshotCommands(() => []) })
     render(<HomePage setShowHome={vi.fn()} />)
     expect(await screen.findByText('No snapshot files.')).toBeInTheDocument()
     expect(compareBox()).toBeDisabled()
@@ -126,7 +126,7 @@ describe('snapshot choice', () => {
   it('keeps the choice when the settings panel deletes the snapshot listed before it', async () => {
     let listed = [first, second, third]
     backend({
-      get_local_snapshot_files: () => listed,
+      ...snapshotCommands(() => listed),
       get_snapshot_storage_path: () => '/data',
       delete_snapshot_file: () => {
         listed = [second, third]
@@ -314,7 +314,7 @@ describe('custom path scan', () => {
     ['of another folder: not compared, and says why', '/srv/other', false, 'The selected snapshot is of /srv/other, not of /srv/data. No saved snapshot of /srv/data yet.'],
   ])('with a snapshot %s', async (_, root, compared, note) => {
     const rooted = { ...first, root }
-    const fake = backend({ get_local_snapshot_files: () => [rooted, second] })
+    const fake = backend({ ...snapshotCommands(() => [rooted, second]) })
     const { user, setShowHome } = await openCustomPath()
     await user.click(rowBox('R_202501051507_100'))
     await user.type(screen.getByPlaceholderText('Enter custom path...'), '/srv/data')
@@ -327,7 +327,7 @@ describe('custom path scan', () => {
 
   it('spells a typed path as the scan does, finds the snapshots of that folder and scans that spelling', async () => {
     const rooted = { ...first, root: '/srv/data' }
-    const fake = backend({ get_local_snapshot_files: () => [rooted, second], resolve_path: () => '/srv/data' })
+    const fake = backend({ ...snapshotCommands(() => [rooted, second]), resolve_path: () => '/srv/data' })
     const { user, setShowHome } = await openCustomPath()
     await user.click(rowBox('R_202501051507_100'))
     await user.type(screen.getByPlaceholderText('Enter custom path...'), '~/data/')
@@ -520,7 +520,7 @@ describe('opening a saved snapshot', () => {
   const elsewhere = { ...second, root: '/home/ann' }
 
   it('lists each snapshot with its root, and offers Open only for those that have one', async () => {
-    backend({ get_local_snapshot_files: () => [older, second] })
+    backend({ ...snapshotCommands(() => [older, second]) })
     await renderHome()
     expect(screen.getByRole('cell', { name: '/srv/data' })).toBeInTheDocument()
     expect(screen.getByRole('button', { name: 'Open snapshot R_202501051507_100' })).toBeEnabled()
@@ -532,7 +532,7 @@ describe('opening a saved snapshot', () => {
     ['with another snapshot of the same root selected: compared with it', 'R_202501051507_100', true],
     ['with a snapshot of another root selected: not compared', 'h_202602051507_200', false],
   ])('opens it %s', async (_, selected, compared) => {
-    const fake = backend({ get_local_snapshot_files: () => [older, elsewhere, newer], open_snapshot: () => scannedRoot })
+    const fake = backend({ ...snapshotCommands(() => [older, elsewhere, newer]), open_snapshot: () => scannedRoot })
     const { user, setShowHome } = await renderHome()
     if (selected) await user.click(rowBox(selected))
     await user.click(screen.getByRole('button', { name: 'Open snapshot R_202702051507_300' }))
@@ -544,7 +544,7 @@ describe('opening a saved snapshot', () => {
 
   it('lists a failure and stays', async () => {
     backend({
-      get_local_snapshot_files: () => [older, second],
+      ...snapshotCommands(() => [older, second]),
       open_snapshot: () => {
         throw { err_code: 1, user_error_string_desc: 'newer format', library_generated_error_desc: 'N/A' }
       },

@@ -1,18 +1,17 @@
 // The home page: saved snapshots on one side, the scan cards on the other.
 
 import { useEffect, useState } from 'react'
-import { listSnapshots } from '../bridge/commands'
-import type { SnapshotFileInfo } from '../bridge/wire'
+import type { ListedSnapshot } from '../model/snapshot-list'
 import { ArrowRight } from 'lucide-react'
 import { Button } from '../components/ui/button'
 import { Card } from '../components/ui/card'
 import { ErrorStore } from '../stores/error-store'
 import { ExplorerStore } from '../stores/explorer-store'
-import { SnapshotListStore } from '../stores/snapshot-list-store'
+import { fetchSnapshotList, SnapshotListStore } from '../stores/snapshot-list-store'
 import { AppLogo } from './AppLogo'
 import type { SetShowHome } from '../frame/page-switch'
 import { ScanTabs } from './ScanTabs'
-import { listedStem } from '../model/snapshot-stem'
+import { listedStem } from '../model/snapshot-list'
 import { SnapshotTable } from '../components/SnapshotTable'
 import { TopBar } from '../frame/TopBar'
 import { openSavedSnapshot } from '../stores/start-scan'
@@ -24,17 +23,17 @@ export function HomePage({ setShowHome }: { setShowHome: SetShowHome }) {
   // Starts empty on every visit, which also clears a comparison chosen on an earlier one.
   const [selection, setSelection] = useState<string | null>(null)
   const { busy: opening, runWhileIdle } = useBusy()
-  const open = (snapshot: SnapshotFileInfo) =>
+  const open = (snapshot: ListedSnapshot) =>
     runWhileIdle(async () => {
       if (await openSavedSnapshot(snapshot, previousSnapshots)) setShowHome(false)
     })
-  const compareTwo = (first: SnapshotFileInfo, second: SnapshotFileInfo) =>
+  const compareTwo = (first: ListedSnapshot, second: ListedSnapshot) =>
     runWhileIdle(async () => {
       if (await compareSnapshots(first, second)) setShowHome(false)
     })
 
   useEffect(() => {
-    listSnapshots().then(
+    fetchSnapshotList().then(
       SnapshotListStore.getState().setPreviousSnapshots,
       (error) => ErrorStore.getState().appendError(error, 'Listing the saved snapshots'),
     )

@@ -1,9 +1,10 @@
 import { describe, expect, it } from 'vitest'
-import type { SnapshotFileInfo } from '../bridge/wire'
+import type { ListedSnapshot } from './snapshot-list'
 import { compareChoice } from './compare-choice'
 
-const snapshot = (key: number, root?: string): SnapshotFileInfo => ({
+const snapshot = (key: number, root?: string): ListedSnapshot => ({
   drive_letter: 'h',
+  stem: `h_${key}_100`,
   date_time: '2026-12-01 10:00:00',
   date_sort_key: key,
   size: 100,

@@ -1,7 +1,6 @@
 // Whether a scan may be compared with the selected snapshot, and why not.
 
-import type { SnapshotFileInfo } from '../bridge/wire'
-import { snapshotStem } from './snapshot-stem'
+import type { ListedSnapshot } from './snapshot-list'
 
 export interface CompareChoice {
   /** Whether the Compare option may be ticked. */
@@ -17,12 +16,12 @@ export interface CompareChoice {
  * allowed when `unknownRootFits`.
  */
 export function compareChoice(
-  snapshots: readonly SnapshotFileInfo[],
+  snapshots: readonly ListedSnapshot[],
   selectedStem: string,
   target: string,
   unknownRootFits: boolean,
 ): CompareChoice {
-  const selected = selectedStem === '' ? undefined : snapshots.find((info) => snapshotStem(info) === selectedStem)
+  const selected = selectedStem === '' ? undefined : snapshots.find((info) => info.stem === selectedStem)
   const fitting = snapshots.filter((info) => info.root === target)
   if (!selected) {
     const someMayFit = unknownRootFits && snapshots.some((info) => info.root === undefined)

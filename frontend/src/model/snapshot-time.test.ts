@@ -1,12 +1,12 @@
 // Ages, short dates, stem times, list order and the forward order of two snapshots.
 
 import { describe, expect, it } from 'vitest'
-import type { SnapshotFileInfo } from '../bridge/wire'
+import type { ListedSnapshot } from './snapshot-list'
 import { forwardPair, newestFirst, relativeAge, shortDateTime, snapshotRoots, stemDateTime } from './snapshot-time'
-import { snapshotStem } from './snapshot-stem'
 
-const info = (key: number, size: number, root?: string): SnapshotFileInfo => ({
+const info = (key: number, size: number, root?: string): ListedSnapshot => ({
   drive_letter: 'd',
+  stem: `d_${key}_${size}`,
   date_time: `${String(key).slice(0, 4)}-${String(key).slice(4, 6)}-${String(key).slice(6, 8)} ${String(key).slice(8, 10)}:${String(key).slice(10, 12)}:00`,
   date_sort_key: key,
   size,
@@ -43,7 +43,7 @@ describe('snapshot times', () => {
 
   it('lists newest first, snapshots of one minute in one stable order', () => {
     const list = [info(202612161637, 1), info(202612161639, 1), info(202612161640, 1), info(202612161632, 1), info(202612161639, 2)]
-    expect(newestFirst(list).map(snapshotStem)).toEqual([
+    expect(newestFirst(list).map((listed) => listed.stem)).toEqual([
       'd_202612161640_1',
       'd_202612161639_2',
       'd_202612161639_1',

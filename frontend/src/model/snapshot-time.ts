@@ -1,7 +1,6 @@
 // Snapshot times as people read them: short dates, relative ages, newest-first order, forward pairs.
 
-import type { SnapshotFileInfo } from '../bridge/wire'
-import { snapshotStem } from './snapshot-stem'
+import type { ListedSnapshot } from './snapshot-list'
 
 /** A snapshot's "YYYY-MM-DD hh:mm:ss" local save time in milliseconds since the epoch. */
 export function localTimeOf(dateTime: string): number {
@@ -52,25 +51,25 @@ export function relativeAge(then: number, now: number = Date.now()): string {
 }
 
 /** Newest first; snapshots of one minute by stem, so the order is the same on every call. */
-export function newestFirst(snapshots: readonly SnapshotFileInfo[]): SnapshotFileInfo[] {
+export function newestFirst(snapshots: readonly ListedSnapshot[]): ListedSnapshot[] {
   return [...snapshots].sort((a, b) =>
-    a.date_sort_key !== b.date_sort_key ? b.date_sort_key - a.date_sort_key : snapshotStem(b).localeCompare(snapshotStem(a)),
+    a.date_sort_key !== b.date_sort_key ? b.date_sort_key - a.date_sort_key : b.stem.localeCompare(a.stem),
   )
 }
 
 /** True when `a` was saved before `b` (of one minute: by stem, as newestFirst orders them). */
-export function savedBefore(a: SnapshotFileInfo, b: SnapshotFileInfo): boolean {
+export function savedBefore(a: ListedSnapshot, b: ListedSnapshot): boolean {
   if (a.date_sort_key !== b.date_sort_key) return a.date_sort_key < b.date_sort_key
-  return snapshotStem(a).localeCompare(snapshotStem(b)) < 0
+  return a.stem.localeCompare(b.stem) < 0
 }
 
 /** Two snapshots in the order time runs: the older is the base, whichever was picked first. */
-export function forwardPair(first: SnapshotFileInfo, second: SnapshotFileInfo): { base: SnapshotFileInfo; target: SnapshotFileInfo } {
+export function forwardPair(first: ListedSnapshot, second: ListedSnapshot): { base: ListedSnapshot; target: ListedSnapshot } {
   return savedBefore(second, first) ? { base: second, target: first } : { base: first, target: second }
 }
 
 /** The roots of the listed snapshots, each once, in the order of `snapshots`. */
-export function snapshotRoots(snapshots: readonly SnapshotFileInfo[]): string[] {
+export function snapshotRoots(snapshots: readonly ListedSnapshot[]): string[] {
   const roots: string[] = []
   for (const info of snapshots) if (info.root !== undefined && !roots.includes(info.root)) roots.push(info.root)
   return roots

@@ -1,7 +1,7 @@
 // The confirmation before a snapshot is deleted.
 
 import { Trash2Icon } from 'lucide-react'
-import { deleteSnapshot as deleteSnapshotFile, listSnapshots } from '../bridge/commands'
+import { deleteSnapshot as deleteSnapshotFile } from '../bridge/commands'
 import {
   AlertDialog,
   AlertDialogAction,
@@ -15,9 +15,8 @@ import {
 } from '../components/ui/alert-dialog'
 import { Button } from '../components/ui/button'
 import { ErrorStore } from '../stores/error-store'
-import { SnapshotListStore } from '../stores/snapshot-list-store'
+import { fetchSnapshotList, SnapshotListStore } from '../stores/snapshot-list-store'
 import { formatDateTime, formatSize } from '../model/format'
-import { snapshotStem } from '../model/snapshot-stem'
 
 /**
  * Deletes one snapshot and lists the snapshots again. A failure of either step is listed and
@@ -26,7 +25,7 @@ import { snapshotStem } from '../model/snapshot-stem'
 async function deleteSnapshot(stem: string, onDeleted: () => void) {
   try {
     await deleteSnapshotFile(stem)
-    SnapshotListStore.getState().setPreviousSnapshots(await listSnapshots())
+    SnapshotListStore.getState().setPreviousSnapshots(await fetchSnapshotList())
     onDeleted()
   } catch (error) {
     ErrorStore.getState().appendError(error, `Deleting snapshot ${stem}`)
@@ -35,7 +34,7 @@ async function deleteSnapshot(stem: string, onDeleted: () => void) {
 
 /** "Delete Selected" and its confirmation; `stem` is empty while no snapshot is selected. */
 export function DeleteSnapshotDialog({ stem, onDeleted }: { stem: string; onDeleted: () => void }) {
-  const info = SnapshotListStore((state) => state.previousSnapshots.find((listed) => snapshotStem(listed) === stem))
+  const info = SnapshotListStore((state) => state.previousSnapshots.find((listed) => listed.stem === stem))
   return (
     <AlertDialog>
       <AlertDialogTrigger asChild>

@@ -5,7 +5,7 @@ import { SettingsStore } from '../stores/settings-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { deferred } from '../test/deferred'
 import { fakeBackend } from '../test/fake-backend'
-import { snapshotInfo as snapshot } from '../test/wire-records'
+import { catalogueOf, snapshotCommands, snapshotInfo as snapshot } from '../test/wire-records'
 import { listedErrors, resetStores } from '../test/stores'
 import { SettingsSheet } from './SettingsSheet'
 
@@ -23,10 +23,10 @@ const notFound = {
 function backend(overrides: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
   let listed = [first, second]
   return fakeBackend({
-    get_local_snapshot_files: () => listed,
+    ...snapshotCommands(() => listed),
     get_snapshot_storage_path: () => '/data/dev.ovelle.app/tempsnapshot',
     delete_snapshot_file: ({ selectedRowFileName }) => {
-      listed = listed.filter((info) => `${info.drive_letter}_${info.date_sort_key}_${info.size}` !== selectedRowFileName)
+      listed = listed.filter((info) => info.stem !== selectedRowFileName)
       return null
     },
     ...overrides,
@@ -55,7 +55,7 @@ describe('gear button', () => {
   it('fetches the snapshot list when built, before the panel opens', async () => {
     const fake = backend()
     await renderWithList()
-    expect(fake.names()).toEqual(['get_local_snapshot_files'])
+    expect(fake.names()).toEqual(['get_local_snapshot_files', 'list_snapshots'])
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument()
   })
 
@@ -98,7 +98,7 @@ describe('panel', () => {
   })
 
   it('with no snapshots shows "No snapshot files." and keeps Delete Selected disabled', async () => {
-    backend({ get_local_snapshot_files: () => [] })
+    backend({ ...snapshotCommands(() => []) })
     render(<SettingsSheet />)
     await openPanel()
     expect(screen.getByText('No snapshot files.')).toBeInTheDocument()
@@ -149,7 +149,7 @@ describe('deleting a snapshot', () => {
     return { user, dialog }
   }
 
-  it('sends exactly delete_snapshot_file then get_local_snapshot_files, shows the new list and clears the selection', async () => {
+  it('sends exactly delete_snapshot_file then get_local_snapshot_files (and list_snapshots for the stems), shows the new list and clears the selection', async () => {
     const fake = backend()
     await renderWithList()
     const { user, dialog } = await confirmDeletionOf('R_202501051507_100')
@@ -160,6 +160,7 @@ describe('deleting a snapshot', () => {
     expect(fake.calls.slice(callsBefore)).toEqual([
       ['delete_snapshot_file', { selectedRowFileName: 'R_202501051507_100' }],
       ['get_local_snapshot_files', {}],
+      ['list_snapshots', {}],
     ])
     await waitFor(() => expect(deleteSelected()).toBeDisabled())
     expect(screen.queryByRole('checkbox', { name: /R_202501051507_100/ })).not.toBeInTheDocument()
@@ -200,7 +201,7 @@ describe('deleting a snapshot', () => {
       'the new list',
       { get_local_snapshot_files: (() => {
         let calls = 0
-        return () => (++calls === 1 ? [first, second] : Promise.reject(notFound))
+        return () => (++calls === 1 ? catalogueOf([first, second]) : Promise.reject(notFound))
       })() },
       ['delete_snapshot_file', 'get_local_snapshot_files'],
     ],

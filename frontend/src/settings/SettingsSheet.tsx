@@ -2,7 +2,6 @@
 
 import { SettingsIcon } from 'lucide-react'
 import { useEffect, useState } from 'react'
-import { listSnapshots } from '../bridge/commands'
 import { Button } from '../components/ui/button'
 import { Card, CardDescription, CardFooter, CardHeader, CardTitle } from '../components/ui/card'
 import { ScrollArea } from '../components/ui/scroll-area'
@@ -18,10 +17,10 @@ import {
   SheetTrigger,
 } from '../components/ui/sheet'
 import { ErrorStore } from '../stores/error-store'
-import { SnapshotListStore } from '../stores/snapshot-list-store'
+import { fetchSnapshotList, SnapshotListStore } from '../stores/snapshot-list-store'
 import { DeleteSnapshotDialog } from './DeleteSnapshotDialog'
 import { HistoryGraphSetting } from './HistoryGraphSetting'
-import { listedStem } from '../model/snapshot-stem'
+import { listedStem } from '../model/snapshot-list'
 import { SnapshotTable } from '../components/SnapshotTable'
 import { StoragePathSetting } from './StoragePathSetting'
 import { ThemeSetting } from './ThemeSetting'
@@ -38,7 +37,7 @@ export function SettingsSheet() {
   const selectedStem = listedStem(selection, previousSnapshots)
 
   useEffect(() => {
-    listSnapshots().then(
+    fetchSnapshotList().then(
       SnapshotListStore.getState().setPreviousSnapshots,
       (error) => {
         ErrorStore.getState().appendError(error, 'Listing the saved snapshots')

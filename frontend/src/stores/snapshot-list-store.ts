@@ -1,14 +1,24 @@
 // The list of saved snapshots.
 
 import { create } from 'zustand'
-import type { SnapshotFileInfo } from '../bridge/wire'
+import { listSnapshotRecords, listSnapshots } from '../bridge/commands'
+import { type ListedSnapshot, withStems } from '../model/snapshot-list'
 
 interface SnapshotListState {
-  previousSnapshots: SnapshotFileInfo[]
-  setPreviousSnapshots: (list: SnapshotFileInfo[]) => void
+  previousSnapshots: ListedSnapshot[]
+  setPreviousSnapshots: (list: ListedSnapshot[]) => void
 }
 
 export const SnapshotListStore = create<SnapshotListState>()((set) => ({
   previousSnapshots: [],
   setPreviousSnapshots: (list) => set({ previousSnapshots: list }),
 }))
+
+/**
+ * The catalogue (`get_local_snapshot_files`, asked first as the page always has) with each
+ * snapshot's stem and root from `list_snapshots`. Either failure rejects.
+ */
+export async function fetchSnapshotList(): Promise<ListedSnapshot[]> {
+  const catalogue = await listSnapshots()
+  return withStems(catalogue, await listSnapshotRecords())
+}

@@ -2,8 +2,7 @@
 // home page's buttons take.
 
 import { cancelScan, checkScanRoot, openSnapshot, resolvePath, saveCurrentTree, scanTarget } from '../bridge/commands'
-import type { SnapshotFileInfo } from '../bridge/wire'
-import { snapshotStem } from '../model/snapshot-stem'
+import type { ListedSnapshot } from '../model/snapshot-list'
 import { localTimeOf } from '../model/snapshot-time'
 import { isScanCancelled } from '../bridge/command-error'
 import { ErrorStore } from './error-store'
@@ -54,7 +53,7 @@ export async function startScan({ target, compare, save, typed = false }: ScanCh
     if (save) {
       await saveCurrentTree(root)
       const saved = savedSnapshotOf(await refreshSnapshotList(), root, view.meta.size)
-      stem = saved ? snapshotStem(saved) : null
+      stem = saved ? saved.stem : null
     }
     ShownTreeStore.getState().setShown({ kind: 'scan', root, at: scannedAt, stem, plainRoot: withoutDiff(view) })
     installScannedRoot(view, root, { compared: compare, stem: compare ? comparisonStem : '' })
@@ -88,10 +87,10 @@ async function explainRoot(target: string) {
  * snapshot chosen on the home page when that is another one of the same root (the backend refuses
  * a comparison across roots). Answers whether the explorer may open.
  */
-export async function openSavedSnapshot(snapshot: SnapshotFileInfo, snapshots: readonly SnapshotFileInfo[]): Promise<boolean> {
-  const stem = snapshotStem(snapshot)
+export async function openSavedSnapshot(snapshot: ListedSnapshot, snapshots: readonly ListedSnapshot[]): Promise<boolean> {
+  const stem = snapshot.stem
   const { comparisonStem, installScannedRoot, setSnapshotFlag } = ExplorerStore.getState()
-  const other = snapshots.find((info) => snapshotStem(info) === comparisonStem)
+  const other = snapshots.find((info) => info.stem === comparisonStem)
   const compare = other !== undefined && comparisonStem !== stem && other.root === snapshot.root
   try {
     const view = await openSnapshot(stem)

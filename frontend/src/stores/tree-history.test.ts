@@ -2,25 +2,18 @@
 // what a save from the results names.
 
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import type { SnapshotFileInfo } from '../bridge/wire'
 import { fakeBackend } from '../test/fake-backend'
 import { resetStores } from '../test/stores'
-import { dirView } from '../test/wire-records'
+import { dirView, snapshotCommands, snapshotInfo } from '../test/wire-records'
 import { ExplorerStore } from './explorer-store'
 import { ShownTreeStore } from './shown-tree-store'
 import { compareShownTreeWith, compareSnapshots, refOf, saveShownTree } from './tree-history'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
 
-const snapshot = (key: number, size: number, root = '/data'): SnapshotFileInfo => {
+const snapshot = (key: number, size: number, root = '/data') => {
   const k = String(key)
-  return {
-    drive_letter: 'd',
-    date_time: `${k.slice(0, 4)}-${k.slice(4, 6)}-${k.slice(6, 8)} ${k.slice(8, 10)}:${k.slice(10, 12)}:00`,
-    date_sort_key: key,
-    size,
-    root,
-  }
+  return { ...snapshotInfo('d', key, size, root), date_time: `${k.slice(0, 4)}-${k.slice(4, 6)}-${k.slice(6, 8)} ${k.slice(8, 10)}:${k.slice(10, 12)}:00` }
 }
 const monday = snapshot(202612140900, 100)
 const tuesday = snapshot(202612150900, 300)
@@ -32,7 +25,7 @@ function backend() {
     compare_current_tree: () => compared,
     where_space_went: () => ({ root: '/data', size: 300, prev_size: 100, items: [], total_items: 0, counts: { grown: 0, shrunk: 0, new: 0, deleted: 0 } }),
     write_current_tree: () => null,
-    get_local_snapshot_files: () => [monday, snapshot(202612161000, 300, '/other'), tuesday],
+    ...snapshotCommands(() => [monday, snapshot(202612161000, 300, '/other'), tuesday]),
   })
 }
 

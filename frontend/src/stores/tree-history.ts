@@ -1,16 +1,16 @@
 // The history actions of the results: save, compare with a snapshot, stop comparing, compare two.
 
-import { compareCurrentTree, listSnapshots, openSnapshot, saveCurrentTree } from '../bridge/commands'
-import type { DirView, SnapshotFileInfo } from '../bridge/wire'
+import { compareCurrentTree, openSnapshot, saveCurrentTree } from '../bridge/commands'
+import type { DirView } from '../bridge/wire'
+import type { ListedSnapshot } from '../model/snapshot-list'
 import { snapshotDay } from '../model/change-format'
-import { snapshotStem } from '../model/snapshot-stem'
 import { forwardPair, localTimeOf, newestFirst, stemDateTime } from '../model/snapshot-time'
 import { ChangesStore } from './changes-store'
 import { ErrorStore } from './error-store'
 import { ExplorerStore } from './explorer-store'
 import { resetHistoryCache } from './history-store'
 import { ShownTreeStore } from './shown-tree-store'
-import { SnapshotListStore } from './snapshot-list-store'
+import { fetchSnapshotList, SnapshotListStore } from './snapshot-list-store'
 
 // What the results can do with the history: save the tree on screen, compare it with a snapshot
 // of its root, stop comparing, and compare two snapshots. Every comparison runs forward in time:
@@ -24,8 +24,8 @@ export interface SnapshotRef {
   root?: string
 }
 
-export function refOf(info: SnapshotFileInfo): SnapshotRef {
-  return { stem: snapshotStem(info), dateTime: info.date_time, root: info.root }
+export function refOf(info: ListedSnapshot): SnapshotRef {
+  return { stem: info.stem, dateTime: info.date_time, root: info.root }
 }
 
 /**
@@ -41,8 +41,8 @@ async function showCompared(view: DirView, root: string, stem: string) {
 }
 
 /** Lists the snapshots again, for every list on the page; answers the new list. */
-export async function refreshSnapshotList(): Promise<SnapshotFileInfo[]> {
-  const list = await listSnapshots()
+export async function refreshSnapshotList(): Promise<ListedSnapshot[]> {
+  const list = await fetchSnapshotList()
   SnapshotListStore.getState().setPreviousSnapshots(list)
   return list
 }
@@ -88,10 +88,10 @@ export async function stopComparing(): Promise<void> {
  * Opens the newer of two snapshots compared with the older, whichever was picked first.
  * Answers whether the explorer may show the result.
  */
-export async function compareSnapshots(first: SnapshotFileInfo, second: SnapshotFileInfo): Promise<boolean> {
+export async function compareSnapshots(first: ListedSnapshot, second: ListedSnapshot): Promise<boolean> {
   const { base, target } = forwardPair(first, second)
-  const targetStem = snapshotStem(target)
-  const baseStem = snapshotStem(base)
+  const targetStem = target.stem
+  const baseStem = base.stem
   try {
     const opened = await openSnapshot(targetStem)
     const compared = await compareCurrentTree(baseStem)
@@ -109,7 +109,7 @@ export async function compareSnapshots(first: SnapshotFileInfo, second: Snapshot
  * The snapshot just saved of `root`: the newest of that root whose name carries the root's size.
  * The save answers nothing, and names are unique to the minute, root size and letter.
  */
-export function savedSnapshotOf(list: readonly SnapshotFileInfo[], root: string, rootSize: number): SnapshotFileInfo | undefined {
+export function savedSnapshotOf(list: readonly ListedSnapshot[], root: string, rootSize: number): ListedSnapshot | undefined {
   return newestFirst(list).find((info) => info.root === root && info.size === rootSize)
 }
 
@@ -125,8 +125,8 @@ export async function saveShownTree(): Promise<void> {
     if (!saved) return
     const store = ShownTreeStore.getState()
     if (store.shown === shown) {
-      store.setShown({ ...shown, stem: snapshotStem(saved) })
-      store.setSaved({ stem: snapshotStem(saved), dateTime: saved.date_time })
+      store.setShown({ ...shown, stem: saved.stem })
+      store.setSaved({ stem: saved.stem, dateTime: saved.date_time })
     }
   } catch (error) {
     ErrorStore.getState().appendError(error, `Saving a snapshot of ${shown.root}`)

@@ -66,11 +66,8 @@ Result<std::vector<SnapshotFileInfo>> list_snapshots(const fs::path& folder) {
   if (!entries) return entries.error();
   std::vector<SnapshotFileInfo> out;
   out.reserve(entries->size());
-  for (const CatalogueEntry& e : *entries) {
-    SnapshotFileInfo info{e.name.letter, format_date_time(e.name.saved), e.name.stamp, e.name.root_size, std::nullopt};
-    if (e.info) info.root = e.info->root_path;
-    out.push_back(std::move(info));
-  }
+  for (const CatalogueEntry& e : *entries)
+    out.push_back({e.name.letter, format_date_time(e.name.saved), e.name.stamp, e.name.root_size});
   return out;
 }
 

@@ -76,7 +76,6 @@ void write_json(JsonWriter& w, const FileView& v) {
   if (v.diff) write_json(w.key("diff"), *v.diff);
   write_timestamp(w.key("created"), v.created);
   write_timestamp(w.key("modified"), v.modified);
-  if (v.links > 1) w.key("links").u64(v.links);
   w.end_object();
   w.key("name").string(v.name);
   w.key("id").string(v.id);
@@ -103,7 +102,6 @@ void write_json(JsonWriter& w, const SnapshotFileInfo& s) {
   w.key("date_time").string(s.date_time);
   w.key("date_sort_key").u64(s.date_sort_key);
   w.key("size").u64(s.size);
-  if (s.root) w.key("root").string(*s.root);
   w.end_object();
 }
 

@@ -44,7 +44,7 @@ struct FileView {
   std::optional<FileDiff> diff;
   FileTime created = 0;
   FileTime modified = 0;
-  uint32_t links = 1;  // hard links; written only when more than one
+  uint32_t links = 1;  // hard links; only the compact listing carries them
 };
 
 /// What cutting a listing to its largest records left out.
@@ -69,7 +69,6 @@ struct SnapshotFileInfo {
   std::string date_time;
   uint64_t date_sort_key = 0;
   uint64_t size = 0;
-  std::optional<std::string> root;  // the scanned root; only snapshots saved with names know it
 };
 
 /// `path` is the directory's own path as ids are formed (ScanTree::root_id_path).
