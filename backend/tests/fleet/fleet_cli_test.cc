@@ -106,6 +106,34 @@ TEST_F(FleetCli, PushSendsWhatTheStoreLacksAndSaysSo) {
   EXPECT_TRUE(again["pushed"].empty()) << again;
   EXPECT_EQ(again["already_stored"], 1);
   EXPECT_EQ(number("SELECT count(*) FROM ovelle.snapshots"), 2);
+
+  // The fleet as the command line shows it.
+  const std::string host = again["machine_id"];
+  const std::string root = tree_.path().string();
+  json hosts = ovelle_json({"fleet", "hosts", "--db", url_});
+  ASSERT_EQ(hosts.size(), 1u) << hosts;
+  EXPECT_EQ(hosts[0]["machine_id"], host);
+  ASSERT_EQ(hosts[0]["roots"].size(), 1u);
+  EXPECT_EQ(hosts[0]["roots"][0]["path"], root);
+  EXPECT_EQ(hosts[0]["roots"][0]["snapshots"], 2);
+  EXPECT_EQ(hosts[0]["roots"][0]["size"], 3000);
+  EXPECT_TRUE(contains(ovelle({"fleet", "hosts", "--db", url_}).out, root)) ;
+
+  json history = ovelle_json({"fleet", "history", "--db", url_, "--host", host, root + "/projects"});
+  ASSERT_EQ(history["points"].size(), 2u) << history;
+  EXPECT_EQ(history["points"][0]["size"], 1000);
+  EXPECT_EQ(history["points"][1]["size"], 3000);
+
+  json changes = ovelle_json({"fleet", "changes", "--db", url_, "--host", host, root});
+  ASSERT_EQ(changes["items"].size(), 1u) << changes;
+  EXPECT_EQ(changes["items"][0]["path"], root + "/projects");
+  EXPECT_EQ(changes["items"][0]["change"], 2000);
+  ProgramRun text = ovelle({"--bytes", "fleet", "changes", "--db", url_, "--host", host, root});
+  EXPECT_TRUE(contains(text.out, "+2000   grown  3000  " + root + "/projects")) << text.out;
+
+  ProgramRun unknown = ovelle({"fleet", "history", "--db", url_, "--host", "nobody-here", root});
+  EXPECT_EQ(unknown.exit_code, 1);
+  EXPECT_TRUE(contains(unknown.err, "No host nobody-here")) << unknown.err;
 }
 
 TEST_F(FleetCli, AWrongPasswordFailsClearlyWithoutShowingItAndStoresNothing) {

@@ -3,12 +3,18 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
 #include <fstream>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/local_time.h"
 #include "core/fleet/fleet_push.h"
+#include "core/fleet/fleet_queries.h"
 #include "core/fleet/fleet_schema.h"
 #include "core/snapshot/snapshot_folder.h"
 #include "shell/cli/cli_commands.h"
@@ -23,15 +29,26 @@ constexpr const char* kUrlHelp =
     "PGPASSWORD, ~/.pgpass or a service file";
 
 /// This machine as the fleet knows it: systemd's machine id (stable across renames and
-/// addresses) and the host name.
-Result<HostIdentity> this_host() {
+/// addresses) and the host name. A system without one (a bare container) gets an id of its
+/// own, kept in the data folder so that every later push names the same host.
+Result<HostIdentity> this_host(const std::filesystem::path& app_data_dir) {
   HostIdentity host;
-  for (const char* file : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+  const std::filesystem::path own = app_data_dir / "fleet-machine-id";
+  for (const std::filesystem::path& file : {std::filesystem::path("/etc/machine-id"),
+                                            std::filesystem::path("/var/lib/dbus/machine-id"), own}) {
     std::ifstream in(file);
     if (in >> host.machine_id && !host.machine_id.empty()) break;
   }
-  if (host.machine_id.empty())
-    return CommandError::general("This machine has no machine id (/etc/machine-id), which names it in the fleet store");
+  if (host.machine_id.empty()) {
+    std::random_device random;
+    char text[33];
+    for (int i = 0; i < 4; ++i) std::snprintf(text + 8 * i, 9, "%08x", static_cast<unsigned>(random()));
+    host.machine_id = text;
+    std::ofstream out(own);
+    if (!(out << host.machine_id << "\n"))
+      return CommandError::general("This machine has no machine id (/etc/machine-id) and " + own.string() +
+                                   " cannot be written");
+  }
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0 || !name[0]) return CommandError::general("This machine has no host name");
   host.host_name = name;
@@ -41,7 +58,7 @@ Result<HostIdentity> this_host() {
 Result<std::unique_ptr<PgConnection>> open_store(const std::string& url) { return PgConnection::connect(url); }
 
 int push_command(Session& s, const std::string& url) {
-  Result<HostIdentity> host = this_host();
+  Result<HostIdentity> host = this_host(s.state().app_data_dir);
   if (!host) return fail(error_message(host.error()));
   Result<std::unique_ptr<PgConnection>> db = open_store(url);
   if (!db) return fail(error_message(db.error()));
@@ -104,6 +121,111 @@ int init_command(Session& s, const std::string& url) {
   return 0;
 }
 
+/// A time of the store as the command line shows times: local, to the minute.
+std::string local_minute(int64_t ns) { return format_date_time(to_local(ns / 1000000000)).substr(0, 16); }
+
+template <class Record>
+void print_json(const Record& r) {
+  JsonWriter w;
+  write_json(w, r);
+  std::cout << json_text(nlohmann::ordered_json::parse(w.take())) << "\n";
+}
+
+int hosts_command(Session& s, const std::string& url) {
+  Result<std::unique_ptr<PgConnection>> db = open_store(url);
+  if (!db) return fail(error_message(db.error()));
+  Result<std::vector<FleetHost>> hosts = fleet_hosts(**db);
+  if (!hosts) return fail(error_message(hosts.error()));
+  const OutputStyle& style = s.style();
+  if (style.json) {
+    JsonWriter w;
+    w.begin_array();
+    for (const FleetHost& h : *hosts) write_json(w, h);
+    w.end_array();
+    std::cout << json_text(nlohmann::ordered_json::parse(w.take())) << "\n";
+    return 0;
+  }
+  if (hosts->empty()) {
+    std::cout << "No host has pushed to this store yet: ovelle push --to URL\n";
+    return 0;
+  }
+  Table table({"host", "root", "last snapshot", ">used", ">free", ">growth a week", ">full in"});
+  for (const FleetHost& h : *hosts)
+    for (const FleetRoot& r : h.roots)
+      table.add({visible_text(h.host_name), visible_text(r.path), local_minute(r.last_snapshot),
+                 size_cell(static_cast<uint64_t>(r.size), style),
+                 r.disk_free ? size_cell(static_cast<uint64_t>(*r.disk_free), style) : "-",
+                 r.growth_per_week ? change_cell(std::llround(*r.growth_per_week), style) : "-",
+                 r.full_in_days ? std::to_string(std::llround(*r.full_in_days)) + " days" : "-"});
+  table.print(std::cout, style.csv);
+  return 0;
+}
+
+int history_command(Session& s, const std::string& url, const std::string& host, const std::string& path) {
+  Result<std::unique_ptr<PgConnection>> db = open_store(url);
+  if (!db) return fail(error_message(db.error()));
+  Result<FolderHistory> h = folder_history(**db, host, path);
+  if (!h) return fail(error_message(h.error()));
+  const OutputStyle& style = s.style();
+  if (style.json) {
+    print_json(*h);
+    return 0;
+  }
+  Table table({"snapshot", "time", ">size"});
+  for (const FolderPoint& p : h->points)
+    table.add({p.stem, local_minute(p.time), p.size ? size_cell(static_cast<uint64_t>(*p.size), style) : "-"});
+  if (!style.csv) std::cout << visible_text(h->host_name) << ": " << visible_text(h->path) << "\n";
+  table.print(std::cout, style.csv);
+  return 0;
+}
+
+int changes_command(Session& s, const std::string& url, const std::string& host, const std::string& root,
+                    const std::optional<std::string>& from, const std::optional<std::string>& to, size_t top) {
+  Result<std::unique_ptr<PgConnection>> db = open_store(url);
+  if (!db) return fail(error_message(db.error()));
+  Result<FleetChanges> c = fleet_changes(**db, host, root, from, to, top);
+  if (!c) return fail(error_message(c.error()));
+  const OutputStyle& style = s.style();
+  if (style.json) {
+    print_json(*c);
+    return 0;
+  }
+  if (!style.csv)
+    std::cout << visible_text(c->host_name) << " " << visible_text(c->root) << ": " << c->from_stem << " ("
+              << local_minute(c->from_time) << ") -> " << c->to_stem << " (" << local_minute(c->to_time) << "), "
+              << change_cell(c->size - c->prev_size, style) << "; " << count_text(c->new_folders) << " new, "
+              << count_text(c->deleted_folders) << " deleted, " << count_text(c->changed_folders)
+              << " changed folders\n";
+  Table table({"change", "kind", ">size", "folder"});
+  for (const FolderChange& item : c->items)
+    table.add({change_cell(item.change(), style), std::string(folder_change_kind_name(item.kind)),
+               size_cell(static_cast<uint64_t>(item.size), style), visible_text(item.path)});
+  table.print(std::cout, style.csv);
+  return 0;
+}
+
+int growing_command(Session& s, const std::string& url, int64_t days, size_t top) {
+  Result<std::unique_ptr<PgConnection>> db = open_store(url);
+  if (!db) return fail(error_message(db.error()));
+  Result<std::vector<GrowingFolder>> g = fastest_growing(**db, days, top);
+  if (!g) return fail(error_message(g.error()));
+  const OutputStyle& style = s.style();
+  if (style.json) {
+    JsonWriter w;
+    w.begin_array();
+    for (const GrowingFolder& f : *g) write_json(w, f);
+    w.end_array();
+    std::cout << json_text(nlohmann::ordered_json::parse(w.take())) << "\n";
+    return 0;
+  }
+  Table table({"host", ">growth", ">size", "folder"});
+  for (const GrowingFolder& f : *g)
+    table.add({visible_text(f.host_name), change_cell(f.growth, style), size_cell(static_cast<uint64_t>(f.size), style),
+               visible_text(f.path)});
+  table.print(std::cout, style.csv);
+  return 0;
+}
+
 }  // namespace
 
 FleetCli::FleetCli(CLI::App& app) {
@@ -113,12 +235,33 @@ FleetCli::FleetCli(CLI::App& app) {
   fleet_->require_subcommand(1);
   init_ = fleet_->add_subcommand("init", "Create the store's tables, or upgrade them to this version's layout");
   init_->add_option("--db", db_url_, kUrlHelp)->required();
+  hosts_ = fleet_->add_subcommand("hosts", "Every host with its roots: last snapshot, used and free space, pace");
+  hosts_->add_option("--db", db_url_, kUrlHelp)->required();
+  history_ = fleet_->add_subcommand("history", "The size of one folder of a host in each of its stored snapshots");
+  history_->add_option("--db", db_url_, kUrlHelp)->required();
+  history_->add_option("--host", host_, "The host's name or machine id")->required();
+  history_->add_option("PATH", path_, "The folder, as the host scanned it")->required();
+  changes_ = fleet_->add_subcommand("changes", "New, deleted, grown and shrunk folders of a host's root between two snapshots");
+  changes_->add_option("--db", db_url_, kUrlHelp)->required();
+  changes_->add_option("--host", host_, "The host's name or machine id")->required();
+  changes_->add_option("ROOT", path_, "The scanned root")->required();
+  changes_->add_option("FROM", from_, "The earlier snapshot (default: the one before TO)");
+  changes_->add_option("TO", to_, "The later snapshot (default: the newest)");
+  changes_->add_option("--top", top_, "How many changes to show")->check(CLI::Range(size_t{1}, size_t{1000}))->capture_default_str();
+  growing_ = fleet_->add_subcommand("growing", "The folders of the whole fleet that grew the most lately");
+  growing_->add_option("--db", db_url_, kUrlHelp)->required();
+  growing_->add_option("--days", days_, "Over how many days")->check(CLI::Range(1, 3650))->capture_default_str();
+  growing_->add_option("--top", top_, "How many folders to show")->check(CLI::Range(size_t{1}, size_t{1000}))->capture_default_str();
   for (CLI::App* sub : fleet_->get_subcommands({})) sub->fallthrough();
 }
 
 std::optional<int> FleetCli::run(Session& s) {
   if (push_->parsed()) return push_command(s, push_url_);
   if (init_->parsed()) return init_command(s, db_url_);
+  if (hosts_->parsed()) return hosts_command(s, db_url_);
+  if (history_->parsed()) return history_command(s, db_url_, host_, path_);
+  if (changes_->parsed()) return changes_command(s, db_url_, host_, path_, from_, to_, top_);
+  if (growing_->parsed()) return growing_command(s, db_url_, days_, top_);
   return std::nullopt;
 }
 

@@ -23,8 +23,18 @@ class FleetCli {
   CLI::App* push_ = nullptr;
   CLI::App* fleet_ = nullptr;
   CLI::App* init_ = nullptr;
+  CLI::App* hosts_ = nullptr;
+  CLI::App* history_ = nullptr;
+  CLI::App* changes_ = nullptr;
+  CLI::App* growing_ = nullptr;
   std::string push_url_;
   std::string db_url_;
+  std::string host_;
+  std::string path_;
+  std::optional<std::string> from_;
+  std::optional<std::string> to_;
+  size_t top_ = 20;
+  int64_t days_ = 7;
 };
 
 }  // namespace ovelle::cli

@@ -1,0 +1,435 @@
+// Reading the fleet store. Every query names its values as parameters; sizes at a time are the
+// newest row at or before it.
+#include "core/fleet/fleet_queries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <unordered_map>
+
+#include "core/fleet/fleet_schema.h"
+#include "core/forecast/growth_fit.h"
+#include "core/tree/path_id.h"
+#include "core/tree/scan_tree.h"
+
+namespace ovelle {
+
+namespace {
+
+constexpr int64_t kNsPerDay = kSecondsPerDay * 1000000000LL;
+
+std::string iso_time(int64_t ns) {
+  std::string t = pg_timestamp(ns).substr(0, 19);
+  t[10] = 'T';
+  return t + "Z";
+}
+
+void real(JsonWriter& w, double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.1f", v);
+  w.raw(text);
+}
+
+/// A store without the layout answers "no such table"; say what that means.
+CommandError store_error(const CommandError& e) {
+  if (e.text.find("does not exist") != std::string::npos)
+    return {ErrorKind::DatabaseGeneralErr, "This database is not a fleet store yet: ovelle push --to URL fills it"};
+  return e;
+}
+
+struct HostRef {
+  int64_t host_id = 0;
+  std::string host_name;
+};
+
+/// A host by name or machine id.
+Result<HostRef> find_host(PgConnection& db, const std::string& host) {
+  Result<PgRows> r = db.query(
+      "SELECT host_id, host_name FROM ovelle.hosts WHERE machine_id = $1 OR host_name = $1 ORDER BY machine_id = $1 DESC, "
+      "last_push DESC LIMIT 1",
+      {pg_param(host)});
+  if (!r) return store_error(r.error());
+  if (r->size() == 0) return CommandError::general("No host " + host + " in the fleet store");
+  return HostRef{r->integer(0, 0), r->text(0, 1)};
+}
+
+/// The id a scan gives the folder `path` below `root`, when `path` is `root` or lies below it.
+std::optional<uint64_t> folder_id(const std::string& root, std::string path) {
+  while (path.size() > 1 && path.back() == '/' && path != root) path.pop_back();
+  if (path == root || path + "/" == root) return ScanTree::dir_id(root);
+  if (!path.starts_with(root)) return std::nullopt;
+  std::string_view rest = std::string_view(path).substr(root.size());
+  if (!root.ends_with('/')) {
+    if (!rest.starts_with('/')) return std::nullopt;
+    rest.remove_prefix(1);
+  }
+  std::string formed = root;
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    std::string_view word = rest.substr(0, slash);
+    if (!word.empty()) append_path(formed, word);
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  return ScanTree::dir_id(formed);
+}
+
+struct SnapshotRef {
+  std::string stem;
+  int64_t finished_ns = 0;
+  std::string taken_at;
+  int64_t size = 0;
+};
+
+}  // namespace
+
+std::string_view folder_change_kind_name(FolderChangeKind k) {
+  switch (k) {
+    case FolderChangeKind::New: return "new";
+    case FolderChangeKind::Deleted: return "deleted";
+    case FolderChangeKind::Grown: return "grown";
+    case FolderChangeKind::Shrunk: return "shrunk";
+  }
+  return "grown";
+}
+
+Result<std::vector<FleetHost>> fleet_hosts(PgConnection& db, int64_t window_days) {
+  Result<PgRows> hosts = db.query(
+      "SELECT h.host_id, h.host_name, h.machine_id, h.last_push, r.root_id, r.path, l.stem, l.finished_ns, l.size, "
+      "l.disk_total, l.disk_free, (SELECT count(*) FROM ovelle.snapshots c WHERE c.root_id = r.root_id) "
+      "FROM ovelle.hosts h JOIN ovelle.roots r USING (host_id) "
+      "JOIN LATERAL (SELECT * FROM ovelle.snapshots s WHERE s.root_id = r.root_id ORDER BY s.finished_ns DESC LIMIT 1) l ON true "
+      "ORDER BY h.host_name, h.machine_id, r.path");
+  if (!hosts) return store_error(hosts.error());
+  // The sizes of each root's recent snapshots, for its pace.
+  Result<PgRows> recent = db.query(
+      "SELECT s.root_id, s.finished_ns, s.size FROM ovelle.snapshots s "
+      "JOIN (SELECT root_id, max(finished_ns) AS newest FROM ovelle.snapshots GROUP BY root_id) n USING (root_id) "
+      "WHERE s.finished_ns >= n.newest - $1 ORDER BY s.root_id, s.finished_ns",
+      {pg_param(window_days * kNsPerDay)});
+  if (!recent) return store_error(recent.error());
+  std::unordered_map<int64_t, std::vector<SizePoint>> series;
+  for (int i = 0; i < recent->size(); ++i)
+    series[recent->integer(i, 0)].push_back({recent->integer(i, 1) / 1000000000, recent->integer(i, 2)});
+
+  GrowthWindow window;
+  window.days = window_days;
+  std::vector<FleetHost> out;
+  int64_t last_host = -1;
+  for (int i = 0; i < hosts->size(); ++i) {
+    if (hosts->integer(i, 0) != last_host) {
+      last_host = hosts->integer(i, 0);
+      out.push_back({hosts->text(i, 1), hosts->text(i, 2), parse_pg_timestamp(hosts->text(i, 3)), {}});
+    }
+    FleetRoot root;
+    root.path = hosts->text(i, 5);
+    root.last_stem = hosts->text(i, 6);
+    root.last_snapshot = hosts->integer(i, 7);
+    root.size = hosts->integer(i, 8);
+    root.disk_total = hosts->maybe_integer(i, 9);
+    root.disk_free = hosts->maybe_integer(i, 10);
+    root.snapshots = hosts->integer(i, 11);
+    const std::vector<SizePoint>& points = series[hosts->integer(i, 4)];
+    const GrowthFit fit = fit_growth(points, window);
+    if (fit.trend != Trend::NeedsMore) {
+      root.growth_per_week = fit.per_day * 7;
+      if (root.disk_free)
+        if (auto full = days_until_full(fit, static_cast<uint64_t>(std::max<int64_t>(0, *root.disk_free))))
+          root.full_in_days = full->days;
+    }
+    out.back().roots.push_back(std::move(root));
+  }
+  return out;
+}
+
+Result<FolderHistory> folder_history(PgConnection& db, const std::string& host, const std::string& path) {
+  Result<HostRef> h = find_host(db, host);
+  if (!h) return h.error();
+  Result<PgRows> roots = db.query("SELECT root_id, path FROM ovelle.roots WHERE host_id = $1", {pg_param(h->host_id)});
+  if (!roots) return store_error(roots.error());
+  int64_t root_id = -1;
+  std::string root;
+  uint64_t id = 0;
+  for (int i = 0; i < roots->size(); ++i) {
+    const std::string candidate = roots->text(i, 1);
+    if (auto found = folder_id(candidate, path); found && candidate.size() > root.size()) {
+      root_id = roots->integer(i, 0);
+      root = candidate;
+      id = *found;
+    }
+  }
+  if (root_id < 0) return CommandError::general("No root of " + h->host_name + " in the fleet store holds " + path);
+
+  FolderHistory out{h->host_name, root, path, {}};
+  Result<PgRows> snaps = db.query("SELECT stem, finished_ns, taken_at FROM ovelle.snapshots WHERE root_id = $1 ORDER BY finished_ns",
+                                  {pg_param(root_id)});
+  if (!snaps) return store_error(snaps.error());
+  // The folder's own rows are few (one per change), so both lists are read whole and merged.
+  Result<PgRows> rows = db.query(
+      "SELECT taken_at, size FROM ovelle.dir_sizes WHERE root_id = $1 AND dir_id = $2 ORDER BY taken_at",
+      {pg_param(root_id), pg_param(static_cast<int64_t>(id))});
+  if (!rows) return store_error(rows.error());
+  int next = 0;
+  std::optional<int64_t> size;
+  for (int i = 0; i < snaps->size(); ++i) {
+    const int64_t at = parse_pg_timestamp(snaps->text(i, 2));
+    while (next < rows->size() && parse_pg_timestamp(rows->text(next, 0)) <= at) size = rows->maybe_integer(next++, 1);
+    out.points.push_back({snaps->text(i, 0), snaps->integer(i, 1), size});
+  }
+  return out;
+}
+
+Result<FleetChanges> fleet_changes(PgConnection& db, const std::string& host, const std::string& root,
+                                   const std::optional<std::string>& from, const std::optional<std::string>& to,
+                                   size_t limit) {
+  Result<HostRef> h = find_host(db, host);
+  if (!h) return h.error();
+  Result<PgRows> r = db.query("SELECT root_id, path FROM ovelle.roots WHERE host_id = $1 AND (path = $2 OR path = $2 || '/')",
+                              {pg_param(h->host_id), pg_param(root)});
+  if (!r) return store_error(r.error());
+  if (r->size() == 0) return CommandError::general("No root " + root + " of " + h->host_name + " in the fleet store");
+  const int64_t root_id = r->integer(0, 0);
+  FleetChanges out;
+  out.host_name = h->host_name;
+  out.root = r->text(0, 1);
+
+  Result<PgRows> snaps = db.query(
+      "SELECT stem, finished_ns, taken_at, size FROM ovelle.snapshots WHERE root_id = $1 ORDER BY finished_ns DESC",
+      {pg_param(root_id)});
+  if (!snaps) return store_error(snaps.error());
+  std::vector<SnapshotRef> all;
+  for (int i = 0; i < snaps->size(); ++i)
+    all.push_back({snaps->text(i, 0), snaps->integer(i, 1), snaps->text(i, 2), snaps->integer(i, 3)});
+  auto pick = [&](const std::optional<std::string>& stem, size_t fallback) -> Result<SnapshotRef> {
+    if (!stem) {
+      if (fallback >= all.size())
+        return CommandError::general("The fleet store holds fewer than two snapshots of " + out.root);
+      return all[fallback];
+    }
+    for (const SnapshotRef& s : all)
+      if (s.stem == *stem) return s;
+    return CommandError::general("No snapshot " + *stem + " of " + out.root + " in the fleet store");
+  };
+  Result<SnapshotRef> later = pick(to, 0);
+  if (!later) return later.error();
+  Result<SnapshotRef> earlier = pick(from, from || !to ? 1 : 0);
+  if (!earlier) return earlier.error();
+  if (!from && to) {  // TO alone: compare with the snapshot before it
+    auto it = std::find_if(all.begin(), all.end(), [&](const SnapshotRef& s) { return s.finished_ns < later->finished_ns; });
+    if (it == all.end()) return CommandError::general("No snapshot of " + out.root + " comes before " + later->stem);
+    earlier = *it;
+  }
+  if (earlier->finished_ns > later->finished_ns) std::swap(*earlier, *later);
+  out.from_stem = earlier->stem;
+  out.from_time = earlier->finished_ns;
+  out.to_stem = later->stem;
+  out.to_time = later->finished_ns;
+  out.size = later->size;
+  out.prev_size = earlier->size;
+
+  // Every folder with a row in (from, to]: its newest such row, and its size at `from`.
+  Result<PgRows> changed = db.query(
+      "SELECT c.dir_id, c.size, p.size, d.parent_id FROM "
+      "(SELECT DISTINCT ON (dir_id) dir_id, size FROM ovelle.dir_sizes WHERE root_id = $1 AND taken_at > $2 "
+      " AND taken_at <= $3 ORDER BY dir_id, taken_at DESC) c "
+      "LEFT JOIN LATERAL (SELECT size FROM ovelle.dir_sizes b WHERE b.root_id = $1 AND b.dir_id = c.dir_id "
+      " AND b.taken_at <= $2 ORDER BY b.taken_at DESC LIMIT 1) p ON true "
+      "JOIN ovelle.dirs d ON d.root_id = $1 AND d.dir_id = c.dir_id",
+      {pg_param(root_id), pg_param(earlier->taken_at), pg_param(later->taken_at)});
+  if (!changed) return store_error(changed.error());
+
+  struct Row {
+    int64_t id;
+    std::optional<int64_t> parent;
+    FolderChange change;
+  };
+  std::vector<Row> rows;
+  std::unordered_map<int64_t, size_t> index;
+  for (int i = 0; i < changed->size(); ++i) {
+    const std::optional<int64_t> now = changed->maybe_integer(i, 1);
+    const std::optional<int64_t> before = changed->maybe_integer(i, 2);
+    if (!now && !before) continue;  // came and went between the two
+    FolderChange c;
+    c.size = now.value_or(0);
+    c.prev_size = before.value_or(0);
+    c.kind = !before ? FolderChangeKind::New
+             : !now  ? FolderChangeKind::Deleted
+             : c.size >= c.prev_size ? FolderChangeKind::Grown
+                                     : FolderChangeKind::Shrunk;
+    if (c.kind == FolderChangeKind::New) ++out.new_folders;
+    if (c.kind == FolderChangeKind::Deleted) ++out.deleted_folders;
+    if (c.kind == FolderChangeKind::Grown || c.kind == FolderChangeKind::Shrunk) {
+      if (c.size == c.prev_size) continue;  // only its counts changed
+      ++out.changed_folders;
+    }
+    index[changed->integer(i, 0)] = rows.size();
+    rows.push_back({changed->integer(i, 0), changed->maybe_integer(i, 3), c});
+  }
+  // A new or deleted folder below another is part of it; a folder whose change is wholly its
+  // subfolders' is explained by them, and only they are listed.
+  std::unordered_map<int64_t, int64_t> child_changes;  // parent: the sum of its subfolders' changes
+  for (const Row& row : rows)
+    if (row.parent) child_changes[*row.parent] += row.change.change();
+  std::vector<const Row*> shown;
+  for (const Row& row : rows) {
+    const bool whole = row.change.kind == FolderChangeKind::New || row.change.kind == FolderChangeKind::Deleted;
+    if (whole && row.parent) {
+      auto p = index.find(*row.parent);
+      if (p != index.end() && rows[p->second].change.kind == row.change.kind) continue;
+    }
+    if (!whole) {
+      auto c = child_changes.find(row.id);
+      if (c != child_changes.end() && c->second == row.change.change()) continue;
+    }
+    shown.push_back(&row);
+  }
+  std::sort(shown.begin(), shown.end(), [](const Row* a, const Row* b) {
+    const int64_t x = std::llabs(a->change.change()), y = std::llabs(b->change.change());
+    return x != y ? x > y : a->id < b->id;
+  });
+  if (shown.size() > limit) shown.resize(limit);
+  if (shown.empty()) return out;
+
+  // Paths of the shown folders only, climbing their parents in the store.
+  std::string ids = "{";
+  for (const Row* row : shown) {
+    if (ids.size() > 1) ids += ',';
+    ids += std::to_string(row->id);
+  }
+  ids += "}";
+  Result<PgRows> names = db.query(
+      "WITH RECURSIVE up(start, parent_id, name, depth) AS ("
+      " SELECT dir_id, parent_id, name, 0 FROM ovelle.dirs WHERE root_id = $1 AND dir_id = ANY($2::bigint[])"
+      " UNION ALL SELECT up.start, d.parent_id, d.name, up.depth + 1 FROM up JOIN ovelle.dirs d"
+      " ON d.root_id = $1 AND d.dir_id = up.parent_id WHERE up.depth < 100000)"
+      "SELECT start, name FROM up ORDER BY start, depth DESC",
+      {pg_param(root_id), pg_param(ids)});
+  if (!names) return store_error(names.error());
+  std::unordered_map<int64_t, std::string> paths;
+  for (int i = 0; i < names->size(); ++i) {
+    std::string& p = paths[names->integer(i, 0)];
+    p = p.empty() ? names->text(i, 1) : join_path(p, names->text(i, 1));
+  }
+  for (const Row* row : shown) {
+    FolderChange c = row->change;
+    c.path = paths[row->id];
+    out.items.push_back(std::move(c));
+  }
+  return out;
+}
+
+Result<std::vector<GrowingFolder>> fastest_growing(PgConnection& db, int64_t days, size_t limit) {
+  // Per folder with a row in the window: its newest size against its size when the window
+  // began. Rows are only written on change, so the window's rows are few.
+  Result<PgRows> r = db.query(
+      "WITH newest AS (SELECT max(taken_at) AS t FROM ovelle.snapshots), "
+      "moved AS (SELECT DISTINCT ON (root_id, dir_id) root_id, dir_id, size FROM ovelle.dir_sizes, newest "
+      " WHERE taken_at > newest.t - make_interval(days => $1::int) ORDER BY root_id, dir_id, taken_at DESC) "
+      "SELECT h.host_name, m.root_id, m.dir_id, coalesce(m.size, 0), "
+      " coalesce(m.size, 0) - coalesce(b.size, 0) AS growth FROM moved m "
+      "LEFT JOIN LATERAL (SELECT size FROM ovelle.dir_sizes o, newest WHERE o.root_id = m.root_id AND o.dir_id = m.dir_id "
+      " AND o.taken_at <= newest.t - make_interval(days => $1::int) ORDER BY o.taken_at DESC LIMIT 1) b ON true "
+      "JOIN ovelle.roots r ON r.root_id = m.root_id JOIN ovelle.hosts h ON h.host_id = r.host_id "
+      "ORDER BY growth DESC LIMIT $2",
+      {pg_param(days), pg_param(static_cast<int64_t>(limit))});
+  if (!r) return store_error(r.error());
+  std::vector<GrowingFolder> out;
+  for (int i = 0; i < r->size(); ++i) {
+    Result<PgRows> names = db.query(
+        "WITH RECURSIVE up(parent_id, name, depth) AS ("
+        " SELECT parent_id, name, 0 FROM ovelle.dirs WHERE root_id = $1 AND dir_id = $2"
+        " UNION ALL SELECT d.parent_id, d.name, up.depth + 1 FROM up JOIN ovelle.dirs d"
+        " ON d.root_id = $1 AND d.dir_id = up.parent_id WHERE up.depth < 100000)"
+        "SELECT name FROM up ORDER BY depth DESC",
+        {pg_param(r->integer(i, 1)), pg_param(r->integer(i, 2))});
+    if (!names) return store_error(names.error());
+    std::string path;
+    for (int k = 0; k < names->size(); ++k) path = path.empty() ? names->text(k, 0) : join_path(path, names->text(k, 0));
+    out.push_back({r->text(i, 0), path, r->integer(i, 3), r->integer(i, 4)});
+  }
+  return out;
+}
+
+void write_json(JsonWriter& w, const FleetHost& h) {
+  w.begin_object();
+  w.key("host_name").string(h.host_name);
+  w.key("machine_id").string(h.machine_id);
+  w.key("last_push").string(iso_time(h.last_push));
+  w.key("roots").begin_array();
+  for (const FleetRoot& r : h.roots) {
+    w.begin_object();
+    w.key("path").string(r.path);
+    w.key("snapshots").i64(r.snapshots);
+    w.key("last_snapshot").string(r.last_stem);
+    w.key("last_time").string(iso_time(r.last_snapshot));
+    w.key("size").i64(r.size);
+    w.key("disk_total");
+    r.disk_total ? w.i64(*r.disk_total) : w.null();
+    w.key("disk_free");
+    r.disk_free ? w.i64(*r.disk_free) : w.null();
+    w.key("growth_per_week");
+    r.growth_per_week ? (real(w, *r.growth_per_week), w) : w.null();
+    w.key("full_in_days");
+    r.full_in_days ? (real(w, *r.full_in_days), w) : w.null();
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const FolderHistory& h) {
+  w.begin_object();
+  w.key("host_name").string(h.host_name);
+  w.key("root").string(h.root);
+  w.key("path").string(h.path);
+  w.key("points").begin_array();
+  for (const FolderPoint& p : h.points) {
+    w.begin_object();
+    w.key("snapshot").string(p.stem);
+    w.key("time").string(iso_time(p.time));
+    w.key("size");
+    p.size ? w.i64(*p.size) : w.null();
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const FleetChanges& c) {
+  w.begin_object();
+  w.key("host_name").string(c.host_name);
+  w.key("root").string(c.root);
+  w.key("from").string(c.from_stem);
+  w.key("from_time").string(iso_time(c.from_time));
+  w.key("to").string(c.to_stem);
+  w.key("to_time").string(iso_time(c.to_time));
+  w.key("size").i64(c.size);
+  w.key("prev_size").i64(c.prev_size);
+  w.key("new_folders").u64(c.new_folders);
+  w.key("deleted_folders").u64(c.deleted_folders);
+  w.key("changed_folders").u64(c.changed_folders);
+  w.key("items").begin_array();
+  for (const FolderChange& item : c.items) {
+    w.begin_object();
+    w.key("path").string(item.path);
+    w.key("kind").string(folder_change_kind_name(item.kind));
+    w.key("size").i64(item.size);
+    w.key("prev_size").i64(item.prev_size);
+    w.key("change").i64(item.change());
+    w.end_object();
+  }
+  w.end_array();
+  w.end_object();
+}
+
+void write_json(JsonWriter& w, const GrowingFolder& g) {
+  w.begin_object();
+  w.key("host_name").string(g.host_name);
+  w.key("path").string(g.path);
+  w.key("size").i64(g.size);
+  w.key("growth").i64(g.growth);
+  w.end_object();
+}
+
+}  // namespace ovelle
