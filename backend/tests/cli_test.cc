@@ -102,7 +102,7 @@ class Cli : public ::testing::Test {
   /// Runs `ovelle ARGS` in a pipe, as scripts and cron do.
   ProgramRun ovelle(const std::vector<std::string>& args) {
     std::string command = "cd " + quoted(tree_.path().string()) + " && XDG_DATA_HOME=" + quoted(data_.path().string()) +
-                          " " OVELLE_BINARY;
+                          " " + run_as_ + OVELLE_BINARY;
     for (const std::string& a : args) command += " " + quoted(a);
     fs::path err = data_.path() / "stderr.txt";
     command += " 2>" + quoted(err.string());
@@ -144,8 +144,16 @@ class Cli : public ::testing::Test {
 
   std::string root() const { return tree_.path().string(); }
 
+  /// Later runs go as a user whom file permissions bind: root reads every folder.
+  void run_as_unprivileged() {
+    if (geteuid() != 0) return;
+    run_as_ = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    for (const fs::path& p : {data_.path(), tree_.path()}) fs::permissions(p, fs::perms::all);
+  }
+
   TempDir data_;
   TempDir tree_;
+  std::string run_as_;
 };
 
 TEST_F(Cli, ScanSaveListHistoryInTextAndJson) {
@@ -190,6 +198,73 @@ TEST_F(Cli, ScanSaveListHistoryInTextAndJson) {
   ProgramRun csv = ovelle({"snapshots", "--csv", "--bytes"});
   EXPECT_TRUE(csv.out.starts_with("name,root,time,size\n" + name + ",")) << csv.out;
   EXPECT_TRUE(csv.out.ends_with(",301000\n")) << csv.out;
+}
+
+TEST_F(Cli, CsvCarriesExactBytesWithoutBeingAskedTo) {
+  write_file(tree_.path() / "big.bin", std::string(300000, 'x'));
+  ProgramRun scan = ovelle({"scan", root(), "--save", "--csv"});
+  ASSERT_EQ(scan.exit_code, 0) << scan.err;
+  EXPECT_TRUE(scan.out.starts_with("path,size,files,folders,seconds,snapshot\n" + root() + ",300000,1,0,")) << scan.out;
+  EXPECT_TRUE(ovelle({"snapshots", "--csv"}).out.ends_with(",300000\n"));
+  EXPECT_TRUE(ovelle({"history", "big.bin", "--csv"}).out.ends_with(",300000\n"));
+  EXPECT_TRUE(contains(ovelle({"largest", root(), "--csv"}).out, "300000,"));
+  // The tables people read keep their units.
+  EXPECT_TRUE(contains(ovelle({"history", "big.bin"}).out, "300 kB"));
+}
+
+TEST_F(Cli, HistoryShowsSaveTimesOldestFirst) {
+  // Three saves of one day, named out of the order they are written in.
+  const std::pair<const char*, size_t> saves[] = {{"202501020930", 10}, {"202501020815", 20}, {"202501021700", 30}};
+  for (const auto& [stamp, bytes] : saves) {
+    write_file(tree_.path() / "d" / "f", std::string(bytes, 'x'));
+    ASSERT_EQ(ovelle({"scan", root(), "--save"}).exit_code, 0);
+    for (const std::string& file : snapshot_files())
+      if (file.find("_2025") == std::string::npos) {
+        const std::string moved = file.substr(0, 2) + stamp + file.substr(file.find('_', 2));
+        fs::rename(snapshot_folder() / file, snapshot_folder() / moved);
+      }
+  }
+  ProgramRun text = ovelle({"--bytes", "history", root() + "/d/f"});
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  std::vector<std::string> lines;
+  std::istringstream in(text.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u) << text.out;
+  const std::pair<const char*, const char*> expected[] = {{"2025-01-02 08:15  ", " 20"}, {"2025-01-02 09:30  ", " 10"},
+                                                          {"2025-01-02 17:00  ", " 30"}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(lines[i + 1].starts_with(expected[i].first)) << text.out;
+    EXPECT_TRUE(lines[i + 1].ends_with(expected[i].second)) << text.out;
+  }
+  json points = ovelle_json({"history", root() + "/d/f"});
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[0]["time"], "2025-01-02 08:15");
+  EXPECT_EQ(points[0]["date"], "2025-01-02");
+  EXPECT_EQ(points[0]["size"], 20);
+  EXPECT_EQ(points[2]["time"], "2025-01-02 17:00");
+}
+
+TEST_F(Cli, UnreadableFoldersAreCountedAndADeniedRootIsNamed) {
+  write_file(tree_.path() / "ok" / "f", "12345");
+  write_file(tree_.path() / "locked" / "secret", "xx");
+  write_file(tree_.path() / "locked2" / "secret", "xx");
+  run_as_unprivileged();
+  for (const char* dir : {"ok", "locked", "locked2"}) fs::permissions(tree_.path() / dir, fs::perms::all);
+  for (const char* dir : {"locked", "locked2"}) fs::permissions(tree_.path() / dir, fs::perms::none);
+
+  ProgramRun scan = ovelle({"scan", root()});
+  ProgramRun denied = ovelle({"scan", "locked"});
+  json scanned = ovelle_json({"scan", root()});
+  for (const char* dir : {"locked", "locked2"}) fs::permissions(tree_.path() / dir, fs::perms::owner_all);
+
+  EXPECT_EQ(scan.exit_code, 0) << scan.err;
+  EXPECT_TRUE(contains(scan.out, "Size     5 B\n")) << scan.out;
+  EXPECT_EQ(scan.err, "ovelle: 2 folders could not be read; their contents are not counted:\n  " + root() + "/locked\n  " +
+                          root() + "/locked2\n");
+  EXPECT_EQ(denied.exit_code, 1);
+  EXPECT_EQ(denied.err, "ovelle: permission denied: you cannot read the folder locked (Permission denied (os error 13))\n");
+  EXPECT_EQ(scanned["unreadable_folders"]["count"], 2);
+  EXPECT_EQ(scanned["unreadable_folders"]["paths"], json({root() + "/locked", root() + "/locked2"}));
 }
 
 TEST_F(Cli, LargestListsTheLargestFilesBelowAFolder) {
@@ -237,6 +312,7 @@ TEST_F(Cli, DeleteAndPruneAgainstTheDataFolder) {
   ProgramRun dry = ovelle({"prune", "--keep-last", "1", "--dry-run"});
   EXPECT_EQ(dry.exit_code, 0) << dry.err;
   EXPECT_TRUE(contains(dry.out, "would delete")) << dry.out;
+  EXPECT_TRUE(dry.out.ends_with("\nwould keep 2 snapshots.\n")) << dry.out;  // nothing was deleted, so nothing "kept"
   EXPECT_EQ(snapshot_files().size(), 4u);
 
   json pruned = ovelle_json({"prune", "--keep-last", "1"});
@@ -270,6 +346,8 @@ TEST_F(Cli, BadInputExitCodesAndMessages) {
       {{"prune", "--keep-daily", "seven"}, 2, "--keep-daily"},
       {{"prune", "--keep-last", "-1"}, 2, "--keep-last"},
       {{"frobnicate"}, 2, "Usage: ovelle [OPTIONS] SUBCOMMAND"},
+      {{"frobnicate"}, 2, "ovelle: unknown command \"frobnicate\"; the commands are scan, largest, snapshots"},
+      {{"--json", "scna", "."}, 2, "ovelle: unknown command \"scna\""},
       {{"history"}, 2, "Usage: ovelle history"},
       {{"largest", "/no/such/folder"}, 1, "ovelle: no such folder: /no/such/folder\n"},
       {{"largest", "plain.txt"}, 1, "ovelle: not a folder: plain.txt\n"},

@@ -45,7 +45,7 @@ int run_cli(int argc, char** argv, System& system) {
   cli::OutputStyle style;
   app.add_flag("--json", style.json, "Print the answer as JSON");
   app.add_flag("--bytes", style.bytes, "Print sizes as exact byte counts");
-  app.add_flag("--csv", style.csv, "Print tables as CSV");
+  app.add_flag("--csv", style.csv, "Print tables as CSV, sizes in exact bytes");
 
   auto top_option = [](CLI::App* sub, size_t& top, const char* what) {
     sub->add_option("--top", top, what)->check(CLI::Range(size_t{1}, size_t{1000}))->capture_default_str();
@@ -104,6 +104,25 @@ int run_cli(int argc, char** argv, System& system) {
   for (CLI::App* sub : app.get_subcommands({})) sub->fallthrough();
   app.footer(door_usage());  // after the subcommands, which would inherit it
 
+  // A mistyped command would otherwise be told only that a command is required.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word.starts_with("-")) continue;  // the program's own options are flags
+    std::string names;
+    bool known = false;
+    for (const CLI::App* sub : app.get_subcommands({})) {
+      known = known || sub->get_name() == word;
+      names += (names.empty() ? "" : ", ") + sub->get_name();
+    }
+    if (!known) {
+      std::cerr << "ovelle: unknown command \"" << cli::visible_text(word) << "\"; the commands are " << names
+                << "\n\n"
+                << app.help();
+      return kUsageExit;
+    }
+    break;
+  }
+
   try {
     app.parse(argc, argv);
     if (prune_cmd->parsed() && !policy.keeps_anything())
@@ -115,6 +134,8 @@ int run_cli(int argc, char** argv, System& system) {
     return kUsageExit;
   }
 
+  // A spreadsheet adds numbers, not "6.19 GB".
+  if (style.csv) style.bytes = true;
   cli::catch_interrupts();
   cli::Session session(system, style);
   if (!session.start()) return 1;

@@ -7,6 +7,7 @@
 
 #include "core/base/local_time.h"
 #include "core/commands/tree_commands.h"
+#include "core/scan/scan_root_check.h"
 #include "shell/cli/changes_view.h"
 #include "shell/cli/cli_commands.h"
 #include "shell/cli/interrupt.h"
@@ -23,13 +24,38 @@ int fail(const std::string& message) {
 
 namespace {
 
-/// Refuses what cannot be scanned with a message about the path as typed.
+/// Refuses what cannot be scanned with a message about the path as typed: the scan itself
+/// answers one text for all of these cases.
 std::optional<std::string> unscannable(const std::string& typed, const std::string& path) {
-  std::error_code ec;
-  fs::file_status st = fs::status(path, ec);
-  if (st.type() == fs::file_type::not_found) return "no such folder: " + typed;
-  if (!ec && st.type() != fs::file_type::directory) return "not a folder: " + typed;
-  return std::nullopt;
+  std::optional<RootCheck> check = check_scan_root(path);
+  if (!check) return std::nullopt;
+  switch (check->problem) {
+    case RootProblem::Missing: return "no such folder: " + typed;
+    case RootProblem::NotAFolder: return "not a folder: " + typed;
+    case RootProblem::Denied: return "permission denied: you cannot read the folder " + typed + " (" + check->reason + ")";
+    case RootProblem::Unreadable: break;
+  }
+  return "cannot read the folder " + typed + " (" + check->reason + ")";
+}
+
+/// How many folders below the root the scan could not read, with the first few, on standard
+/// error: the sizes above leave them out.
+UnreadableFolders report_unreadable(Session& s) {
+  UnreadableFolders unreadable = unreadable_folders(s.state());
+  if (unreadable.count == 0) return unreadable;
+  std::cerr << "ovelle: " << count_text(unreadable.count) << (unreadable.count == 1 ? " folder" : " folders")
+            << " could not be read; their contents are not counted:\n";
+  for (const std::string& p : unreadable.paths) std::cerr << "  " << visible_text(p) << "\n";
+  if (unreadable.count > unreadable.paths.size())
+    std::cerr << "  and " << count_text(unreadable.count - unreadable.paths.size()) << " more\n";
+  return unreadable;
+}
+
+json unreadable_json(const UnreadableFolders& u) {
+  json out = json::object();
+  out["count"] = u.count;
+  out["paths"] = u.paths;
+  return out;
 }
 
 /// A scan of `path` installed as the current tree; its root's view.
@@ -79,6 +105,7 @@ int scan_command(Session& s, const ScanOptions& o) {
   const uint64_t size = root->size;
   const TreeCounts counts = tree_counts(s.state());
   const uint64_t files = counts.files, folders = counts.folders;
+  const UnreadableFolders unreadable = report_unreadable(s);
 
   std::optional<SpaceReport> changes;
   if (base) {
@@ -108,6 +135,7 @@ int scan_command(Session& s, const ScanOptions& o) {
     out["snapshot"] = saved ? json(*saved) : json(nullptr);
     out["compared_with"] = base ? json(base->name) : json(nullptr);
     out["changes"] = changes ? record_json(*changes) : json(nullptr);
+    out["unreadable_folders"] = unreadable_json(unreadable);
     std::cout << json_text(out) << "\n";
     return 0;
   }
@@ -142,12 +170,14 @@ int largest_command(Session& s, const LargestOptions& o) {
   if (!root) return fail(error_message(root.error()));
   Result<std::vector<LargestFile>> files = largest_files(s.state(), {}, static_cast<int64_t>(o.top));
   if (!files) return fail(error_message(files.error()));
+  const UnreadableFolders unreadable = report_unreadable(s);
 
   if (style.json) {
     json out = json::object();
     out["path"] = path;
     out["files"] = json::array();
     for (const LargestFile& f : *files) out["files"].push_back(record_json(f));
+    out["unreadable_folders"] = unreadable_json(unreadable);
     std::cout << json_text(out) << "\n";
     return 0;
   }

@@ -5,6 +5,8 @@
 
 #include "core/base/local_time.h"
 #include "core/commands/tree_commands.h"
+#include "core/snapshot/history_points.h"
+#include "core/snapshot/snapshot_folder.h"
 #include "shell/cli/changes_view.h"
 #include "shell/cli/cli_commands.h"
 
@@ -70,11 +72,13 @@ int snapshots_command(Session& s) {
 int history_command(Session& s, const std::string& typed) {
   const OutputStyle& style = s.style();
   std::string path = s.scan_path(typed);
-  Result<std::vector<HistoryPoint>> points = path_history(s.state(), path);
+  // Oldest first by save time, snapshots of one minute by name.
+  Result<std::vector<HistoryTimePoint>> points = entry_history_points(snapshot_folder(s.state().app_data_dir), path);
   if (!points) return fail(error_message(points.error()));
   if (style.json) {
     json out = json::array();
-    for (const HistoryPoint& p : *points) out.push_back({{"date", p.date}, {"size", p.size}});
+    for (const HistoryTimePoint& p : *points)
+      out.push_back({{"date", p.date_time.substr(0, 10)}, {"time", minute_of(p.date_time)}, {"size", p.size}, {"snapshot", p.stem}});
     std::cout << json_text(out) << "\n";
     return 0;
   }
@@ -82,8 +86,9 @@ int history_command(Session& s, const std::string& typed) {
     std::cout << "No snapshot holds " << visible_text(path) << ".\n";
     return 0;
   }
-  Table t({"DATE", ">SIZE"});
-  for (const HistoryPoint& p : *points) t.add({p.date, size_cell(static_cast<uint64_t>(p.size), style)});
+  Table t({"TIME", "SNAPSHOT", ">SIZE"});
+  for (const HistoryTimePoint& p : *points)
+    t.add({minute_of(p.date_time), p.stem, size_cell(static_cast<uint64_t>(p.size), style)});
   t.print(std::cout, style.csv);
   return 0;
 }
@@ -185,8 +190,8 @@ int prune_command(Session& s, const RetentionPolicy& policy, bool dry_run) {
       t.add(row);
     }
     if (!t.empty()) t.print(std::cout, false);
-    std::cout << (done.empty() ? "Nothing to delete; " : "") << "kept " << kept << (kept == 1 ? " snapshot" : " snapshots")
-              << ".\n";
+    std::cout << (done.empty() ? "Nothing to delete; " : "") << (dry_run ? "would keep " : "kept ") << kept
+              << (kept == 1 ? " snapshot" : " snapshots") << ".\n";
   }
   for (const std::string& f : failures) std::cerr << "ovelle: " << visible_text(f) << "\n";
   return failures.empty() ? 0 : 1;
