@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs build/backend/fleet_bench against a throw-away PostgreSQL cluster in a temporary folder (a
+# Unix socket there, no TCP), started as an unprivileged user when run as root, removed at the end.
+#   bench/fleet_bench.sh TREE [benchmark flags]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tree=${1:?usage: bench/fleet_bench.sh TREE [benchmark flags]}
+shift
+bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+dir=$(mktemp -d /tmp/ovelle-fleet-bench-pg-XXXXXX)
+as_server() { if [ "$(id -u)" = 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; else "$@"; fi; }
+[ "$(id -u)" = 0 ] && chown 65534:65534 "$dir"
+stop() { as_server "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true; rm -rf "$dir"; }
+trap stop EXIT
+(cd "$dir" && as_server "$bin/initdb" -D "$dir/data" -U bench --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null)
+# Settings of a modest dedicated server; durability as shipped (fsync on).
+cat >>"$dir/data/postgresql.conf" <<CONF
+listen_addresses = ''
+unix_socket_directories = '$dir'
+port = 5432
+shared_buffers = 1GB
+work_mem = 64MB
+maintenance_work_mem = 512MB
+max_wal_size = 8GB
+CONF
+(cd "$dir" && as_server "$bin/pg_ctl" -D "$dir/data" -w -l "$dir/server.log" start >/dev/null)
+OVELLE_FLEET_BENCH_URL="host=$dir port=5432 user=bench dbname=postgres" build/backend/fleet_bench "$@" "$tree"
