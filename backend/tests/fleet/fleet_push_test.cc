@@ -92,6 +92,21 @@ TEST_F(FleetPush, AFailedPushLeavesNothingOfItsSnapshotAndTheNextPushCompletesIt
   EXPECT_EQ(size_at("/data/home/ann/photos", kStart + kDay), 4000);
 }
 
+TEST_F(FleetPush, WhenTheSnapshotBeforeIsGoneLocallyTheStoreIsWhatChangesAreCountedFrom) {
+  local_.save("/data", day_one(), kStart);
+  ASSERT_TRUE(push_snapshots(*db_, local_.folder(), host_));
+  for (const auto& e : std::filesystem::directory_iterator(local_.folder())) std::filesystem::remove(e.path());
+  local_.save("/data", day_three(), kStart + 2 * kDay);
+  auto pushed = push_snapshots(*db_, local_.folder(), host_);
+  ASSERT_TRUE(pushed) << pushed.error().text;
+  ASSERT_EQ(pushed->pushed.size(), 1u);
+  // photos and its three ancestors grew, new came, old and logs went.
+  EXPECT_EQ(pushed->pushed[0].changed_dirs, 7u);
+  EXPECT_EQ(size_at("/data/old/logs", kStart + 2 * kDay), -1);
+  EXPECT_EQ(size_at("/data/new", kStart + 2 * kDay), 1);
+  EXPECT_EQ(number("SELECT count(*) FROM ovelle.space_changes"), 0);  // nothing at hand to compare files with
+}
+
 TEST_F(FleetPush, TwoHostsWithTheSameRootKeepTheirOwnHistory) {
   local_.save("/data", day_one(), kStart);
   Snapshots other;

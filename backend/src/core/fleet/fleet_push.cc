@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <future>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -119,7 +120,8 @@ struct SnapshotPush {
   int64_t host_id = 0;
   const LocalSnapshot* local = nullptr;
   const ScanTree* tree = nullptr;
-  const ScanTree* previous = nullptr;  // the store's newest snapshot of the root, when at hand
+  const ScanTree* previous = nullptr;  // the snapshot before this one, when at hand
+  int64_t previous_ns = 0;             // its scan end
   std::optional<Volume> disk;
 };
 
@@ -141,13 +143,25 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
       return success();
     }
 
-    Result<PgRows> state = db.query("SELECT dir_id, size, folders, files FROM ovelle.dirs WHERE root_id = $1 AND present",
-                                    {pg_param(p.root_id)});
-    if (!state) return state.error();
+    // The state to compare with: the store's newest snapshot of the root. When that is the
+    // snapshot at hand (a daily push), its tree says the same as the store's rows, without
+    // reading a row per folder from the server.
     std::unordered_map<int64_t, StoredDir> stored;
-    stored.reserve(static_cast<size_t>(state->size()));
-    for (int i = 0; i < state->size(); ++i)
-      stored.emplace(state->integer(i, 0), StoredDir{state->integer(i, 1), state->integer(i, 2), state->integer(i, 3)});
+    if (p.previous && *newest && **newest == p.previous_ns) {
+      const DirIds before = dir_ids(*p.previous);
+      stored.reserve(before.ids.size());
+      for (size_t i = 0; i < before.ids.size(); ++i) {
+        const Dir& d = p.previous->dirs[i];
+        stored.emplace(before.ids[i], StoredDir{static_cast<int64_t>(d.size), d.num_subdir, d.num_files});
+      }
+    } else if (*newest) {
+      Result<PgRows> state = db.query(
+          "SELECT dir_id, size, folders, files FROM ovelle.dirs WHERE root_id = $1 AND present", {pg_param(p.root_id)});
+      if (!state) return state.error();
+      stored.reserve(static_cast<size_t>(state->size()));
+      for (int i = 0; i < state->size(); ++i)
+        stored.emplace(state->integer(i, 0), StoredDir{state->integer(i, 1), state->integer(i, 2), state->integer(i, 3)});
+    }
 
     const DirIds ids = dir_ids(tree);
     std::vector<uint32_t> changed_dirs;  // indexes into tree.dirs
@@ -213,14 +227,21 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
         }));
     if (!s) return s;
 
-    // The newest state, and the names of folders met for the first time.
-    if (s = db.run("CREATE TEMP TABLE dir_updates (dir_id bigint, parent_id bigint, name text, size bigint, "
-                   "folders bigint, files bigint) ON COMMIT DROP");
-        !s)
-      return s;
-    s = db.copy_in("COPY dir_updates FROM STDIN", rows_of(changed_dirs.size(), [&](std::string& row, size_t k) {
+    // The newest state, and the names of folders met for the first time. A root's first
+    // snapshot has nothing to merge with (its row is locked), so its rows go straight in; later
+    // ones merge their few changed rows through a temporary table.
+    const bool first = !*newest;
+    if (!first) {
+      s = db.run("CREATE TEMP TABLE dir_updates (dir_id bigint, parent_id bigint, name text, size bigint, "
+                 "folders bigint, files bigint) ON COMMIT DROP");
+      if (!s) return s;
+    }
+    s = db.copy_in(first ? "COPY ovelle.dirs (root_id, dir_id, parent_id, name, size, folders, files, present) FROM STDIN"
+                         : "COPY dir_updates FROM STDIN",
+                   rows_of(changed_dirs.size(), [&](std::string& row, size_t k) {
                      const uint32_t i = changed_dirs[k];
                      const Dir& d = tree.dirs[i];
+                     if (first) row.append(root_text).append("\t");
                      append_number(row, ids.ids[i]);
                      row += '\t';
                      if (ids.parents[i] < 0) {
@@ -236,16 +257,19 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
                      append_number(row, d.num_subdir);
                      row += '\t';
                      append_number(row, d.num_files);
-                     row += '\n';
+                     row += first ? "\tt\n" : "\n";
                    }));
     if (!s) return s;
-    Result<PgRows> r = db.query(
-        "INSERT INTO ovelle.dirs (root_id, dir_id, parent_id, name, size, folders, files, present) "
-        "SELECT $1, dir_id, parent_id, name, size, folders, files, true FROM dir_updates "
-        "ON CONFLICT (root_id, dir_id) DO UPDATE SET size = EXCLUDED.size, folders = EXCLUDED.folders, "
-        "files = EXCLUDED.files, present = true",
-        {pg_param(p.root_id)});
-    if (!r) return r.error();
+    Result<PgRows> r = PgRows(nullptr);
+    if (!first) {
+      r = db.query(
+          "INSERT INTO ovelle.dirs (root_id, dir_id, parent_id, name, size, folders, files, present) "
+          "SELECT $1, dir_id, parent_id, name, size, folders, files, true FROM dir_updates "
+          "ON CONFLICT (root_id, dir_id) DO UPDATE SET size = EXCLUDED.size, folders = EXCLUDED.folders, "
+          "files = EXCLUDED.files, present = true",
+          {pg_param(p.root_id)});
+      if (!r) return r.error();
+    }
     if (!deleted.empty()) {
       std::string array = "{";
       for (size_t k = 0; k < deleted.size(); ++k) {
@@ -350,11 +374,14 @@ Result<PushReport> push_snapshots(PgConnection& db, const std::filesystem::path&
         }
         continue;
       }
-      if (previous_local && !previous) {
-        // Without it the snapshot is still pushed, only without its list of largest changes.
-        if (auto loaded = load_snapshot_tree(folder, previous_local->stem, kUnreadable)) previous = std::move(*loaded);
-      }
+      // The snapshot before is read beside this one, on a second core. Without it the snapshot
+      // is still pushed, only without its list of largest changes.
+      std::future<Result<std::unique_ptr<ScanTree>>> loading;
+      if (previous_local && !previous)
+        loading = std::async(std::launch::async, load_snapshot_tree, folder, previous_local->stem, kUnreadable);
       Result<std::unique_ptr<ScanTree>> tree = load_snapshot_tree(folder, local.stem, kUnreadable);
+      if (loading.valid())
+        if (auto loaded = loading.get()) previous = std::move(*loaded);
       if (!tree) return tree.error();
       if (Status s = ensure_fleet_partitions(db, local.finished_ns); !s) return s.error();
 
@@ -364,6 +391,7 @@ Result<PushReport> push_snapshots(PgConnection& db, const std::filesystem::path&
       p.local = &local;
       p.tree = tree->get();
       p.previous = previous.get();
+      p.previous_ns = previous_local ? previous_local->finished_ns : 0;
       if (&local == &snapshots.back()) {
         for (const Volume& v : options.volumes)
           if (v.mount_path == root || v.mount_path == local.saved_for) p.disk = v;
