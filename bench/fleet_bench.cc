@@ -217,12 +217,14 @@ Fleet& fleet() {
       std::vector<std::string> snapshot_rows;
       std::string history;
       std::vector<char> touched(n, 0);
+      std::vector<int64_t> before(n, 0);
       for (int64_t day = 0; day < out->days; ++day) {
         const int64_t at = start + day * day_ns + h * 60LL * 1000000000;
         const std::string taken = pg_timestamp(at);
         std::vector<int64_t> changed;
         if (day == 0) {
           for (int64_t i = 0; i < n; ++i) changed.push_back(i);
+          std::fill(before.begin(), before.end(), 0);
         } else {
           std::fill(touched.begin(), touched.end(), 0);
           const int64_t count = (n - first_leaf) * out->change / 1000;
@@ -230,22 +232,25 @@ Fleet& fleet() {
             const int64_t leaf = first_leaf + static_cast<int64_t>(random() % (n - first_leaf));
             const int64_t delta = random() % 10 == 0 ? -size[leaf] / 2 : static_cast<int64_t>(random() % (20 << 20));
             for (int64_t up = leaf; up >= 0; up = parent[up]) {
-              size[up] += delta;
-              if (!touched[up]) changed.push_back(up);
+              if (!touched[up]) {
+                changed.push_back(up);
+                before[up] = size[up];
+              }
               touched[up] = 1;
+              size[up] += delta;
             }
           }
         }
         for (int64_t i : changed)
           history += std::to_string(root_id) + "\t" + std::to_string(i + 1) + "\t" + taken + "\t" + std::to_string(size[i]) +
-                     "\t0\t0\n";
+                     "\t0\t0\t" + std::to_string(size[i] - before[i]) + "\n";
         out->rows += changed.size();
         snapshot_rows.push_back(std::to_string(root_id) + "\tS" + std::to_string(day) + "\t" + taken + "\t" +
                                 std::to_string(at) + "\t" + std::to_string(size[0]) + "\t" + std::to_string(n * 4) + "\t" +
                                 std::to_string(n) + "\t" + std::to_string(changed.size()) + "\t" +
                                 std::to_string(4LL << 40) + "\t" + std::to_string((4LL << 40) - size[0]) + "\n");
       }
-      if (!db->copy_in("COPY ovelle.dir_sizes (root_id, dir_id, taken_at, size, folders, files) FROM STDIN",
+      if (!db->copy_in("COPY ovelle.dir_sizes (root_id, dir_id, taken_at, size, folders, files, change) FROM STDIN",
                        [&, sent = false](std::string& b) mutable {
                          if (!sent) b.swap(history);
                          sent = true;

@@ -34,6 +34,13 @@ TEST_F(FleetPush, StoresChangedFoldersOnceAndAnswersSizesAtAnyTime) {
   EXPECT_EQ(size_at("/data/new", kStart + kDay), -2);
   EXPECT_EQ(size_at("/data/new", kStart + 2 * kDay), 1);
   EXPECT_EQ(size_at("/data", kStart + 2 * kDay), 4018);
+  // Each row carries its change since the row before: a sum over any time is that time's growth.
+  EXPECT_EQ(number("SELECT sum(change) FROM ovelle.dir_sizes WHERE dir_id = $1 AND taken_at > $2",
+                   {pg_param(static_cast<int64_t>(ScanTree::dir_id("/data"))), pg_param(pg_timestamp(kStart))}),
+            4018 - 1517);
+  EXPECT_EQ(number("SELECT change FROM ovelle.dir_sizes WHERE dir_id = $1 AND size IS NULL",
+                   {pg_param(static_cast<int64_t>(ScanTree::dir_id("/data/old/logs")))}),
+            -500);
 
   // Pushing again stores nothing more.
   auto again = push_snapshots(*db_, local_.folder(), host_);

@@ -165,22 +165,26 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
 
     const DirIds ids = dir_ids(tree);
     std::vector<uint32_t> changed_dirs;  // indexes into tree.dirs
+    std::vector<int64_t> changes;        // each one's change of size since its row before
     for (uint32_t i = 0; i < tree.dirs.size(); ++i) {
       const Dir& d = tree.dirs[i];
       auto it = stored.find(ids.ids[i]);
       const StoredDir now{static_cast<int64_t>(d.size), d.num_subdir, d.num_files};
       if (it == stored.end()) {
         changed_dirs.push_back(i);
+        changes.push_back(now.size);
         continue;
       }
-      if (it->second.size != now.size || it->second.folders != now.folders || it->second.files != now.files)
+      if (it->second.size != now.size || it->second.folders != now.folders || it->second.files != now.files) {
         changed_dirs.push_back(i);
+        changes.push_back(now.size - it->second.size);
+      }
       stored.erase(it);
     }
     // What is left in `stored` is gone from the disk: a row without a size says so from now on.
-    std::vector<int64_t> deleted;
+    std::vector<std::pair<int64_t, int64_t>> deleted;  // id, size before
     deleted.reserve(stored.size());
-    for (const auto& [id, dir] : stored) deleted.push_back(id);
+    for (const auto& [id, dir] : stored) deleted.emplace_back(id, dir.size);
     std::sort(deleted.begin(), deleted.end());
     changed = changed_dirs.size() + deleted.size();
 
@@ -205,7 +209,7 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
     std::string root_text;
     append_number(root_text, p.root_id);
     Status s = db.copy_in(
-        "COPY ovelle.dir_sizes (root_id, dir_id, taken_at, size, folders, files) FROM STDIN",
+        "COPY ovelle.dir_sizes (root_id, dir_id, taken_at, size, folders, files, change) FROM STDIN",
         rows_of(changed_dirs.size() + deleted.size(), [&](std::string& row, size_t k) {
           row += root_text;
           row += '\t';
@@ -219,9 +223,13 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
             append_number(row, d.num_subdir);
             row += '\t';
             append_number(row, d.num_files);
+            row += '\t';
+            append_number(row, changes[k]);
           } else {
-            append_number(row, deleted[k - changed_dirs.size()]);
-            row.append("\t").append(taken_at).append("\t\\N\t\\N\t\\N");
+            const auto& [id, before] = deleted[k - changed_dirs.size()];
+            append_number(row, id);
+            row.append("\t").append(taken_at).append("\t\\N\t\\N\t\\N\t");
+            append_number(row, -before);
           }
           row += '\n';
         }));
@@ -274,7 +282,7 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
       std::string array = "{";
       for (size_t k = 0; k < deleted.size(); ++k) {
         if (k) array += ',';
-        append_number(array, deleted[k]);
+        append_number(array, deleted[k].first);
       }
       array += '}';
       r = db.query(

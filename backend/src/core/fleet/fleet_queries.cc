@@ -104,9 +104,10 @@ Result<std::vector<FleetHost>> fleet_hosts(PgConnection& db, int64_t window_days
   if (!hosts) return store_error(hosts.error());
   // The sizes of each root's recent snapshots, for its pace.
   Result<PgRows> recent = db.query(
-      "SELECT s.root_id, s.finished_ns, s.size FROM ovelle.snapshots s "
-      "JOIN (SELECT root_id, max(finished_ns) AS newest FROM ovelle.snapshots GROUP BY root_id) n USING (root_id) "
-      "WHERE s.finished_ns >= n.newest - $1 ORDER BY s.root_id, s.finished_ns",
+      "SELECT r.root_id, s.finished_ns, s.size FROM ovelle.roots r "
+      "JOIN LATERAL (SELECT max(finished_ns) AS newest FROM ovelle.snapshots WHERE root_id = r.root_id) n ON true "
+      "JOIN ovelle.snapshots s ON s.root_id = r.root_id AND s.finished_ns >= n.newest - $1 "
+      "ORDER BY r.root_id, s.finished_ns",
       {pg_param(window_days * kNsPerDay)});
   if (!recent) return store_error(recent.error());
   std::unordered_map<int64_t, std::vector<SizePoint>> series;
@@ -320,19 +321,20 @@ Result<FleetChanges> fleet_changes(PgConnection& db, const std::string& host, co
 }
 
 Result<std::vector<GrowingFolder>> fastest_growing(PgConnection& db, int64_t days, size_t limit) {
-  // Per folder with a row in the window: its newest size against its size when the window
-  // began. Rows are only written on change, so the window's rows are few.
+  Result<PgRows> newest = db.query("SELECT max(taken_at) FROM ovelle.snapshots");
+  if (!newest) return store_error(newest.error());
+  if (newest->is_null(0, 0)) return std::vector<GrowingFolder>{};
+  const std::string since = pg_timestamp(parse_pg_timestamp(newest->text(0, 0)) - days * kNsPerDay);
+  // Growth over the time is the sum of the changes its rows carry; the bound is a value, so only
+  // the partitions of those days are read.
   Result<PgRows> r = db.query(
-      "WITH newest AS (SELECT max(taken_at) AS t FROM ovelle.snapshots), "
-      "moved AS (SELECT DISTINCT ON (root_id, dir_id) root_id, dir_id, size FROM ovelle.dir_sizes, newest "
-      " WHERE taken_at > newest.t - make_interval(days => $1::int) ORDER BY root_id, dir_id, taken_at DESC) "
-      "SELECT h.host_name, m.root_id, m.dir_id, coalesce(m.size, 0), "
-      " coalesce(m.size, 0) - coalesce(b.size, 0) AS growth FROM moved m "
-      "LEFT JOIN LATERAL (SELECT size FROM ovelle.dir_sizes o, newest WHERE o.root_id = m.root_id AND o.dir_id = m.dir_id "
-      " AND o.taken_at <= newest.t - make_interval(days => $1::int) ORDER BY o.taken_at DESC LIMIT 1) b ON true "
-      "JOIN ovelle.roots r ON r.root_id = m.root_id JOIN ovelle.hosts h ON h.host_id = r.host_id "
-      "ORDER BY growth DESC LIMIT $2",
-      {pg_param(days), pg_param(static_cast<int64_t>(limit))});
+      "SELECT h.host_name, g.root_id, g.dir_id, coalesce(d.size, 0), g.growth FROM "
+      "(SELECT root_id, dir_id, sum(change) AS growth FROM ovelle.dir_sizes WHERE taken_at > $1 "
+      " GROUP BY root_id, dir_id ORDER BY growth DESC LIMIT $2) g "
+      "JOIN ovelle.dirs d ON d.root_id = g.root_id AND d.dir_id = g.dir_id "
+      "JOIN ovelle.roots r ON r.root_id = g.root_id JOIN ovelle.hosts h ON h.host_id = r.host_id "
+      "ORDER BY g.growth DESC, h.host_name",
+      {pg_param(since), pg_param(static_cast<int64_t>(limit))});
   if (!r) return store_error(r.error());
   std::vector<GrowingFolder> out;
   for (int i = 0; i < r->size(); ++i) {

@@ -12,6 +12,8 @@ namespace {
 // newest row at or before T, so every reader asks "the latest row of (root, dir) up to T", which
 // the (root_id, dir_id, taken_at) index answers with one descent. `dirs` holds each folder's name,
 // parent and newest state, the base the next push compares against without reading history.
+// Each row also keeps its change since the folder's row before, so growth over any time is a sum
+// over that time's rows alone, with no look-up of where each folder stood when it began.
 // The three large tables are partitioned by month of taken_at: a year is twelve partitions per
 // table, old months can be detached or dropped whole, and a query over a time range reads only
 // its months. `snapshots` stays one table: it is small (one row per scan) and holds the unique
@@ -63,7 +65,8 @@ CREATE TABLE ovelle.dir_sizes (
   taken_at timestamptz NOT NULL,
   size bigint,
   folders bigint,
-  files bigint
+  files bigint,
+  change bigint NOT NULL
 ) PARTITION BY RANGE (taken_at);
 CREATE INDEX dir_sizes_by_dir ON ovelle.dir_sizes (root_id, dir_id, taken_at);
 CREATE TABLE ovelle.largest_files (
