@@ -8,6 +8,8 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 #ifdef _WIN32
 #include <windows.h>
 #include <shellapi.h>
@@ -49,10 +51,18 @@ std::optional<int> parse_port(const char* text) {
   return static_cast<int>(port);
 }
 
-/// `--serve [--port N]` or nothing after it; the port, or nothing when the words do not fit.
-std::optional<int> serve_port(int argc, char** argv) {
-  if (argc == 2) return ovelle::kDefaultServePort;
-  if (argc == 4 && std::strcmp(argv[2], "--port") == 0) return parse_port(argv[3]);
+/// `--serve [--port N] [--allow-changes]` (the last word anywhere after `--serve`); the port and
+/// whether changes are allowed, or nothing when the words do not fit.
+std::optional<std::pair<int, bool>> serve_words(int argc, char** argv) {
+  std::vector<const char*> words;
+  bool allow_changes = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--allow-changes") == 0 && !allow_changes) allow_changes = true;
+    else words.push_back(argv[i]);
+  }
+  if (words.empty()) return std::make_pair(ovelle::kDefaultServePort, allow_changes);
+  if (words.size() == 2 && std::strcmp(words[0], "--port") == 0)
+    if (std::optional<int> port = parse_port(words[1])) return std::make_pair(*port, allow_changes);
   return std::nullopt;
 }
 
@@ -107,14 +117,14 @@ int main(int argc, char** argv) {
 #else
   if (argc == 1 && ovelle::open_display(argc, argv)) return ovelle::window_door(state, system);
 #endif
-  std::optional<int> port = ovelle::kDefaultServePort;
+  std::optional<std::pair<int, bool>> serve = std::make_pair(ovelle::kDefaultServePort, false);
   if (argc >= 2) {
-    port = std::strcmp(argv[1], "--serve") == 0 ? serve_port(argc, argv) : std::nullopt;
-    if (!port) {
+    serve = std::strcmp(argv[1], "--serve") == 0 ? serve_words(argc, argv) : std::nullopt;
+    if (!serve) {
       usage();
       return 2;
     }
   }
   if (!start_headless(state, system)) return 1;
-  return ovelle::serve_door(state, system, *port);
+  return ovelle::serve_door(state, system, serve->first, serve->second);
 }

@@ -12,6 +12,7 @@
 #include "core/base/json_writer.h"
 #include "core/base/utf8.h"
 #include "core/commands/history_commands.h"
+#include "core/commands/removal_handlers.h"
 #include "core/commands/tree_commands.h"
 #include "core/commands/forecast_command.h"
 #include "core/scan/disk_list.h"
@@ -186,6 +187,10 @@ constexpr Command kCommands[] = {
     {"get_scan_counts", Runs::Main, on_scan_counts},
     {"forecast_path", Runs::Async, on_forecast_path},
     {"list_snapshots", Runs::Main, on_list_snapshot_records},
+    {"move_to_trash", Runs::Async, on_move_to_trash},
+    {"delete_permanently", Runs::Async, on_delete_permanently},
+    {"restore_from_trash", Runs::Async, on_restore_from_trash},
+    {"changes_allowed", Runs::Main, on_changes_allowed},
 };
 
 const Command* find_command(std::string_view name) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/commands/scan_state.h"
+#include "core/base/entry_removal.h"
 #include "core/base/system.h"
 
 namespace ovelle {
@@ -31,6 +32,7 @@ struct CommandContext {
   ScanState& state;
   System& system;
   EventSink emit;
+  EntryRemoval* removal = nullptr;  // null where the door does not allow changes to files
 };
 
 bool is_known_command(std::string_view name);

@@ -62,7 +62,7 @@ void Bridge::call(std::string name, nlohmann::json args, Reply reply) {
 }
 
 void Bridge::run_command(const std::string& name, const nlohmann::json& args, const Reply& reply) {
-  CommandContext ctx{state_, system_, emit_};
+  CommandContext ctx{state_, system_, emit_, commands_.removal};
   reply(commands_.dispatch(ctx, name, args));
 }
 

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/base/entry_removal.h"
 #include "core/commands/dispatcher.h"
 #include "shell/bridge/platform_requests.h"
 #include "shell/bridge/task_queue.h"
@@ -33,6 +34,7 @@ using FolderPicker = std::function<void(const FolderPickerRequest&, Reply)>;
 struct CommandSet {
   std::function<CommandAnswer(CommandContext&, std::string_view, const nlohmann::json&)> dispatch = ovelle::dispatch;
   std::function<bool(std::string_view)> runs_async = ovelle::runs_async;
+  EntryRemoval* removal = nullptr;  // null: the commands that change files are refused
 };
 
 /// Where every call from a door goes. Commands that the dispatcher runs "one at a time" run in

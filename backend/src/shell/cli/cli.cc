@@ -24,7 +24,9 @@ constexpr const char* kNoCommand = "Without a command, ovelle opens the window, 
 #endif
 
 constexpr const char* kDoors =
-    "  ovelle --serve [--port N]   serve the page on 127.0.0.1 (port 0 picks a free one)\n"
+    "  ovelle --serve [--port N] [--allow-changes]\n"
+    "                              serve the page on 127.0.0.1 (port 0 picks a free one); with\n"
+    "                              --allow-changes the page may move files to the trash and delete them\n"
     "  ovelle invoke NAME [JSON]   run one backend command and print its JSON answer\n"
     "  ovelle invoke -             run backend commands read one per line\n"
     "Exit status: 0 done, 1 failed, 2 bad usage, 130 stopped by Ctrl-C.\n"

@@ -10,6 +10,7 @@
 #include "core/wire/call_reader.h"
 #include "core/commands/dispatcher.h"
 #include "core/base/json_writer.h"
+#include "platform/host_removal.h"
 
 namespace ovelle {
 
@@ -63,7 +64,7 @@ int invoke_once(ScanState& state, System& system, const char* name, const char* 
     std::cerr << args.rejection << "\n";
     return 2;
   }
-  CommandContext ctx{state, system, print_event};
+  CommandContext ctx{state, system, print_event, &host_removal()};
   CommandAnswer a = dispatch(ctx, name, *args.value);
   switch (a.outcome) {
     case CommandAnswer::Outcome::Ok: write_line(a.body); return 0;
@@ -74,7 +75,7 @@ int invoke_once(ScanState& state, System& system, const char* name, const char* 
 }
 
 int invoke_session(ScanState& state, System& system) {
-  CommandContext ctx{state, system, print_event};
+  CommandContext ctx{state, system, print_event, &host_removal()};
   std::string line;
   for (;;) {
     LineRead read = read_capped_line(*std::cin.rdbuf(), line);

@@ -11,6 +11,8 @@ inline constexpr int kDefaultServePort = 6835;
 
 /// `ovelle --serve`: prints the address with its token as the first line of standard output,
 /// then serves the embedded page until the process is stopped. Returns the exit status.
-int serve_door(ScanState& state, System& system, int port);
+/// With `allow_changes` the page may move entries of the tree on screen to the trash and delete
+/// them; without it those commands are refused.
+int serve_door(ScanState& state, System& system, int port, bool allow_changes);
 
 }  // namespace ovelle

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "core/snapshot/startup.h"
+#include "platform/host_removal.h"
 #include "shell/window/app_window.h"
 #include "shell/window/startup_message.h"
 
@@ -27,6 +28,7 @@ int window_door(ScanState& state, System& system) {
   state.app_data_dir = *data;
 
   WindowOptions options;
+  options.commands.removal = &host_removal();
   options.web_data_dir = state.app_data_dir / "webview";
   AppWindow window(state, system, std::move(options));
   g_signal_connect(window.window(), "destroy", G_CALLBACK(gtk_main_quit), nullptr);

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "core/snapshot/startup.h"
+#include "platform/host_removal.h"
 #include "platform/windows_text.h"
 #include "shell/windows/browser_door.h"
 #include "shell/bridge/link_opener.h"
@@ -27,7 +28,10 @@ int browser_door(ScanState& state, System& system) {
   if (!data) return 1;
   state.app_data_dir = *data;
 
-  WebServer server(state, system, embedded_page_file);
+  // The desktop door on Windows: the page it opens acts on files, as the window does on Linux.
+  CommandSet commands;
+  commands.removal = &host_removal();
+  WebServer server(state, system, embedded_page_file, std::move(commands));
   // The usual port keeps the address the same from run to run; when another program holds it
   // (or another ovelle.exe), any free port serves as well.
   if (!server.bind(kDefaultServePort) && !server.bind(0)) {
