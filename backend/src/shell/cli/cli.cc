@@ -103,6 +103,17 @@ int run_cli(int argc, char** argv, System& system) {
 #ifdef OVELLE_FLEET
   cli::FleetCli fleet(app);  // the Windows build has no PostgreSQL client
 #endif
+  cli::RemoveOptions trash;
+  CLI::App* trash_cmd = app.add_subcommand("trash", "Move files or folders to the trash, where the file manager can restore them");
+  trash_cmd->add_option("PATH", trash.paths, "Files or folders")->required();
+  trash_cmd->add_flag("--yes,-y", trash.yes, "Do not ask first (needed without a terminal)");
+
+  cli::RemoveOptions rm;
+  rm.permanently = true;
+  CLI::App* rm_cmd = app.add_subcommand("rm", "Delete files or folders for good; links are removed, never followed");
+  rm_cmd->add_option("PATH", rm.paths, "Files or folders")->required();
+  rm_cmd->add_flag("--yes,-y", rm.yes, "Do not ask first (needed without a terminal)");
+
   for (CLI::App* sub : app.get_subcommands({})) sub->fallthrough();
   app.footer(door_usage());  // after the subcommands, which would inherit it
 
@@ -152,6 +163,8 @@ int run_cli(int argc, char** argv, System& system) {
 #ifdef OVELLE_FLEET
   if (std::optional<int> status = fleet.run(session)) return *status;
 #endif
+  if (trash_cmd->parsed()) return cli::remove_command(session, trash);
+  if (rm_cmd->parsed()) return cli::remove_command(session, rm);
   return kUsageExit;
 }
 

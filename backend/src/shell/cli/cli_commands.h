@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/snapshot/snapshot_retention.h"
 #include "shell/cli/cli_session.h"
@@ -53,6 +54,14 @@ int changes_command(Session& s, const ChangesOptions& o);
 int delete_command(Session& s, const std::string& name);
 
 int prune_command(Session& s, const RetentionPolicy& policy, bool dry_run);
+
+struct RemoveOptions {
+  std::vector<std::string> paths;
+  bool permanently = false;  // rm: delete; trash: to the desktop's trash
+  bool yes = false;          // do not ask: for scripts
+};
+/// `ovelle trash` and `ovelle rm`: asks first on a terminal; without one, only with --yes.
+int remove_command(Session& s, const RemoveOptions& o);
 
 /// Prints "ovelle: MESSAGE" on standard error and answers 1.
 int fail(const std::string& message);
