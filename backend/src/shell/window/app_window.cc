@@ -35,6 +35,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string address = uri ? uri : "";
+  // A reload would throw away the scan on screen; the page keeps its state across nothing else.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && address.starts_with("ovelle://app/")) {
     webkit_policy_decision_use(decision);
     return TRUE;
@@ -42,6 +48,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   if (webkit_navigation_action_is_user_gesture(action) && is_openable_url(address))
     (*static_cast<LinkOpener*>(open_link))(address);
   webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+/// The view's own menu (Back, Forward, Stop, Reload) never shows: the page draws its own.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
   return TRUE;
 }
 
@@ -72,6 +83,7 @@ AppWindow::AppWindow(ScanState& state, System& system, WindowOptions options) {
   open_link_ = std::move(options.open_link);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), &open_link_);
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), nullptr);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), nullptr);
   bridge_->send_events_to(view_);
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
