@@ -43,10 +43,10 @@ async function stopProcess(child: ChildProcess) {
   await exited
 }
 
-/** Starts `ovelle --serve` on a free port with a fresh, empty data folder. */
-export async function startServer(): Promise<OvelleServer> {
+/** Starts `ovelle --serve` on a free port with a fresh, empty data folder, and `args` after. */
+export async function startServer(args: string[] = []): Promise<OvelleServer> {
   const dataHome = await mkdtemp(path.join(tmpdir(), 'ovelle-data-'))
-  const child = spawn(ovelleBinary, ['--serve', '--port', '0'], {
+  const child = spawn(ovelleBinary, ['--serve', '--port', '0', ...args], {
     env: { ...process.env, XDG_DATA_HOME: dataHome },
     stdio: ['ignore', 'pipe', 'inherit'],
   })
@@ -141,11 +141,11 @@ export interface Session {
  * Starts a server and a browser before a file's tests and stops them after; with a shape
  * (folders, files per folder, file size) also makes a fixture folder and removes it after.
  */
-export function useSession(fixtureShape?: [number, number, number]): Session {
+export function useSession(fixtureShape?: [number, number, number], serverArgs: string[] = []): Session {
   const session = {} as Session
   beforeAll(async () => {
     if (fixtureShape) session.fixture = await makeFixture(...fixtureShape)
-    session.server = await startServer()
+    session.server = await startServer(serverArgs)
     session.browser = await launchBrowser()
   })
   afterAll(async () => {

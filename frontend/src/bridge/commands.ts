@@ -3,7 +3,7 @@
 
 import type { CompactListing } from './compact-listing'
 import { invokeCommand } from './invoke'
-import type { DirView, DiskInfo, HistoryTimePoint, LargestFile, ScanRootProblem, SnapshotFileInfo, SnapshotRecord, WhereSpaceWent } from './wire'
+import type { DirView, DiskInfo, HistoryTimePoint, LargestFile, RemovalReport, ScanRootProblem, SnapshotFileInfo, SnapshotRecord, WhereSpaceWent } from './wire'
 
 export const listDisks = () => invokeCommand<DiskInfo[]>('retreive_disks', {})
 
@@ -89,3 +89,15 @@ export const resolvePath = (path: string) => invokeCommand<string>('resolve_path
 /** The entry's size in every snapshot that holds it, with save times and stems, oldest first. */
 export const pathHistoryPoints = (absolutePath: string) =>
   invokeCommand<HistoryTimePoint[]>('get_path_history_points', { absolutePath })
+
+/** Whether this door lets the page move files to the trash and delete them. */
+export const changesAllowed = () => invokeCommand<boolean>('changes_allowed', {})
+
+/** Moves entries of the tree on screen to the desktop's trash; the tree drops them at once. */
+export const moveToTrash = (paths: string[]) => invokeCommand<RemovalReport>('move_to_trash', { paths })
+
+/** Deletes entries of the tree on screen for good; links are removed, never followed. */
+export const deletePermanently = (paths: string[]) => invokeCommand<RemovalReport>('delete_permanently', { paths })
+
+/** Puts entries moved to the trash back where they were, never over what stands there now. */
+export const restoreFromTrash = (paths: string[]) => invokeCommand<RemovalReport>('restore_from_trash', { paths })

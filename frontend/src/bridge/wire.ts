@@ -144,3 +144,20 @@ export interface HistoryTimePoint {
   /** The root the snapshot was saved for; null when it was saved without names. */
   root: string | null
 }
+
+/** What became of one path of `move_to_trash`, `delete_permanently` or `restore_from_trash`. */
+export interface RemovalOutcome {
+  path: string
+  done: boolean
+  /** Why not, in the system's words; null when done. */
+  error: string | null
+  /** A delete only: how many entries could not be removed, and the first few. */
+  left_count?: number
+  left?: { path: string; error: string }[]
+}
+
+export interface RemovalReport {
+  entries: RemovalOutcome[]
+  /** The tree's root after the change. */
+  root: DirView | null
+}

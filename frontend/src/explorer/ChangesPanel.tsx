@@ -75,6 +75,10 @@ export function ChangesPanel({ changes, sinceDay, failed, failure, selectedPath,
                     item.path === selectedPath && 'bg-row-selected',
                   )}
                   onClick={() => onItemClick(item)}
+                  // What is gone, or a folder item standing for several changes, is no one entry to act on.
+                  data-action-path={item.kind === 'deleted' || item.merged > 0 ? undefined : item.path}
+                  data-action-size={item.size}
+                  data-action-dir={item.is_dir || undefined}
                 >
                   <span className="flex items-center gap-1 text-muted-foreground">
                     <KindIcon item={item} />

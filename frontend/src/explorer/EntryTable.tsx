@@ -2,11 +2,21 @@
 // files scrolls freely.
 
 import { useVirtualizer } from '@tanstack/react-virtual'
-import { useEffect, useId, useRef, type KeyboardEvent } from 'react'
+import { useEffect, useId, useRef, type KeyboardEvent, type MouseEvent } from 'react'
+import { EntryActionMenu } from './EntryActionMenu'
 import { EntryRow, ROW_HEIGHT } from './EntryRow'
 import { EntryTableHeader } from './EntryTableHeader'
 import { treeKeyAction } from '../model/tree-keys'
 import { useEntryTree } from './use-entry-tree'
+import type { ExplorerEntry } from '../model/entry'
+import { ExplorerStore } from '../stores/explorer-store'
+import { FileActionsStore, type ActionTarget } from '../stores/file-actions-store'
+
+/** An entry of the table as something to act on; none for the root and for deleted records. */
+export function actionTarget(entry: ExplorerEntry): ActionTarget[] {
+  if (entry.path === ExplorerStore.getState().root.path || entry.diff?.deleted_flag) return []
+  return [{ path: entry.path, size: entry.size, directory: entry.directory }]
+}
 
 const OVERSCAN_ROWS = 20
 
@@ -42,7 +52,26 @@ export function EntryTable() {
 
   const drawnIds = new Set<string>()
 
+  const selectedTargets = () => (selectedIndex >= 0 ? actionTarget(rows[selectedIndex].entry) : [])
+
+  // A right click selects its row first, as file managers do; the Menu key or Shift+F10 acts on
+  // the selected row.
+  const targetsAt = (event: MouseEvent) => {
+    const row = (event.target as Element).closest('[role="row"]')
+    const index = row?.id.startsWith(`${idPrefix}row-`) ? Number(row.id.slice(`${idPrefix}row-`.length)) : -1
+    if (index >= 0 && index < rows.length) {
+      tree.moveTo(index)
+      return actionTarget(rows[index].entry)
+    }
+    return event.target === event.currentTarget ? selectedTargets() : []
+  }
+
   const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === 'Delete') {
+      event.preventDefault()
+      FileActionsStore.getState().requestRemoval(event.shiftKey ? 'delete' : 'trash', selectedTargets())
+      return
+    }
     const visibleRowCount = Math.floor((scrollRef.current?.clientHeight ?? 0) / ROW_HEIGHT)
     const action = treeKeyAction(rows, selectedIndex, event.key, Math.max(1, visibleRowCount - 1))
     if (!action) return
@@ -68,6 +97,7 @@ export function EntryTable() {
   return (
     // Header and rows scroll sideways together once the panel is narrower than the table.
     <div className={`h-full min-h-0 flex-1 overflow-x-auto overflow-y-hidden ${scrollBars}`}>
+      <EntryActionMenu targetsAt={targetsAt}>
       <div
         role="treegrid"
         aria-label="Entries"
@@ -100,6 +130,7 @@ export function EntryTable() {
           </div>
         </div>
       </div>
+      </EntryActionMenu>
     </div>
   )
 }

@@ -14,7 +14,10 @@ import { ExplorerStore } from '../stores/explorer-store'
 import { resetHistoryCache } from '../stores/history-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
 import { fetchUnreadableFolders } from '../stores/unreadable-store'
+import { FileActionsStore } from '../stores/file-actions-store'
+import { ActionNoticeBar } from './ActionNoticeBar'
 import { DetailsPanel } from './DetailsPanel'
+import { RemovalDialog } from './RemovalDialog'
 import { EntryTable } from './EntryTable'
 import { ExplorerViews } from './ExplorerViews'
 import { HistoryChart } from './HistoryChart'
@@ -67,6 +70,7 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
   useEffect(() => resetHistoryCache, [])
   useChangesOfThisVisit()
   useEffect(() => void fetchUnreadableFolders(), [])
+  useEffect(() => void FileActionsStore.getState().loadAllowed(), [])
   const wide = useMediaQuery(WIDE_WINDOW)
 
   const details = (
@@ -90,6 +94,8 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
   return (
     <div className="flex h-screen flex-col overflow-hidden bg-page">
       <TopBar onHomeClick={() => setShowHome(true)} />
+      <RemovalDialog />
+      <ActionNoticeBar />
       <main className="mx-1 mb-1 mt-0.5 flex min-h-0 flex-1 gap-1">
         <Card className="min-w-0 flex-[3] gap-0 overflow-hidden p-1">
           <ShownTreeBar />

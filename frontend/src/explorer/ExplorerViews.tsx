@@ -1,7 +1,10 @@
 // The views beside the entry tree (details, treemap, changes, largest files): tabs in a
 // narrow window, side by side in a wide one.
 
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react'
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react'
+import { EntryActionMenu } from './EntryActionMenu'
+import { actionTarget } from './EntryTable'
+import { FileActionsStore, type ActionTarget } from '../stores/file-actions-store'
 import { ChangesPanel } from './ChangesPanel'
 import { ChangesStore } from '../stores/changes-store'
 import { Card } from '../components/ui/card'
@@ -122,7 +125,10 @@ export function ExplorerViews({ details }: ExplorerViewsProps) {
   const shown = shownTab(tab, comparing, details !== undefined)
   const comparedWith = ExplorerStore((state) => (state.treeComparison.compared ? state.treeComparison.stem : ''))
   // One tree's listings (one scan, one comparison), as long as the treemap keeps its children.
-  const mapListings = useMemo(() => new MapListings(), [root.id, comparedWith])
+  // A trash or a delete changes the tree in place: the treemap lists again.
+  const treeVersion = FileActionsStore((state) => state.treeVersion)
+  const mapListings = useMemo(() => new MapListings(), [root.id, comparedWith, treeVersion])
+  const mapContextEntry = useRef<ExplorerEntry | undefined>(undefined)
   useEffect(() => (shown === 'treemap' ? watchChildrenLoads(mapListings.listEarly) : undefined), [shown, mapListings])
 
   const selectFromMap = useCallback((entry: ExplorerEntry) => {
@@ -154,6 +160,8 @@ export function ExplorerViews({ details }: ExplorerViewsProps) {
       )}
       <TabsContent value="treemap" className="min-h-0">
         {framed(
+          <EntryActionMenu targetsAt={() => (mapContextEntry.current ? actionTarget(mapContextEntry.current) : [])}>
+          <div className="flex h-full min-h-0 flex-col">
           <TreemapView
             scanRoot={root}
             focus={focus}
@@ -162,19 +170,42 @@ export function ExplorerViews({ details }: ExplorerViewsProps) {
             onError={reportError}
             selectedPath={selectedPath}
             onSelect={selectFromMap}
-          />,
+            onContextEntry={(entry) => (mapContextEntry.current = entry)}
+          />
+          </div>
+          </EntryActionMenu>,
         )}
       </TabsContent>
       {comparing && (
         <TabsContent value="changes" className="min-h-0">
-          {framed(<ChangesTab selectedPath={selectedPath} onItemClick={showEntry} />)}
+          {framed(
+            <EntryActionMenu targetsAt={listedTargets}>
+              <div className="h-full min-h-0">
+                <ChangesTab selectedPath={selectedPath} onItemClick={showEntry} />
+              </div>
+            </EntryActionMenu>,
+          )}
         </TabsContent>
       )}
       <TabsContent value="largest" className="min-h-0">
-        {framed(<LargestTab folder={focus} selectedPath={selectedPath} onFileClick={showEntry} />)}
+        {framed(
+          <EntryActionMenu targetsAt={listedTargets}>
+            <div className="h-full min-h-0">
+              <LargestTab folder={focus} selectedPath={selectedPath} onFileClick={showEntry} />
+            </div>
+          </EntryActionMenu>,
+        )}
       </TabsContent>
     </Tabs>
   )
+}
+
+/** The entry of a Changes or Largest files item under a right click, from its data attributes. */
+function listedTargets(event: MouseEvent): ActionTarget[] {
+  const item = (event.target as Element).closest<HTMLElement>('[data-action-path]')
+  if (!item) return []
+  const { actionPath, actionSize, actionDir } = item.dataset
+  return [{ path: actionPath ?? '', size: Number(actionSize ?? 0), directory: actionDir === 'true' }]
 }
 
 function ChangesTab({ selectedPath, onItemClick }: { selectedPath: string; onItemClick: (path: string) => void }) {

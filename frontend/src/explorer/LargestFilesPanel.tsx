@@ -48,6 +48,8 @@ export function LargestFilesPanel({ folderPath, files, failed, deleted = false, 
                   file.path === selectedPath && 'bg-row-selected',
                 )}
                 onClick={() => onFileClick(file)}
+                data-action-path={file.path}
+                data-action-size={file.size}
               >
                 <span className="text-right font-mono tabular-nums text-muted-foreground">{index + 1}</span>
                 <span className="flex min-w-0 items-center gap-1 font-mono">

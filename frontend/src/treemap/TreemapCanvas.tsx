@@ -18,6 +18,7 @@ interface TreemapCanvasProps {
   selectedPath?: string
   onSelect: (entry: ExplorerEntry) => void
   onOpenFolder: (entry: ExplorerEntry) => void
+  onContextEntry?: (entry: ExplorerEntry | undefined) => void
 }
 
 interface Hover {
@@ -41,7 +42,7 @@ function useElementSize(ref: React.RefObject<HTMLElement | null>) {
   return size
 }
 
-export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, onSelect, onOpenFolder }: TreemapCanvasProps) {
+export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, onSelect, onOpenFolder, onContextEntry }: TreemapCanvasProps) {
   const boxRef = useRef<HTMLDivElement>(null)
   const canvasRef = useRef<HTMLCanvasElement>(null)
   const { width, height } = useElementSize(boxRef)
@@ -91,6 +92,13 @@ export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, o
     // The tile of many small entries stands for no one entry.
     if (tile && tile.lumped === undefined) onSelect(tile.node)
   }
+  const onContextMenu = (event: MouseEvent) => {
+    const tile = tileAt(tiles, ...pointAt(event))
+    const entry = tile && tile.lumped === undefined ? tile.node : undefined
+    // Acted on from its menu, the tile is selected first, as a click would.
+    if (entry) onSelect(entry)
+    onContextEntry?.(entry)
+  }
   const onDoubleClick = (event: MouseEvent) => {
     const tile = tileAt(tiles, ...pointAt(event))
     if (!tile || tile.lumped !== undefined) return
@@ -115,6 +123,7 @@ export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, o
         onMouseLeave={() => setPointer(null)}
         onClick={onClick}
         onDoubleClick={onDoubleClick}
+        onContextMenu={onContextMenu}
       />
       {rootChildren?.length === 0 && (
         <div className="absolute inset-0 flex items-center justify-center text-sm text-muted-foreground">Empty folder.</div>

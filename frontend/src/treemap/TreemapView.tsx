@@ -20,6 +20,8 @@ interface TreemapViewProps {
   onError: (error: unknown) => void
   selectedPath?: string
   onSelect: (entry: ExplorerEntry) => void
+  /** Told of the entry under a right click (none over a lumped tile or outside the tiles). */
+  onContextEntry?: (entry: ExplorerEntry | undefined) => void
 }
 
 /** The folders from the scanned root down to `target`, found through the loaded children. */
@@ -41,7 +43,7 @@ export function pathDown(
   return trail
 }
 
-export function TreemapView({ scanRoot, focus, mode, listFolder, onError, selectedPath, onSelect }: TreemapViewProps) {
+export function TreemapView({ scanRoot, focus, mode, listFolder, onError, selectedPath, onSelect, onContextEntry }: TreemapViewProps) {
   const [mapRoot, setMapRoot] = useState(focus)
   useEffect(() => setMapRoot(focus), [focus])
   const { childrenOf, version, loading } = useTreemapChildren(mapRoot, scanRoot.id, listFolder, onError)
@@ -74,6 +76,7 @@ export function TreemapView({ scanRoot, focus, mode, listFolder, onError, select
         selectedPath={selectedPath}
         onSelect={onSelect}
         onOpenFolder={setMapRoot}
+        onContextEntry={onContextEntry}
       />
       {!canList(mapRoot) && (
         <p className="text-xs text-muted-foreground">The snapshot this folder was deleted from did not keep what was inside it.</p>
