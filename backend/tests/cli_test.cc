@@ -365,6 +365,45 @@ TEST_F(Cli, BadInputExitCodesAndMessages) {
   EXPECT_TRUE(snapshot_files().empty());
 }
 
+TEST_F(Cli, TrashAndRmAskOnATerminalNeedYesInAScriptAndNeverFollowALink) {
+  write_file(tree_.path() / "keep.txt", "keep");
+  write_file(tree_.path() / "box" / "x.txt", "x");
+  write_file(data_.path() / "outside" / "precious.txt", "precious");
+  fs::create_directory_symlink(data_.path() / "outside", tree_.path() / "box" / "out");
+
+  ProgramRun r = ovelle({"rm", "box"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(contains(r.err, "add --yes")) << r.err;
+  r = ovelle({"rm", "--yes", "box/../keep.txt"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(contains(r.err, "has a \"..\" in it")) << r.err;
+  r = ovelle({"rm", "--yes", snapshot_folder().string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(contains(r.err, "snapshot folder")) << r.err;
+  r = ovelle({"rm", "--yes", "/"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(fs::exists(tree_.path() / "keep.txt"));
+
+  ProgramRun asked = run_on_terminal({"rm", root() + "/keep.txt"}, data_.path().string(), [](int terminal, pid_t) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    (void)!write(terminal, "n\n", 2);
+  });
+  EXPECT_EQ(asked.exit_code, 1);
+  EXPECT_TRUE(contains(asked.out, "cannot be undone")) << asked.out;
+  EXPECT_TRUE(contains(asked.out, "Nothing was changed")) << asked.out;
+  EXPECT_TRUE(fs::exists(tree_.path() / "keep.txt"));
+
+  r = ovelle({"rm", "--yes", "box"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree_.path() / "box")));
+  EXPECT_EQ(slurp(data_.path() / "outside" / "precious.txt"), "precious");
+
+  // The trash of this data folder: XDG_DATA_HOME points the desktop's trash there too.
+  json moved = ovelle_json({"trash", "--yes", "keep.txt"});
+  EXPECT_EQ(moved["entries"][0]["done"], true) << moved;
+  EXPECT_EQ(slurp(data_.path() / "Trash" / "files" / "keep.txt"), "keep");
+}
+
 TEST_F(Cli, HelpAndVersionGoToStandardOutput) {
   ProgramRun version = ovelle({"--version"});
   EXPECT_EQ(version.exit_code, 0);
