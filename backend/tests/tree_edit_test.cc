@@ -66,7 +66,7 @@ TEST(FindEntry, FindsFilesAndFoldersByFullPathOnly) {
   std::optional<FoundEntry> old = find_entry(t, "/home/ann/media/old");
   ASSERT_TRUE(old);
   EXPECT_TRUE(old->entry.is_dir);
-  EXPECT_EQ(old->disk_path, "/home/ann/media/old");
+  EXPECT_EQ(old->disk_path, join_path(join_path("/home/ann", "media"), "old"));
   ASSERT_EQ(old->ancestors.size(), 2u);
   EXPECT_EQ(t.name(t.dirs[old->ancestors[1]]), "media");
 }
@@ -76,7 +76,7 @@ TEST(FindEntry, ARootWithItsSeparatorAndANameThatIsNotUtf8) {
   std::optional<FoundEntry> lossy = find_entry(t, "/data/caf\xEF\xBF\xBD");
   ASSERT_TRUE(lossy);
   // Acted on by its bytes on disk, not by the text the page shows.
-  EXPECT_EQ(lossy->disk_path, "/data/caf\xe9");
+  EXPECT_EQ(lossy->disk_path, join_path(join_path("/", "data"), "caf\xe9"));
   EXPECT_FALSE(find_entry(t, "/"));
 }
 
