@@ -33,6 +33,8 @@ describe('with --allow-changes', () => {
     const before = await rootSizeText(page, session)
 
     await page.getByRole('row', { name: 'folder-0', exact: true }).click({ button: 'right' })
+    await page.getByRole('menuitem', { name: /Move to Trash/ }).waitFor()
+    await page.screenshot({ path: '/work/shots/row-context-menu.png' })
     await page.getByRole('menuitem', { name: /Move to Trash/ }).click()
     const dialog = page.getByRole('alertdialog')
     await dialog.waitFor()

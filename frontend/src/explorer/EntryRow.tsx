@@ -1,7 +1,7 @@
 // One row of the entry tree: name with its indent and icon, sizes, change and share bar.
 
 import { File, Folder, FolderOpen } from 'lucide-react'
-import type { CSSProperties } from 'react'
+import type { CSSProperties, MouseEvent } from 'react'
 import { cn } from '../components/ui/class-names'
 import { sizeFigures } from '../model/entry-figures'
 import { formatSize } from '../model/format'
@@ -39,13 +39,15 @@ const figureCell = 'w-24 shrink-0 truncate px-2 text-right font-mono text-xs tab
 interface EntryRowProps {
   row: VisibleRow
   selected: boolean
+  /** Picked with Ctrl or Shift click, beside the selected row. */
+  marked?: boolean
   domId: string
   style: CSSProperties
-  onClick: () => void
+  onClick: (event: MouseEvent) => void
   onHover: (row: VisibleRow) => void
 }
 
-export function EntryRow({ row, selected, domId, style, onClick, onHover }: EntryRowProps) {
+export function EntryRow({ row, selected, marked = false, domId, style, onClick, onHover }: EntryRowProps) {
   const { entry, level, open } = row
   const diff = entry.diff
   const deleted = diff?.deleted_flag ?? false
@@ -63,7 +65,7 @@ export function EntryRow({ row, selected, domId, style, onClick, onHover }: Entr
       aria-selected={selected}
       aria-label={entry.name}
       style={style}
-      className={cn('flex cursor-pointer', selected && 'bg-row-selected', 'hover:bg-row-hover')}
+      className={cn('flex cursor-pointer', (selected || marked) && 'bg-row-selected', 'hover:bg-row-hover')}
       onClick={onClick}
       onMouseEnter={() => onHover(row)}
     >

@@ -9,6 +9,7 @@ import { listedErrors, resetStores } from '../test/stores'
 import { dirView, fileView } from '../test/wire-records'
 import { EntryTable } from './EntryTable'
 import { ExplorerStore } from '../stores/explorer-store'
+import { FileActionsStore } from '../stores/file-actions-store'
 import { SettingsStore } from '../stores/settings-store'
 import { ShownTreeStore } from '../stores/shown-tree-store'
 import { compareShownTreeWith, stopComparing } from '../stores/tree-history'
@@ -318,5 +319,55 @@ describe('a comparison attached or dropped in place', () => {
     expect(row('b.txt')).toHaveAttribute('aria-selected', 'true')
     expect(previousOf('b.txt')).toBe('-')
     expect(ExplorerStore.getState().selectedEntry.diff).toBeUndefined()
+  })
+})
+
+describe('acting on rows', () => {
+  it('picks rows with Ctrl and Shift click, shows their total, and asks about them all on Delete', async () => {
+    backend()
+    FileActionsStore.setState({ allowed: true })
+    const user = renderTable()
+    await openRootAndDocs(user)
+    await user.click(row('b.txt'))
+    await user.keyboard('{Control>}')
+    await user.click(row('big.iso'))
+    await user.keyboard('{/Control}')
+    expect(screen.getByText('2 selected · 620 B')).toBeInTheDocument()
+
+    // From the selected row (big.iso) up to docs; what lies inside docs goes with it, once.
+    await user.keyboard('{Shift>}')
+    await user.click(row('docs'))
+    await user.keyboard('{/Shift}')
+    expect(screen.getByText('6 selected · 800 B')).toBeInTheDocument()
+    await user.keyboard('{Delete}')
+    expect(FileActionsStore.getState().pending).toEqual({
+      kind: 'trash',
+      targets: [
+        { path: '/srv/docs', size: 300, directory: true },
+        { path: '/srv/empty', size: 0, directory: true },
+        { path: '/srv/big.iso', size: 500, directory: false },
+      ],
+    })
+
+    // A plain click drops the picks; Shift+Delete asks about the selected row for good.
+    FileActionsStore.getState().cancelRemoval()
+    await user.click(row('a.txt'))
+    expect(screen.queryByText(/selected ·/)).toBeNull()
+    await user.keyboard('{Shift>}{Delete}{/Shift}')
+    expect(FileActionsStore.getState().pending).toEqual({
+      kind: 'delete',
+      targets: [{ path: '/srv/a.txt', size: 10, directory: false }],
+    })
+  })
+
+  it('never offers the root, and asks nothing where changes are not allowed', async () => {
+    backend()
+    const user = renderTable()
+    await user.click(row('srv'))
+    await user.keyboard('{Delete}')
+    expect(FileActionsStore.getState().pending).toBeNull()
+    await user.click(await screen.findByRole('row', { name: 'a.txt' }))
+    await user.keyboard('{Delete}')
+    expect(FileActionsStore.getState().pending).toBeNull()
   })
 })

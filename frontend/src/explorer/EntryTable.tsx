@@ -10,7 +10,8 @@ import { treeKeyAction } from '../model/tree-keys'
 import { useEntryTree } from './use-entry-tree'
 import type { ExplorerEntry } from '../model/entry'
 import { ExplorerStore } from '../stores/explorer-store'
-import { FileActionsStore, type ActionTarget } from '../stores/file-actions-store'
+import { FileActionsStore, outermostTargets, type ActionTarget } from '../stores/file-actions-store'
+import { formatSize } from '../model/format'
 
 /** An entry of the table as something to act on; none for the root and for deleted records. */
 export function actionTarget(entry: ExplorerEntry): ActionTarget[] {
@@ -52,7 +53,37 @@ export function EntryTable() {
 
   const drawnIds = new Set<string>()
 
-  const selectedTargets = () => (selectedIndex >= 0 ? actionTarget(rows[selectedIndex].entry) : [])
+  const marked = FileActionsStore((state) => state.marked)
+  const rootId = ExplorerStore((state) => state.root.id)
+  // Picks belong to the tree they were made in.
+  useEffect(() => FileActionsStore.getState().setMarked(new Set()), [rootId])
+  const markedTargets = () =>
+    outermostTargets(rows.filter((row) => marked.has(row.entry.path)).flatMap((row) => actionTarget(row.entry)))
+  const selectedTargets = () =>
+    marked.size > 0 ? markedTargets() : selectedIndex >= 0 ? actionTarget(rows[selectedIndex].entry) : []
+  const markedSize = markedTargets().reduce((sum, t) => sum + t.size, 0)
+
+  // Ctrl click picks a row or lets it go; Shift click picks every row from the selected one; a
+  // plain click drops the picks.
+  const onRowClick = (index: number, event: MouseEvent) => {
+    const { setMarked } = FileActionsStore.getState()
+    const path = rows[index].entry.path
+    if (event.ctrlKey || event.metaKey) {
+      const next = new Set(marked.size === 0 && selectedIndex >= 0 ? [rows[selectedIndex].entry.path] : marked)
+      if (next.has(path)) next.delete(path)
+      else next.add(path)
+      setMarked(next)
+      tree.moveTo(index)
+      return
+    }
+    if (event.shiftKey && selectedIndex >= 0) {
+      const [from, to] = [Math.min(selectedIndex, index), Math.max(selectedIndex, index)]
+      setMarked(new Set(rows.slice(from, to + 1).map((row) => row.entry.path)))
+      return
+    }
+    if (marked.size > 0) setMarked(new Set())
+    tree.click(index)
+  }
 
   // A right click selects its row first, as file managers do; the Menu key or Shift+F10 acts on
   // the selected row.
@@ -60,6 +91,9 @@ export function EntryTable() {
     const row = (event.target as Element).closest('[role="row"]')
     const index = row?.id.startsWith(`${idPrefix}row-`) ? Number(row.id.slice(`${idPrefix}row-`.length)) : -1
     if (index >= 0 && index < rows.length) {
+      // A right click on a picked row acts on every pick; elsewhere it drops them.
+      if (marked.has(rows[index].entry.path)) return markedTargets()
+      if (marked.size > 0) FileActionsStore.getState().setMarked(new Set())
       tree.moveTo(index)
       return actionTarget(rows[index].entry)
     }
@@ -107,6 +141,11 @@ export function EntryTable() {
         className="flex h-full min-w-[600px] flex-col outline-none focus-visible:ring-1 focus-visible:ring-ring"
       >
         <EntryTableHeader />
+        {marked.size > 0 && (
+          <p role="status" className="shrink-0 border-b border-row-line px-2 py-0.5 text-xs text-muted-foreground">
+            {marked.size} selected · {formatSize(markedSize)}
+          </p>
+        )}
         <div ref={scrollRef} role="rowgroup" className={`min-h-0 flex-1 overflow-y-auto overflow-x-hidden [scrollbar-gutter:stable] ${scrollBars}`}>
           <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
             {virtualizer.getVirtualItems().map((item) => {
@@ -120,9 +159,10 @@ export function EntryTable() {
                   key={key}
                   row={row}
                   selected={id === tree.selectedId}
+                  marked={marked.has(row.entry.path)}
                   domId={rowDomId(item.index)}
                   style={{ position: 'absolute', top: 0, left: 0, width: '100%', height: ROW_HEIGHT, transform: `translateY(${item.start}px)` }}
-                  onClick={() => tree.click(item.index)}
+                  onClick={(event) => onRowClick(item.index, event)}
                   onHover={tree.hover}
                 />
               )

@@ -14,6 +14,16 @@ import { ExplorerStore, republishRoot } from './explorer-store'
 import { LargestFilesStore } from './largest-files-store'
 import { SortStore } from './sort-store'
 
+/**
+ * The targets without those inside another of them: a folder's entries go with it, and the
+ * total asked about must not count them twice.
+ */
+export function outermostTargets(targets: ActionTarget[]): ActionTarget[] {
+  const paths = targets.map((t) => t.path)
+  const inside = (path: string) => paths.some((p) => p !== path && (path.startsWith(p + '/') || path.startsWith(p + '\\')))
+  return targets.filter((t, index) => !inside(t.path) && paths.indexOf(t.path) === index)
+}
+
 /** An entry to act on, from the table, the treemap or a list. */
 export interface ActionTarget {
   path: string
@@ -38,6 +48,9 @@ interface FileActionsState {
   allowed: boolean
   /** The entries the open context menu acts on. */
   menuTargets: ActionTarget[]
+  /** Rows picked with Ctrl or Shift click in the table, by path: menus and keys act on all of them. */
+  marked: ReadonlySet<string>
+  setMarked: (paths: ReadonlySet<string>) => void
   /** The removal waiting for the person's yes. */
   pending: { kind: RemovalKind; targets: ActionTarget[] } | null
   busy: boolean
@@ -81,6 +94,8 @@ function count(n: number) {
 export const FileActionsStore = create<FileActionsState>()((set, get) => ({
   allowed: false,
   menuTargets: [],
+  marked: new Set(),
+  setMarked: (paths) => set({ marked: paths }),
   pending: null,
   busy: false,
   notice: null,
@@ -106,7 +121,7 @@ export const FileActionsStore = create<FileActionsState>()((set, get) => ({
   confirmRemoval: async () => {
     const pending = get().pending
     if (!pending) return
-    set({ pending: null, busy: true })
+    set({ pending: null, busy: true, marked: new Set() })
     const paths = pending.targets.map((t) => t.path)
     try {
       const report = await (pending.kind === 'trash' ? moveToTrash(paths) : deletePermanently(paths))

@@ -1,6 +1,7 @@
 // Store resets and readers for page tests.
 
 import { ErrorStore } from '../stores/error-store'
+import { FileActionsStore } from '../stores/file-actions-store'
 import { ExplorerStore } from '../stores/explorer-store'
 import { HistoryStore, resetHistoryCache } from '../stores/history-store'
 import { SettingsStore } from '../stores/settings-store'
@@ -38,6 +39,7 @@ export function resetStores() {
   UnreadableStore.setState(UnreadableStore.getInitialState())
   TreeViewStore.setState(TreeViewStore.getInitialState())
   ShownTreeStore.setState(ShownTreeStore.getInitialState())
+  FileActionsStore.setState(FileActionsStore.getInitialState())
   resetHistoryCache()
 }
 
