@@ -5,6 +5,7 @@ usage: windows_check.py OVELLE_EXE LINUX_OVELLE   (WINEPREFIX set, its wineserve
 
 - the disk list names C:\\ and Z:\\ (Wine's drive of the Linux root);
 - a scan of one folder gives the same tree, sizes and counts through both programs;
+- the command line scans a folder named outside ASCII;
 - ids of C:\\ paths equal XXH64 (seed 420) of their text, computed here with the system's
   libxxhash, apart from the program;
 - a snapshot saved by ovelle.exe is named with the drive letter and read back by the Linux build;
@@ -110,6 +111,15 @@ try:
             print("  wine: ", win_tree, "\n  linux:", lin_tree)
         check(win_root["ok"]["name"] == "tree", "the root is named by its last component")
     lin.close()
+
+    # The command line with a root named outside ASCII, typed as a person types it.
+    cafe = f"{work}/caf\u00e9"
+    make_tree(cafe)
+    typed = subprocess.run(["wine", EXE, "--json", "scan", "Z:" + cafe.replace("/", "\\")], capture_output=True,
+                           env=wine_env, timeout=120)
+    answer = json.loads(typed.stdout.decode() or "null") if typed.returncode == 0 else None
+    check(answer is not None and answer["size"] == 82392,
+          f"ovelle.exe scans Z:...\\caf\u00e9 from the command line ({typed.returncode}: {typed.stderr.decode(errors='replace').strip()})")
 
     # Ids of C:\ paths, against libxxhash directly.
     xxh = ctypes.CDLL("libxxhash.so.0")

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/host_path.h"
 #include "core/commands/dispatcher.h"
 #include "core/snapshot/snapshot_folder.h"
 #include "platform/host_system.h"
@@ -130,11 +131,13 @@ TEST_F(RecordKeys, ScanListingAndCatalogueAnswerExactlyTheirKeys) {
     if (row[0] == "alias.bin") {
       found = true;
       EXPECT_EQ(row.size(), 8u);
-      EXPECT_EQ(row[7], 2);
+#ifndef _WIN32
+      EXPECT_EQ(row[7], 2);  // Wine reports one link for every file
+#endif
     }
   EXPECT_TRUE(found) << rows.dump();
 
-  const ordered history = ok("get_path_historical_data", {{"rootPath", root()}, {"absolutePath", root() + "/keep/a.txt"}});
+  const ordered history = ok("get_path_historical_data", {{"rootPath", root()}, {"absolutePath", root() + kPathSeparator + "keep" + kPathSeparator + "a.txt"}});
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0].size(), 2u);
   EXPECT_TRUE(history[0][0].is_string());

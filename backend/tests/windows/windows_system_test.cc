@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/scan/disk_scan.h"
+#include "core/scan/scan_root_check.h"
+#include "core/scan/typed_path.h"
 #include "core/base/host_path.h"
 #include "core/tree/path_id.h"
 #include "core/tree/scan_tree.h"
@@ -124,6 +126,24 @@ TEST(WindowsScan, NamesFromUtf16AndUnpairedSurrogates) {
   // The folder is still entered, by its name on disk.
   EXPECT_EQ(bad->size, 7u);
   EXPECT_EQ(t->root().size, 10u);
+}
+
+TEST(WindowsScan, ARootNamedOutsideAsciiIsCheckedResolvedAndScanned) {
+  TempDir dir;
+  const std::wstring root = dir.path().native() + L"\\caf\u00e9";
+  ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr)) << GetLastError();
+  write_wide(root + L"\\f.txt", 4);
+  // As the command line receives it: UTF-8 text.
+  const std::string text = text_of(dir) + "\\caf\xc3\xa9";
+
+  EXPECT_FALSE(check_scan_root(text).has_value()) << "an existing folder, not a missing one";
+  EXPECT_EQ(resolve_scan_path(host_system(), text), text);
+  std::unique_ptr<ScanTree> t = scan(text);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->name(t->root()), "caf\xc3\xa9");
+  EXPECT_EQ(t->root().size, 4u);
+  EXPECT_EQ(check_scan_root(text_of(dir) + "\\cafe").value_or(RootCheck{RootProblem::Unreadable, ""}).problem,
+            RootProblem::Missing);
 }
 
 TEST(WindowsScan, PathsBeyondTheOldLimitAreScanned) {
