@@ -22,6 +22,7 @@
 #include "core/scan/disk_scan.h"
 #include "core/scan/disk_walk.h"
 #include "core/snapshot/snapshot_stem.h"
+#include "core/snapshot/snapshot_tree.h"
 #include "core/snapshot/snapshot_writer.h"
 #include "platform/host_system.h"
 #include "tree_bench.h"
@@ -146,6 +147,18 @@ void BM_DailyPush(benchmark::State& state) {
     state.PauseTiming();
     state.counters["folder_rows"] = static_cast<double>(pushed ? pushed->pushed[0].changed_dirs : 0);
     state.ResumeTiming();
+  }
+}
+
+/// What every push of the tree spends before the store is reached: reading one snapshot back as
+/// a tree (a daily push reads two, side by side).
+void BM_ReadSnapshotForPush(benchmark::State& state) {
+  Snapshots& s = snapshots();
+  std::string stem;
+  for (const auto& e : fs::directory_iterator(s.first_only)) stem = e.path().stem().string();
+  for (auto _ : state) {
+    auto tree = load_snapshot_tree(s.first_only, stem, "cannot be read");
+    if (!tree) state.SkipWithError("read failed");
   }
 }
 
@@ -316,6 +329,7 @@ void BM_FleetFastestGrowing20(benchmark::State& state) {
   }
 }
 
+BENCHMARK(BM_ReadSnapshotForPush)->Apply(fastest_of<3>);
 BENCHMARK(BM_FirstPush)->Apply(fastest_of<3>);
 BENCHMARK(BM_DailyPush)->Apply(fastest_of<3>);
 BENCHMARK(BM_FleetGenerated)->Iterations(1);

@@ -10,7 +10,12 @@ bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
 dir=$(mktemp -d /tmp/ovelle-fleet-bench-pg-XXXXXX)
 as_server() { if [ "$(id -u)" = 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; else "$@"; fi; }
 [ "$(id -u)" = 0 ] && chown 65534:65534 "$dir"
-stop() { as_server "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true; rm -rf "$dir"; }
+# OVELLE_FLEET_BENCH_SLOW=1 prints the statements the server took over 250 ms for, at the end.
+stop() {
+  as_server "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
+  if [ -n "${OVELLE_FLEET_BENCH_SLOW:-}" ]; then grep -A1 "duration:" "$dir/server.log" | cut -c1-220 || true; fi
+  rm -rf "$dir"
+}
 trap stop EXIT
 (cd "$dir" && as_server "$bin/initdb" -D "$dir/data" -U bench --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null)
 # Settings of a modest dedicated server; durability as shipped (fsync on).
@@ -22,6 +27,7 @@ shared_buffers = 1GB
 work_mem = 64MB
 maintenance_work_mem = 512MB
 max_wal_size = 8GB
+log_min_duration_statement = 250
 CONF
 (cd "$dir" && as_server "$bin/pg_ctl" -D "$dir/data" -w -l "$dir/server.log" start >/dev/null)
 OVELLE_FLEET_BENCH_URL="host=$dir port=5432 user=bench dbname=postgres" build/backend/fleet_bench "$@" "$tree"

@@ -181,6 +181,22 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
       }
       stored.erase(it);
     }
+    // Rows in ascending folder id go to the right edge of every index on (root, folder, ...);
+    // in the tree's order the ids, being hashes, would land all over them, a page split each.
+    std::vector<uint32_t> order(changed_dirs.size());
+    for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return ids.ids[changed_dirs[a]] < ids.ids[changed_dirs[b]]; });
+    {
+      std::vector<uint32_t> dirs_sorted(order.size());
+      std::vector<int64_t> changes_sorted(order.size());
+      for (size_t k = 0; k < order.size(); ++k) {
+        dirs_sorted[k] = changed_dirs[order[k]];
+        changes_sorted[k] = changes[order[k]];
+      }
+      changed_dirs.swap(dirs_sorted);
+      changes.swap(changes_sorted);
+    }
     // What is left in `stored` is gone from the disk: a row without a size says so from now on.
     std::vector<std::pair<int64_t, int64_t>> deleted;  // id, size before
     deleted.reserve(stored.size());
@@ -205,7 +221,6 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
     if (!inserted) return inserted.error();
     const int64_t snapshot_id = inserted->integer(0, 0);
 
-    // Rows in (dir_id) order within the snapshot keep the index's pages filling in step.
     std::string root_text;
     append_number(root_text, p.root_id);
     Status s = db.copy_in(

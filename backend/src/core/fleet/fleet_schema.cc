@@ -12,6 +12,8 @@ namespace {
 // newest row at or before T, so every reader asks "the latest row of (root, dir) up to T", which
 // the (root_id, dir_id, taken_at) index answers with one descent. `dirs` holds each folder's name,
 // parent and newest state, the base the next push compares against without reading history.
+// The folder tables name their root without a foreign key: a first push writes hundreds of
+// thousands of rows, and a key checks each one; only the push writes them, under the root's lock.
 // Each row also keeps its change since the folder's row before, so growth over any time is a sum
 // over that time's rows alone, with no look-up of where each folder stood when it began.
 // The three large tables are partitioned by month of taken_at: a year is twelve partitions per
@@ -49,7 +51,7 @@ CREATE TABLE ovelle.snapshots (
   pushed_at timestamptz NOT NULL DEFAULT now(),
   UNIQUE (root_id, finished_ns));
 CREATE TABLE ovelle.dirs (
-  root_id bigint NOT NULL REFERENCES ovelle.roots,
+  root_id bigint NOT NULL,
   dir_id bigint NOT NULL,
   parent_id bigint,
   name text NOT NULL,
