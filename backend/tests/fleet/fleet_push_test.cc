@@ -171,6 +171,15 @@ TEST_F(FleetPush, AWrongPasswordIsAClearErrorThatNeverShowsIt) {
   EXPECT_EQ(layout->text(0, 0), "t");  // nothing was created by the refused attempt
 }
 
+TEST(FleetUrl, AMalformedAddressIsRefusedWithoutQuotingIt) {
+  for (const char* url : {"host=db password=pw Zq9x", "postgresql://ann:pw%zzZq9x@db/fleet", "host='db password=Zq9x"}) {
+    auto refused = PgConnection::connect(url);
+    ASSERT_FALSE(refused) << url;
+    EXPECT_EQ(refused.error().text.find("Zq9x"), std::string::npos) << refused.error().text;
+    EXPECT_NE(refused.error().text.find("cannot be read"), std::string::npos) << refused.error().text;
+  }
+}
+
 TEST(FleetUrl, PasswordsAreMaskedInEveryForm) {
   const struct {
     const char* url;

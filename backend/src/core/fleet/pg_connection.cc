@@ -122,6 +122,16 @@ PgParam pg_param(std::string_view s) { return std::string(s); }
 PgParam pg_param(const char* s) { return std::string(s); }
 
 Result<std::unique_ptr<PgConnection>> PgConnection::connect(const std::string& url) {
+  // libpq's complaint about a malformed string quotes the words around the fault, which may be
+  // the password: it is replaced by a message of our own.
+  char* parse_error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(url.c_str(), &parse_error);
+  if (parse_error) PQfreemem(parse_error);
+  if (!options)
+    return CommandError{ErrorKind::DatabaseGeneralErr,
+                        "The fleet store's address cannot be read: give postgresql://USER@HOST/DATABASE or "
+                        "\"host=HOST dbname=DATABASE user=USER\""};
+  PQconninfoFree(options);
   PGconn* conn = PQconnectdb(url.c_str());
   if (!conn) return CommandError{ErrorKind::DatabaseGeneralErr, "Cannot reach the fleet store: out of memory"};
   if (PQstatus(conn) != CONNECTION_OK) {
