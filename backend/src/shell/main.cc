@@ -21,7 +21,7 @@
 #include "core/snapshot/startup.h"
 #include "platform/host_system.h"
 #include "shell/cli/cli.h"
-#include "shell/invoke/invoke_cli.h"
+#include "shell/invoke/invoke_door.h"
 #include "shell/server/serve_door.h"
 #ifdef _WIN32
 #include "platform/windows_text.h"

@@ -32,7 +32,7 @@ ProcessRun run(const std::string& command) {
   return r;
 }
 
-class InvokeCli : public ::testing::Test {
+class InvokeDoor : public ::testing::Test {
  protected:
   std::string ovelle(const std::string& args) {
     return "XDG_DATA_HOME='" + data_.path().string() + "' " OVELLE_BINARY " " + args;
@@ -40,7 +40,7 @@ class InvokeCli : public ::testing::Test {
   testing::TempDir data_;
 };
 
-TEST_F(InvokeCli, OneCallExitCodes) {
+TEST_F(InvokeDoor, OneCallExitCodes) {
   ProcessRun greet = run(ovelle(R"(invoke greet '{"name":"Ann"}')"));
   EXPECT_EQ(greet.exit_code, 0);
   EXPECT_NE(greet.out.find("Ann"), std::string::npos);
@@ -55,7 +55,7 @@ TEST_F(InvokeCli, OneCallExitCodes) {
   EXPECT_EQ(rejected.out, "Command nope not found\n");
 }
 
-TEST_F(InvokeCli, SessionAnswersEachLineInOrder) {
+TEST_F(InvokeDoor, SessionAnswersEachLineInOrder) {
   ProcessRun r = run("printf '%s\\n' '{\"cmd\":\"greet\",\"args\":{\"name\":\"Bo\"}}' '{\"cmd\":\"greet\"}' | " +
               ovelle("invoke -"));
   EXPECT_EQ(r.exit_code, 0);
@@ -66,7 +66,7 @@ TEST_F(InvokeCli, SessionAnswersEachLineInOrder) {
   EXPECT_LT(first, second);
 }
 
-TEST_F(InvokeCli, HostileLinesAreRejectedAndTheSessionGoesOn) {
+TEST_F(InvokeDoor, HostileLinesAreRejectedAndTheSessionGoesOn) {
   const std::string greet = R"({"cmd":"greet","args":{"name":"Bo"}})";
   testing::TempDir input;
   std::filesystem::path lines = input.path() / "lines";
@@ -85,13 +85,13 @@ TEST_F(InvokeCli, HostileLinesAreRejectedAndTheSessionGoesOn) {
                    R"({"ok":"Hello, Bo! Ovelle's backend is listening."})" "\n");
 }
 
-TEST_F(InvokeCli, DeepArgumentsAreRejected) {
+TEST_F(InvokeDoor, DeepArgumentsAreRejected) {
   ProcessRun r = run(ovelle("invoke greet '" + std::string(100000, '[') + "' 2>&1"));
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_EQ(r.out, "the arguments are nested more than 64 levels deep\n");
 }
 
-TEST_F(InvokeCli, StartupSweepRunsFirst) {
+TEST_F(InvokeDoor, StartupSweepRunsFirst) {
   testing::write_file(data_.path() / "dev.ovelle.app" / "tempsnapshot" / "junk");
   ProcessRun r = run(ovelle(R"(invoke greet '{"name":"Ann"}' 2>&1)"));
   EXPECT_EQ(r.exit_code, 0);
@@ -101,7 +101,7 @@ TEST_F(InvokeCli, StartupSweepRunsFirst) {
   EXPECT_FALSE(std::filesystem::exists(data_.path() / "dev.ovelle.app" / "tempsnapshot" / "junk"));
 }
 
-TEST_F(InvokeCli, AScanByAnUnprivilegedUserReportsTheFoldersItCouldNotRead) {
+TEST_F(InvokeDoor, AScanByAnUnprivilegedUserReportsTheFoldersItCouldNotRead) {
   if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
     GTEST_SKIP() << "needs root and setpriv to run the scan as another user";
   testing::TempDir tmp;

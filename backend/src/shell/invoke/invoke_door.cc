@@ -1,6 +1,6 @@
 // The invoke door: one command, or one per line, given as JSON and answered as JSON, for scripts
 // and tests.
-#include "shell/invoke/invoke_cli.h"
+#include "shell/invoke/invoke_door.h"
 
 #include <cstdio>
 #include <iostream>
