@@ -18,7 +18,9 @@ export function ActionNoticeBar() {
   useEffect(() => {
     if (!notice || notice.failures.length > 0) return
     const timer = setTimeout(() => {
-      if (FileActionsStore.getState().notice?.seq === notice.seq) dismissNotice()
+      const now = FileActionsStore.getState()
+      // What is still under way stays until it ends.
+      if (now.notice?.seq === notice.seq && !now.busy) dismissNotice()
     }, SHOWN_MS)
     return () => clearTimeout(timer)
   }, [notice, dismissNotice])

@@ -121,7 +121,14 @@ export const FileActionsStore = create<FileActionsState>()((set, get) => ({
   confirmRemoval: async () => {
     const pending = get().pending
     if (!pending) return
-    set({ pending: null, busy: true, marked: new Set() })
+    // A large folder takes a while to delete: the notice says what is under way meanwhile.
+    const underWay = pending.kind === 'trash' ? 'Moving to the Trash' : 'Deleting'
+    set({
+      pending: null,
+      busy: true,
+      marked: new Set(),
+      notice: { text: `${underWay}: ${count(pending.targets.length)}…`, failures: [], seq: (get().notice?.seq ?? 0) + 1 },
+    })
     const paths = pending.targets.map((t) => t.path)
     try {
       const report = await (pending.kind === 'trash' ? moveToTrash(paths) : deletePermanently(paths))
@@ -150,6 +157,7 @@ export const FileActionsStore = create<FileActionsState>()((set, get) => ({
         },
       })
     } catch (error) {
+      set({ notice: null })
       ErrorStore.getState().appendError(error, pending.kind === 'trash' ? 'Move to the Trash' : 'Delete permanently')
     } finally {
       set({ busy: false })
@@ -159,7 +167,7 @@ export const FileActionsStore = create<FileActionsState>()((set, get) => ({
   undo: async () => {
     const undo = get().notice?.undo
     if (!undo || get().busy) return
-    set({ busy: true })
+    set({ busy: true, notice: { text: `Restoring: ${count(undo.length)}…`, failures: [], seq: (get().notice?.seq ?? 0) + 1 } })
     try {
       const report = await restoreFromTrash(undo.map((r) => r.path))
       const back = new Set(report.entries.filter((e) => e.done).map((e) => e.path))
@@ -176,6 +184,7 @@ export const FileActionsStore = create<FileActionsState>()((set, get) => ({
         },
       })
     } catch (error) {
+      set({ notice: null })
       ErrorStore.getState().appendError(error, 'Restore from the Trash')
     } finally {
       set({ busy: false })
