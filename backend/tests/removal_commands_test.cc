@@ -199,6 +199,23 @@ TEST_F(RemovalCommands, DeleteRemovesALinkNeverWhatItPointsTo) {
   EXPECT_EQ(fs::file_size(tmp_ / "outside/x.txt"), 50u);
 }
 
+TEST_F(RemovalCommands, AFolderSwappedForALinkSinceTheScanIsNotFollowed) {
+  testing::write_file(tmp_ / "elsewhere" / "deep" / "c.txt", "precious");
+  fs::rename(root_ + "/docs", tmp_ / "old-docs");
+  ASSERT_EQ(symlink((tmp_ / "elsewhere").c_str(), (root_ + "/docs").c_str()), 0);
+  for (auto [command, other] : {std::pair{"move_to_trash", "/keep/d.txt"}, std::pair{"delete_permanently", "/a.txt"}}) {
+    json answer = call(command, {root_ + "/docs/deep/c.txt", root_ + "/docs/deep", root_ + other});
+    ASSERT_TRUE(answer.contains("ok")) << answer;
+    EXPECT_EQ(answer["ok"]["entries"][0]["done"], false);
+    EXPECT_NE(answer["ok"]["entries"][0]["error"].get<std::string>().find("is a link now"), std::string::npos);
+    EXPECT_EQ(answer["ok"]["entries"][1]["done"], false);
+    EXPECT_EQ(answer["ok"]["entries"][2]["done"], true);
+  }
+  EXPECT_TRUE(fs::exists(tmp_ / "elsewhere" / "deep" / "c.txt"));
+  EXPECT_FALSE(fs::exists(root_ + "/keep/d.txt"));  // the rest still went
+  EXPECT_FALSE(fs::exists(root_ + "/a.txt"));
+}
+
 // Run as an unprivileged user through the command line door, so that a read-only folder holds.
 TEST(RemovalAsAUser, WhatCannotBeRemovedIsReportedAndTheRestStillGoes) {
   if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)

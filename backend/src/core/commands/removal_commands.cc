@@ -130,6 +130,19 @@ Result<std::vector<Target>> check_targets(ScanState& state, const std::vector<st
   return targets;
 }
 
+/// The first folder between `root` and the entry at `disk_path` that is a link now: a folder of
+/// the tree swapped for a link since the scan would lead the call out of the tree.
+std::optional<std::string> link_on_the_way(const std::string& root, const std::string& disk_path) {
+  std::string path = root;
+  const std::vector<std::string_view> words = words_of(std::string_view(disk_path).substr(root.size()));
+  for (size_t i = 0; i + 1 < words.size(); ++i) {
+    path = join_path(path, words[i]);
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(path_from_text(path), ec))) return path;
+  }
+  return std::nullopt;
+}
+
 /// A walk of one entry, to put into the tree: a folder walked whole, or a file's attributes.
 struct WalkedEntry {
   std::string asked;
@@ -208,12 +221,23 @@ Result<RemovalReport> change_entries(ScanState& state, System& system, EntryRemo
   Result<std::vector<Target>> targets = check_targets(state, paths, kind, scope);
   if (!targets) return targets.error();
 
+  std::string root;
+  if (scope == RemovalScope::TreeOnScreen) {
+    std::lock_guard<std::mutex> lock(state.tree_mutex);
+    if (state.current_tree) root = state.current_tree->root_path;
+  }
   RemovalReport report;
   std::vector<std::string> gone;
   std::vector<WalkedEntry> back;
   for (const Target& t : *targets) {
     RemovalOutcome outcome;
     outcome.path = t.asked;
+    if (!root.empty() && t.disk_path.starts_with(root))
+      if (std::optional<std::string> link = link_on_the_way(root, t.disk_path)) {
+        outcome.error = "The folder " + *link + " is a link now, so nothing was done: scan again";
+        report.entries.push_back(std::move(outcome));
+        continue;
+      }
     switch (kind) {
       case RemovalKind::Trash: {
         Status moved = removal.move_to_trash(t.disk_path);
