@@ -204,6 +204,10 @@ Fleet& fleet() {
     auto run = [&](const std::string& sql) {
       if (!db->run(sql)) std::exit(1);
     };
+    // Hosts, roots and folder names first; then day by day, every host's push of that day, so
+    // rows lie in the store in the order real pushes leave them.
+    std::vector<int64_t> root_ids;
+    std::vector<std::vector<int64_t>> sizes;
     run("BEGIN");
     for (int64_t h = 0; h < out->hosts; ++h) {
       char machine[40];
@@ -213,11 +217,11 @@ Fleet& fleet() {
       auto root = db->query("INSERT INTO ovelle.roots (host_id, path) VALUES ($1, '/srv') RETURNING root_id",
                             {pg_param(host->integer(0, 0))});
       const int64_t root_id = root->integer(0, 0);
+      root_ids.push_back(root_id);
       std::vector<int64_t> size(n, 0);
       for (int64_t i = n - 1; i >= first_leaf; --i) size[i] = static_cast<int64_t>(random() % (50 << 20));
       for (int64_t i = n - 1; i > 0; --i) size[parent[i]] += size[i];
-      // dirs: names and the newest state; dir_sizes: every folder on day one, changes after.
-      std::string rows;
+      sizes.push_back(std::move(size));
       if (!db->copy_in("COPY ovelle.dirs (root_id, dir_id, parent_id, name, size, folders, files, present) FROM STDIN",
                        [&, i = int64_t{0}](std::string& b) mutable {
                          for (; i < n && b.size() < (1 << 20); ++i)
@@ -227,11 +231,16 @@ Fleet& fleet() {
                          return i < n;
                        }))
         std::exit(1);
-      std::vector<std::string> snapshot_rows;
+    }
+    run("COMMIT");
+    std::vector<char> touched(n, 0);
+    std::vector<int64_t> before(n, 0);
+    for (int64_t day = 0; day < out->days; ++day) {
       std::string history;
-      std::vector<char> touched(n, 0);
-      std::vector<int64_t> before(n, 0);
-      for (int64_t day = 0; day < out->days; ++day) {
+      std::string snapshot_rows;
+      for (int64_t h = 0; h < out->hosts; ++h) {
+        std::vector<int64_t>& size = sizes[h];
+        const int64_t root_id = root_ids[h];
         const int64_t at = start + day * day_ns + h * 60LL * 1000000000;
         const std::string taken = pg_timestamp(at);
         std::vector<int64_t> changed;
@@ -258,31 +267,27 @@ Fleet& fleet() {
           history += std::to_string(root_id) + "\t" + std::to_string(i + 1) + "\t" + taken + "\t" + std::to_string(size[i]) +
                      "\t0\t0\t" + std::to_string(size[i] - before[i]) + "\n";
         out->rows += changed.size();
-        snapshot_rows.push_back(std::to_string(root_id) + "\tS" + std::to_string(day) + "\t" + taken + "\t" +
-                                std::to_string(at) + "\t" + std::to_string(size[0]) + "\t" + std::to_string(n * 4) + "\t" +
-                                std::to_string(n) + "\t" + std::to_string(changed.size()) + "\t" +
-                                std::to_string(4LL << 40) + "\t" + std::to_string((4LL << 40) - size[0]) + "\n");
+        snapshot_rows += std::to_string(root_id) + "\tS" + std::to_string(day) + "\t" + taken + "\t" + std::to_string(at) +
+                         "\t" + std::to_string(size[0]) + "\t" + std::to_string(n * 4) + "\t" + std::to_string(n) + "\t" +
+                         std::to_string(changed.size()) + "\t" + std::to_string(4LL << 40) + "\t" +
+                         std::to_string((4LL << 40) - size[0]) + "\n";
       }
+      auto whole = [](std::string& text) {
+        return [&text, sent = false](std::string& b) mutable {
+          if (!sent) b.swap(text);
+          sent = true;
+          return false;
+        };
+      };
+      run("BEGIN");
       if (!db->copy_in("COPY ovelle.dir_sizes (root_id, dir_id, taken_at, size, folders, files, change) FROM STDIN",
-                       [&, sent = false](std::string& b) mutable {
-                         if (!sent) b.swap(history);
-                         sent = true;
-                         return false;
-                       }))
-        std::exit(1);
-      if (!db->copy_in("COPY ovelle.snapshots (root_id, stem, taken_at, finished_ns, size, entry_count, dir_count, "
+                       whole(history)) ||
+          !db->copy_in("COPY ovelle.snapshots (root_id, stem, taken_at, finished_ns, size, entry_count, dir_count, "
                        "changed_dirs, disk_total, disk_free) FROM STDIN",
-                       [&, k = size_t{0}](std::string& b) mutable {
-                         for (; k < snapshot_rows.size(); ++k) b += snapshot_rows[k];
-                         return false;
-                       }))
+                       whole(snapshot_rows)))
         std::exit(1);
-      if (h % 20 == 19) {
-        run("COMMIT");
-        run("BEGIN");
-      }
+      run("COMMIT");
     }
-    run("COMMIT");
     run("VACUUM ANALYZE");
     out->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     out->bytes = database_bytes(*db);

@@ -16,6 +16,8 @@ namespace {
 // thousands of rows, and a key checks each one; only the push writes them, under the root's lock.
 // Each row also keeps its change since the folder's row before, so growth over any time is a sum
 // over that time's rows alone, with no look-up of where each folder stood when it began.
+// Pushes arrive in time order, so a block-range index on taken_at (a few pages a month) finds the
+// rows of the last days for questions over the whole fleet.
 // The three large tables are partitioned by month of taken_at: a year is twelve partitions per
 // table, old months can be detached or dropped whole, and a query over a time range reads only
 // its months. `snapshots` stays one table: it is small (one row per scan) and holds the unique
@@ -71,6 +73,7 @@ CREATE TABLE ovelle.dir_sizes (
   change bigint NOT NULL
 ) PARTITION BY RANGE (taken_at);
 CREATE INDEX dir_sizes_by_dir ON ovelle.dir_sizes (root_id, dir_id, taken_at);
+CREATE INDEX dir_sizes_by_time ON ovelle.dir_sizes USING brin (taken_at);
 CREATE TABLE ovelle.largest_files (
   snapshot_id bigint NOT NULL,
   taken_at timestamptz NOT NULL,
