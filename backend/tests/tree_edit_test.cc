@@ -20,6 +20,13 @@ const EntryShape kHome = dir("ann", {
     dir("src", {file("main.cc", 300), dir("empty")}),
 });
 
+/// `path` with "/" between names on every system, as the expectations spell it.
+std::string slashed(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
 /// Every folder's path with its size and direct counts, and every file's path with its size:
 /// two trees that agree here show the same everywhere.
 std::map<std::string, std::string> described(const ScanTree& t) {
@@ -29,9 +36,9 @@ std::map<std::string, std::string> described(const ScanTree& t) {
     auto [index, path] = todo.back();
     todo.pop_back();
     const Dir& d = t.dirs[index];
-    out[path] = std::to_string(d.size) + " files=" + std::to_string(d.num_files) + " dirs=" + std::to_string(d.num_subdir);
+    out[slashed(path)] = std::to_string(d.size) + " files=" + std::to_string(d.num_files) + " dirs=" + std::to_string(d.num_subdir);
     for (const FileNode* f = t.files_begin(d); f != t.files_end(d); ++f)
-      out[join_path(path, t.name(*f))] = std::to_string(f->size) + " links=" + std::to_string(t.links(*f));
+      out[slashed(join_path(path, t.name(*f)))] = std::to_string(f->size) + " links=" + std::to_string(t.links(*f));
     for (const Dir* s = t.subdirs_begin(d); s != t.subdirs_end(d); ++s)
       todo.push_back({static_cast<uint32_t>(s - t.dirs.data()), join_path(path, t.name(*s))});
   }
