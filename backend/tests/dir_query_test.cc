@@ -370,5 +370,42 @@ TEST_F(Comparison, AFileThatCannotBeHeldWholeGivesTheErrorsOfAPlainRead) {
   EXPECT_TRUE(compare({"media"}));  // rows of other parents still read
 }
 
+
+TEST_F(Comparison, AReadAheadOfAnotherSnapshotGivesWayAndNeverLeavesAPartTable) {
+  // A second snapshot that differs in one row: answers of either file show which was read.
+  const fs::path other = snapshot_file_path(snapshot_folder(data_.path()), "R_202501061507_1861");
+  fs::copy_file(snapshot(), other);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+  std::string grow = "UPDATE snapshot SET size = 4242 WHERE id = " + std::to_string(stored_id(path_id("/r/big")));
+  ASSERT_EQ(sqlite3_exec(db, grow.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  const uint64_t root = path_id("/r");
+  auto size_of_big = [&](SnapshotChildrenCache& cache, const fs::path& file) -> int64_t {
+    Result<std::vector<SnapshotRow>> rows = cache.children(file, root);
+    if (!rows) return -1;
+    for (const SnapshotRow& row : *rows)
+      if (row.id == stored_id(path_id("/r/big"))) return row.size;
+    return -2;
+  };
+  SnapshotChildrenCache plain;
+  const int64_t stored = size_of_big(plain, snapshot());
+  ASSERT_GT(stored, 0);
+  for (int round = 0; round < 20; ++round) {
+    SnapshotChildrenCache cache;
+    // The guess, then the choice: whether the guess was stopped or done, each file answers its own rows.
+    cache.prepare_in_background(snapshot());
+    cache.prepare(other);
+    EXPECT_EQ(size_of_big(cache, other), 4242);
+    EXPECT_EQ(size_of_big(cache, snapshot()), stored);
+    // A guess of the same file goes on, and a guess left running is stopped by the destructor.
+    cache.prepare_in_background(other);
+    cache.prepare_in_background(other);
+    EXPECT_EQ(size_of_big(cache, other), 4242);
+    cache.prepare_in_background(snapshot());
+  }
+}
+
 }  // namespace
 }  // namespace ovelle

@@ -3,7 +3,18 @@
 
 import type { CompactListing } from './compact-listing'
 import { invokeCommand } from './invoke'
-import type { DirView, DiskInfo, HistoryTimePoint, LargestFile, RemovalReport, ScanRootProblem, SnapshotFileInfo, SnapshotRecord, WhereSpaceWent } from './wire'
+import type {
+  DirView,
+  DiskInfo,
+  HistoryTimePoint,
+  LargestFile,
+  PathForecast,
+  RemovalReport,
+  ScanRootProblem,
+  SnapshotFileInfo,
+  SnapshotRecord,
+  WhereSpaceWent,
+} from './wire'
 
 export const listDisks = () => invokeCommand<DiskInfo[]>('retreive_disks', {})
 
@@ -82,6 +93,15 @@ export const openSnapshot = (stem: string) => invokeCommand<DirView>('open_snaps
 
 /** Compares the tree on screen with a snapshot of its root without walking the disk again; answers the root with its change. */
 export const compareCurrentTree = (stem: string) => invokeCommand<DirView>('compare_current_tree', { snapshot: stem })
+
+/**
+ * Starts reading a snapshot's rows for a comparison about to be chosen; answers at once. A read of
+ * another snapshot still running is stopped.
+ */
+export const prepareComparison = (stem: string) => invokeCommand<null>('prepare_comparison', { snapshot: stem })
+
+/** How fast the path grows across its snapshots and, for a disk's mount point, when the disk fills. */
+export const forecastPath = (absolutePath: string) => invokeCommand<PathForecast>('forecast_path', { absolutePath })
 
 /** The text a scan of the typed folder uses as its root: "~", ".", "..", relative and trailing separators resolved. */
 export const resolvePath = (path: string) => invokeCommand<string>('resolve_path', { path })

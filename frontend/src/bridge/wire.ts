@@ -135,6 +135,44 @@ export interface LargestFile {
 }
 
 /** One element of the `get_path_history_points` answer. */
+/** One snapshot's size of the path in a forecast. */
+export interface ForecastPoint {
+  name: string
+  /** When the snapshot's scan ended, in seconds since 1970 UTC. */
+  time: number
+  size: number
+  /** Inside the fitted window, after the last clean-up. */
+  used: boolean
+}
+
+export interface DiskFill {
+  mount_path: string
+  total_bytes: number
+  free_bytes: number
+  full_in_days: number | null
+  full_in_earliest_days: number | null
+  full_in_latest_days: number | null
+  /** Null when the figures are the system's now; else when the save that recorded them ended (seconds since 1970 UTC). */
+  measured_at: number | null
+}
+
+export type GrowthTrend = 'growing' | 'shrinking' | 'steady' | 'needs_more'
+
+/** How fast a path grows across its snapshots and, for a disk, when it fills. */
+export interface PathForecast {
+  path: string
+  trend: GrowthTrend
+  more_needed: number
+  window_days: number
+  /** Bytes a day, and the range from the spread of the pair slopes. */
+  per_day: number
+  low_per_day: number
+  high_per_day: number
+  restarted: boolean
+  points: ForecastPoint[]
+  disk: DiskFill | null
+}
+
 export interface HistoryTimePoint {
   stem: string
   /** The local save time, "YYYY-MM-DD hh:mm:ss". */

@@ -10,7 +10,7 @@ import { localTimeOf, newestFirst, relativeAge, shortDateTime, stemDateTime } fr
 import { ExplorerStore } from '../stores/explorer-store'
 import { ShownTreeStore, type ShownTree } from '../stores/shown-tree-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
-import { compareShownTreeWith, refOf, saveShownTree, stopComparing } from '../stores/tree-history'
+import { compareShownTreeWith, prepareComparisonWith, refOf, saveShownTree, stopComparing } from '../stores/tree-history'
 import { useBusy } from '../home/use-busy'
 
 /** "Scan of ROOT, DATE TIME" or "Snapshot of ROOT, DATE TIME". */
@@ -37,8 +37,18 @@ function CompareMenu({ shown, busy, onChoose }: { shown: ShownTree; busy: boolea
   const [open, setOpen] = useState(false)
   const candidates = compareCandidates(shown, snapshots)
   const now = Date.now()
+  // Reading a large snapshot takes a second or two: it starts when the menu opens (the newest
+  // choice, the likeliest) and follows the pointer and the keyboard, so a choice finds it read.
+  const comparable = (info: ListedSnapshot) => !(shown.kind === 'scan' && localTimeOf(info.date_time) > shown.at)
+  const readAhead = (info: ListedSnapshot | undefined) => {
+    if (info && comparable(info)) prepareComparisonWith(refOf(info))
+  }
+  const openChange = (next: boolean) => {
+    setOpen(next)
+    if (next) readAhead(candidates.find(comparable))
+  }
   return (
-    <Popover open={open} onOpenChange={setOpen}>
+    <Popover open={open} onOpenChange={openChange}>
       <PopoverTrigger asChild>
         <Button variant="outline" size="sm" disabled={busy}>
           <GitCompareArrows aria-hidden />
@@ -55,7 +65,7 @@ function CompareMenu({ shown, busy, onChoose }: { shown: ShownTree; busy: boolea
             {candidates.map((info) => {
               const at = localTimeOf(info.date_time)
               // A scan is compared with what came before it; a newer snapshot would run time backwards.
-              const later = shown.kind === 'scan' && at > shown.at
+              const later = !comparable(info)
               return (
                 <li key={info.stem} role="none">
                   <button
@@ -64,6 +74,8 @@ function CompareMenu({ shown, busy, onChoose }: { shown: ShownTree; busy: boolea
                     disabled={later}
                     title={later ? 'Saved after this scan: scan again to compare with it' : `Compare with snapshot ${info.stem}`}
                     className="grid w-full grid-cols-[1fr_auto_auto] items-baseline gap-3 rounded-sm px-3 py-2 text-left text-sm hover:bg-accent focus-visible:bg-accent focus-visible:outline-none disabled:pointer-events-none disabled:opacity-50"
+                    onPointerEnter={() => readAhead(info)}
+                    onFocus={() => readAhead(info)}
                     onClick={() => {
                       setOpen(false)
                       onChoose(info)

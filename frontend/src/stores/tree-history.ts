@@ -1,6 +1,6 @@
 // The history actions of the results: save, compare with a snapshot, stop comparing, compare two.
 
-import { compareCurrentTree, openSnapshot, saveCurrentTree } from '../bridge/commands'
+import { compareCurrentTree, openSnapshot, prepareComparison, saveCurrentTree } from '../bridge/commands'
 import type { DirView } from '../bridge/wire'
 import type { ListedSnapshot } from '../model/snapshot-list'
 import { snapshotDay } from '../model/change-format'
@@ -9,7 +9,7 @@ import { ChangesStore } from './changes-store'
 import { ErrorStore } from './error-store'
 import { ExplorerStore } from './explorer-store'
 import { resetHistoryCache } from './history-store'
-import { ShownTreeStore } from './shown-tree-store'
+import { ShownTreeStore, type ShownTree } from './shown-tree-store'
 import { fetchSnapshotList, SnapshotListStore } from './snapshot-list-store'
 
 // What the results can do with the history: save the tree on screen, compare it with a snapshot
@@ -47,6 +47,22 @@ export async function refreshSnapshotList(): Promise<ListedSnapshot[]> {
   return list
 }
 
+/** Whether comparing the shown snapshot with `ref` opens `ref` and compares it with the shown one. */
+function opensNewer(shown: ShownTree, ref: SnapshotRef): shown is ShownTree & { stem: string } {
+  return shown.kind === 'snapshot' && shown.stem !== null && localTimeOf(ref.dateTime) > shown.at
+}
+
+/**
+ * Starts reading the snapshot that comparing with `ref` would read (the base of the comparison),
+ * so the choice, when it comes, finds its rows read or on the way. Only a guess: a failure is
+ * left to the comparison itself to report.
+ */
+export function prepareComparisonWith(ref: SnapshotRef) {
+  const shown = ShownTreeStore.getState().shown
+  if (!shown) return
+  prepareComparison(opensNewer(shown, ref) ? shown.stem : ref.stem).catch(() => undefined)
+}
+
 /**
  * Compares the tree on screen with the snapshot `ref` without walking the disk again. When the
  * tree on screen is itself an older snapshot, the newer one is opened and compared with it
@@ -56,7 +72,7 @@ export async function compareShownTreeWith(ref: SnapshotRef): Promise<void> {
   const shown = ShownTreeStore.getState().shown
   if (!shown) return
   try {
-    if (shown.kind === 'snapshot' && shown.stem !== null && localTimeOf(ref.dateTime) > shown.at) {
+    if (opensNewer(shown, ref)) {
       const base = shown.stem
       const opened = await openSnapshot(ref.stem)
       const compared = await compareCurrentTree(base)

@@ -64,7 +64,7 @@ CommandAnswer on_scan(CommandContext& ctx, const CallArgs& in) {
 
 CommandAnswer on_save_snapshot(CommandContext& ctx, const CallArgs& in) {
   // The page learns the new snapshot from the catalogue: the answer stays null.
-  Result<std::optional<std::string>> saved = save_snapshot(ctx.state, in.text("selectedDisk"));
+  Result<std::optional<std::string>> saved = save_snapshot(ctx.state, ctx.system, in.text("selectedDisk"));
   if (!saved) return failed(saved.error());
   return ok("null");
 }
@@ -182,6 +182,7 @@ constexpr Command kCommands[] = {
     {"where_space_went", Runs::Async, on_where_space_went},
     {"largest_files", Runs::Async, on_largest_files},
     {"compare_current_tree", Runs::Async, on_compare_current_tree},
+    {"prepare_comparison", Runs::Async, on_prepare_comparison},
     {"resolve_path", Runs::Main, on_resolve_path},
     {"get_path_history_points", Runs::Main, on_path_history_points},
     {"get_scan_counts", Runs::Main, on_scan_counts},

@@ -24,6 +24,14 @@ CommandAnswer on_compare_current_tree(CommandContext& ctx, const CallArgs& in) {
   return answer(compare_current_tree(ctx.state, in.text("snapshot")));
 }
 
+CommandAnswer on_prepare_comparison(CommandContext& ctx, const CallArgs& in) {
+  Result<bool> started = prepare_comparison(ctx.state, in.text("snapshot"));
+  if (!started) return {CommandAnswer::Outcome::Error, started.error().to_json()};
+  JsonWriter w;
+  w.null();
+  return {CommandAnswer::Outcome::Ok, w.take()};
+}
+
 CommandAnswer on_resolve_path(CommandContext& ctx, const CallArgs& in) {
   JsonWriter w;
   w.string(resolve_scan_path(ctx.system, in.text("path")));

@@ -15,6 +15,9 @@ namespace ovelle {
 /// `compare_current_tree` {"snapshot": STEM}: the root's view compared with STEM.
 CommandAnswer on_compare_current_tree(CommandContext& ctx, const CallArgs& in);
 
+/// `prepare_comparison` {"snapshot": STEM}: null at once; STEM's rows are read meanwhile.
+CommandAnswer on_prepare_comparison(CommandContext& ctx, const CallArgs& in);
+
 /// `resolve_path` {"path": TEXT}: the text a scan of that folder uses as its root.
 CommandAnswer on_resolve_path(CommandContext& ctx, const CallArgs& in);
 

@@ -43,4 +43,11 @@ Result<DirView> compare_current_tree(ScanState& state, const std::string& stem) 
   return compare_root(folder, tree, stem);
 }
 
+Result<bool> prepare_comparison(ScanState& state, const std::string& stem) {
+  if (!is_safe_stem(stem))
+    return CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder");
+  state.snapshot_children.prepare_in_background(snapshot_file_path(snapshot_folder(state.app_data_dir), stem));
+  return true;
+}
+
 }  // namespace ovelle

@@ -16,4 +16,11 @@ namespace ovelle {
 /// named snapshot of another root; SqliteError for a missing or damaged file (none is created).
 Result<DirView> compare_current_tree(ScanState& state, const std::string& stem);
 
+/// Starts reading the rows of the snapshot `stem` in the background, for a comparison the user
+/// is about to choose (the page's menu is open): compare_current_tree with it then finds them
+/// read or being read. A read of another snapshot still running is stopped. Nothing is checked
+/// beyond the name (GeneralLogicalErr when it is not a plain file name): a guess that misses
+/// costs nothing but the read.
+Result<bool> prepare_comparison(ScanState& state, const std::string& stem);
+
 }  // namespace ovelle

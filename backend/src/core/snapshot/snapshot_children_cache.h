@@ -2,6 +2,7 @@
 // queries are cheap.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -29,10 +30,12 @@ class SnapshotChildrenCache {
   Result<std::vector<SnapshotRow>> children(const std::filesystem::path& file, uint64_t parent_id);
 
   /// Starts reading `file` on a thread of its own, so that a scan compared with it finds the
-  /// rows ready when its first directory is opened. Lookups meanwhile wait for the read.
+  /// rows ready when its first directory is opened. Lookups meanwhile wait for the read. A
+  /// background read of another file is stopped first; one of the same file goes on.
   void prepare_in_background(const std::filesystem::path& file);
 
-  /// Reads `file` now, unless its current state is held already.
+  /// Reads `file` now, unless its current state is held already. A background read of another
+  /// file is stopped first, so a choice never waits for a guess that was wrong.
   void prepare(const std::filesystem::path& file);
 
   SnapshotChildrenCache() = default;
@@ -64,16 +67,23 @@ class SnapshotChildrenCache {
   };
 
   static std::optional<Version> version_of(const std::filesystem::path& file);
-  static std::unique_ptr<const Table> load(const std::filesystem::path& file);
+  /// Nothing when the file cannot be held whole, or when `stop` was set meanwhile (`stopped`).
+  static std::unique_ptr<const Table> load(const std::filesystem::path& file, const std::atomic<bool>& stop,
+                                           bool& stopped);
   /// Reads the file again unless the table held is of its current state. Needs mutex_.
   /// False when the file's state cannot be read.
-  bool refresh(const std::filesystem::path& file);
+  bool refresh(const std::filesystem::path& file, const std::atomic<bool>& stop);
+  /// Stops and joins the background read unless it is reading `file` now. Needs preparer_mutex_.
+  void stop_preparer_unless(const std::filesystem::path& file);
 
   std::mutex mutex_;
   std::optional<Version> version_;      // guarded by mutex_
   std::unique_ptr<const Table> table_;  // guarded by mutex_; empty when version_ cannot be held
   std::mutex preparer_mutex_;
-  std::thread preparer_;  // guarded by preparer_mutex_
+  std::thread preparer_;               // guarded by preparer_mutex_
+  std::filesystem::path preparing_;    // guarded by preparer_mutex_: the file preparer_ reads
+  std::atomic<bool> preparer_running_{false};
+  std::atomic<bool> stop_preparer_{false};
 };
 
 }  // namespace ovelle
