@@ -18,6 +18,7 @@
 #include "core/commands/scan_state.h"
 #include "core/snapshot/snapshot_reader.h"
 #include "core/snapshot/snapshot_stem.h"
+#include "platform/host_system.h"
 #include "core/snapshot/snapshot_writer.h"
 #include "core/snapshot/snapshot_folder.h"
 #include "core/commands/tree_commands.h"
@@ -107,7 +108,7 @@ void BM_WriteCurrentTree(benchmark::State& bench) {
     bench.PauseTiming();
     fresh_folder(state.app_data_dir);
     bench.ResumeTiming();
-    auto s = save_snapshot(state, "/");
+    auto s = save_snapshot(state, host_system(), "/");
     if (!s) bench.SkipWithError(s.error().text.c_str());
   }
   set_counters(bench, *state.current_tree);

@@ -41,11 +41,11 @@ class PathForecastFiles : public ::testing::Test {
   }
   fs::path folder() const { return snapshot_folder(home_.path()); }
   /// Saves /data holding /data/growing of `growing` bytes, its scan ended at `time`.
-  void save(int64_t time, int64_t growing) {
+  void save(int64_t time, int64_t growing, std::optional<Volume> disk = std::nullopt) {
     ScanTree t = build_tree("/data", dir("data", {dir("growing", {file("log", uint64_t(growing))}), file("x", 5)}));
     t.scan_finished = time * 1'000'000'000;
     const std::string stem = "R_" + format_stamp(to_local(time)) + "_" + std::to_string(growing + 5);
-    ASSERT_TRUE(save_tree(t, folder() / (stem + ".db"), "/data/"));
+    ASSERT_TRUE(save_tree(t, folder() / (stem + ".db"), "/data/", disk));
   }
 
   TempDir home_;
@@ -95,6 +95,30 @@ TEST_F(PathForecastFiles, CommandAnswersTheRecordWithItsPoints) {
   EXPECT_EQ(r["window_days"], 7);
   EXPECT_EQ(r["per_day"], kGB);
   EXPECT_NEAR(r["disk"]["full_in_days"].get<double>(), 10, 0.1);
+}
+
+TEST_F(PathForecastFiles, ADiskNotMountedNowFillsFromTheFreeSpaceItsNewestSaveRecorded) {
+  // 1 GB a day; the newest save saw 10 GB free; the forecast is asked 3 days later.
+  for (int d = 0; d < 5; ++d)
+    save(kStart + d * kDay, 50 * kGB + d * kGB, Volume{"/data/", 500 * kGB, uint64_t(14 - d) * kGB});
+  const int64_t newest = kStart + 4 * kDay;
+  testing::FakeSystem unmounted;
+  Result<PathForecast> f = forecast_path(folder(), "/data", unmounted, {}, newest + 3 * kDay);
+  ASSERT_TRUE(f);
+  ASSERT_TRUE(f->disk);
+  EXPECT_EQ(f->disk->free_bytes, uint64_t(10 * kGB));
+  EXPECT_EQ(f->disk->measured_at, newest);
+  ASSERT_TRUE(f->disk->full);
+  EXPECT_NEAR(f->disk->full->days, 7, 0.2);
+
+  // Mounted now, the system's figure wins; a folder of the disk is no disk, whatever was recorded.
+  Result<PathForecast> mounted = forecast_path(folder(), "/data", system_, {}, newest + 3 * kDay);
+  ASSERT_TRUE(mounted && mounted->disk);
+  EXPECT_FALSE(mounted->disk->measured_at);
+  EXPECT_NEAR(mounted->disk->full->days, 10, 0.2);
+  Result<PathForecast> folder_of_disk = forecast_path(folder(), "/data/growing", unmounted, {}, newest);
+  ASSERT_TRUE(folder_of_disk);
+  EXPECT_FALSE(folder_of_disk->disk);
 }
 
 TEST_F(PathForecastFiles, BadWindowIsRefusedAndAnUnknownPathHasNoPoints) {

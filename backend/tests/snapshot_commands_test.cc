@@ -91,7 +91,7 @@ TEST_F(SnapshotCommands, ListSnapshotsCarriesTheStemNewestFirst) {
   EXPECT_TRUE(list[2]["entry_count"].is_null());
   // Whatever the page saves is listed under the stem the save wrote.
   state_.current_tree = std::make_unique<const ScanTree>(std::move(t));
-  Result<std::optional<std::string>> saved = save_snapshot(state_, "/");
+  Result<std::optional<std::string>> saved = save_snapshot(state_, system_, "/");
   ASSERT_TRUE(saved && *saved);
   EXPECT_EQ(ok("list_snapshots")[0]["stem"], **saved);
 }

@@ -21,6 +21,7 @@
 #include "core/snapshot/sqlite_connection.h"
 #include "core/commands/tree_commands.h"
 #include "scan_tree_builder.h"
+#include "empty_system.h"
 #include "test_support.h"
 
 namespace ovelle {
@@ -79,6 +80,11 @@ std::vector<fs::path> folder_files(const fs::path& folder) {
   return out;
 }
 
+/// Two disks, one mounted inside the other: a save records the one that holds its root.
+struct TwoDisks : testing::EmptySystem {
+  std::vector<Volume> list_volumes() override { return {{"/", 9000, 8000}, {"/data/", 5000, 1234}}; }
+};
+
 class WriteCurrentTree : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,10 +97,11 @@ class WriteCurrentTree : public ::testing::Test {
 
   TempDir home_;
   ScanState state_;
+  TwoDisks system_;
 };
 
 TEST_F(WriteCurrentTree, NoTreeWritesNothing) {
-  ASSERT_TRUE(save_snapshot(state_, "C:\\"));
+  ASSERT_TRUE(save_snapshot(state_, system_, "C:\\"));
   EXPECT_TRUE(folder_files(folder()).empty());
 }
 
@@ -103,7 +110,7 @@ TEST_F(WriteCurrentTree, OneRowPerEntryInAFileNamedLetterStampRootSize) {
   std::set<Row> expected = expected_rows(t);
   load(std::move(t));
   std::string before = format_stamp(local_now());
-  ASSERT_TRUE(save_snapshot(state_, "/"));
+  ASSERT_TRUE(save_snapshot(state_, system_, "/"));
   std::string after = format_stamp(local_now());
 
   std::vector<fs::path> files = folder_files(folder());
@@ -114,11 +121,50 @@ TEST_F(WriteCurrentTree, OneRowPerEntryInAFileNamedLetterStampRootSize) {
   EXPECT_EQ(rows_in(folder() / name), expected);
 }
 
+TEST_F(WriteCurrentTree, TheDiskHoldingTheRootIsRecordedAndAFileWithoutItReadsAsUnknown) {
+  struct Case {
+    std::string root;
+    std::string mount;
+    std::optional<uint64_t> total, free;
+  } cases[] = {{"/data", "/data/", 5000, 1234}, {"/data/docs", "/data/", 5000, 1234}, {"/datasets", "/", 9000, 8000}, {"C:\\", "", {}, {}}};
+  for (const Case& c : cases) {
+    fs::remove_all(folder());
+    fs::create_directories(folder());
+    load(build_tree(c.root, dir(c.root, {file("a", 7)})));
+    Result<std::optional<std::string>> stem = save_snapshot(state_, system_, "/");
+    ASSERT_TRUE(stem && *stem) << c.root;
+    Result<std::optional<SnapshotInfo>> info = read_snapshot_info(folder() / (**stem + ".db"));
+    ASSERT_TRUE(info && *info) << c.root;
+    EXPECT_EQ((*info)->disk_mount_path, c.mount) << c.root;
+    EXPECT_EQ((*info)->disk_total_bytes, c.total) << c.root;
+    EXPECT_EQ((*info)->disk_free_bytes, c.free) << c.root;
+  }
+
+  // A file of format 1 written before the disk was recorded: its info table lacks the columns.
+  const fs::path old = folder() / "R_202401010000_7.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(old.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE snapshot (id INTEGER PRIMARY KEY, size INTEGER NOT NULL, dir_flag INTEGER NOT NULL, "
+                         "sub_folder_count INTEGER DEFAULT 0, sub_file_count INTEGER DEFAULT 0, parent_id INTEGER);"
+                         "CREATE TABLE snapshot_info (format_version INTEGER NOT NULL, root_path TEXT NOT NULL, "
+                         "saved_for TEXT NOT NULL, scan_finished INTEGER NOT NULL, entry_count INTEGER NOT NULL);"
+                         "INSERT INTO snapshot_info VALUES (1, '/data', '/', 5, 1);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  Result<std::optional<SnapshotInfo>> info = read_snapshot_info(old);
+  ASSERT_TRUE(info && *info);
+  EXPECT_EQ((*info)->root_path, "/data");
+  EXPECT_FALSE((*info)->disk_total_bytes);
+  EXPECT_FALSE((*info)->disk_free_bytes);
+}
+
 TEST_F(WriteCurrentTree, ATreeOfOnlyTheRootIsOneRow) {
   ScanTree t = build_tree("C:\\", dir("C:\\"));
   uint64_t root_id = id_of(t, t.root());
   load(std::move(t));
-  ASSERT_TRUE(save_snapshot(state_, "C:\\"));
+  ASSERT_TRUE(save_snapshot(state_, system_, "C:\\"));
   std::vector<fs::path> files = folder_files(folder());
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].string().substr(0, 2), "C_");
@@ -127,10 +173,10 @@ TEST_F(WriteCurrentTree, ATreeOfOnlyTheRootIsOneRow) {
 
 TEST_F(WriteCurrentTree, ADiskNameWithoutALetterOpensNothing) {
   load(sample_tree());
-  auto empty = save_snapshot(state_, "");
+  auto empty = save_snapshot(state_, system_, "");
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().text, "Windows disk name is empty");
-  auto colon = save_snapshot(state_, ":");
+  auto colon = save_snapshot(state_, system_, ":");
   ASSERT_FALSE(colon);
   EXPECT_EQ(colon.error().kind, ErrorKind::GeneralLogicalErr);
   EXPECT_TRUE(folder_files(folder()).empty());
@@ -139,7 +185,7 @@ TEST_F(WriteCurrentTree, ADiskNameWithoutALetterOpensNothing) {
 TEST_F(WriteCurrentTree, AMissingSnapshotFolderIsAFileSystemErrorAndCreatesNothing) {
   load(sample_tree());
   fs::remove(folder());
-  auto s = save_snapshot(state_, "/");
+  auto s = save_snapshot(state_, system_, "/");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().kind, ErrorKind::FileSystemError);
   EXPECT_FALSE(fs::exists(folder()));
@@ -154,7 +200,7 @@ TEST_F(WriteCurrentTree, ALinkNamedLikeTheSnapshotIsReplacedNotFollowed) {
   fs::path target = elsewhere / "planted.db";
   const std::time_t now = std::time(nullptr);
   for (std::time_t when : {now, now + 60}) fs::create_symlink(target, folder() / ("R_" + format_stamp(to_local(when)) + "_315.db"));
-  ASSERT_TRUE(save_snapshot(state_, "/"));
+  ASSERT_TRUE(save_snapshot(state_, system_, "/"));
 
   EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "the save wrote through the link";
   int snapshots = 0;
@@ -253,7 +299,7 @@ TEST_F(WriteCurrentTree, ADeleteWhileTheSaveWritesFindsNothingAndTheSaveStillPub
     std::atomic<bool> done{false};
     Status saved = success();
     std::thread save([&] {
-      Result<std::optional<std::string>> stem = save_snapshot(state_, "/big");
+      Result<std::optional<std::string>> stem = save_snapshot(state_, system_, "/big");
       saved = stem ? success() : Status(stem.error());
       done = true;
     });
@@ -291,7 +337,7 @@ TEST_F(WriteCurrentTree, AFullDiskAnswersTheErrorAndLeavesNoFile) {
   fs::create_directories(folder_in(small));
   load(wide_tree(20000));
 
-  auto s = save_snapshot(state_, "/big");
+  auto s = save_snapshot(state_, system_, "/big");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().kind, ErrorKind::SqliteError);
   EXPECT_EQ(s.error().text, "database or disk is full");

@@ -10,6 +10,7 @@
 #include "core/base/local_time.h"
 #include "core/query/dir_compare.h"
 #include "core/query/dir_query.h"
+#include "core/scan/disk_list.h"
 #include "core/scan/disk_scan.h"
 #include "core/snapshot/snapshot_catalogue.h"
 #include "core/snapshot/snapshot_folder.h"
@@ -79,13 +80,16 @@ Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const C
   return root;
 }
 
-Result<std::optional<std::string>> save_snapshot(ScanState& state, const std::string& selected_disk) {
+Result<std::optional<std::string>> save_snapshot(ScanState& state, System& system, const std::string& selected_disk) {
+  // Listed before the tree is locked: a slow disk must not hold the tree's queries.
+  const std::vector<Volume> volumes = system.list_volumes();
   std::lock_guard<std::mutex> lock(state.tree_mutex);
   if (!state.current_tree || state.current_tree->empty()) return std::optional<std::string>();
   const ScanTree& tree = *state.current_tree;
   Result<std::string> stem = snapshot_stem(selected_disk, local_now(), tree.root().size);
   if (!stem) return stem.error();
-  Status saved = save_tree(tree, snapshot_file_path(folder_of(state), *stem), selected_disk);
+  Status saved = save_tree(tree, snapshot_file_path(folder_of(state), *stem), selected_disk,
+                           volume_holding(volumes, tree.root_path));
   if (!saved) return saved.error();
   state.dropped_comparisons.restore(*stem);
   return std::optional<std::string>(*stem);

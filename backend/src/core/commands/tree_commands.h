@@ -37,8 +37,9 @@ Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const C
 /// `selected_disk` and the stamp from the local time, and answers the stem it wrote. Holds the
 /// tree lock throughout. No tree yet: nothing is written and nothing answered. A disk name that
 /// gives no letter: GeneralLogicalErr, nothing opened. A database failure: SqliteError; a file
-/// failure: FileSystemError; either way no file is left.
-Result<std::optional<std::string>> save_snapshot(ScanState& state, const std::string& selected_disk);
+/// failure: FileSystemError; either way no file is left. The total and free bytes of the volume
+/// holding the root (from `system`) go into the file for forecasts.
+Result<std::optional<std::string>> save_snapshot(ScanState& state, System& system, const std::string& selected_disk);
 
 /// Lists one directory of the current tree, largest first, compared with the snapshot
 /// `prev_snapshot_stem` when `snapshot_flag` is set; with `largest`, cut as keep_largest does.

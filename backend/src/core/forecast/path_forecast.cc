@@ -60,8 +60,11 @@ Result<std::vector<SeriesPoint>> size_series(const fs::path& folder, const std::
   Status walked = for_each_entry_row(folder, path_id(absolute_path),
                                      [&](const SnapshotName& name, const SnapshotRow& row, const std::optional<SnapshotInfo>& info) {
                                        int64_t time = seconds_of_local(name.saved);
+                                       std::optional<Volume> disk;
                                        if (info && info->scan_finished > 0) time = info->scan_finished / 1'000'000'000;
-                                       points.push_back({name.stem, time, row.size, false});
+                                       if (info && info->disk_total_bytes && info->disk_free_bytes)
+                                         disk = Volume{info->disk_mount_path, *info->disk_total_bytes, *info->disk_free_bytes};
+                                       points.push_back({name.stem, time, row.size, false, std::move(disk)});
                                      });
   if (!walked) return walked.error();
   // Listing order differs between systems; time, then the name, gives one order everywhere.
@@ -71,7 +74,7 @@ Result<std::vector<SeriesPoint>> size_series(const fs::path& folder, const std::
 }
 
 Result<PathForecast> forecast_path(const fs::path& folder, const std::string& absolute_path, System& system,
-                                   const GrowthWindow& window) {
+                                   const GrowthWindow& window, int64_t now) {
   Result<std::vector<SeriesPoint>> series = size_series(folder, absolute_path);
   if (!series) return series.error();
   PathForecast f;
@@ -87,7 +90,22 @@ Result<PathForecast> forecast_path(const fs::path& folder, const std::string& ab
   const std::string wanted = without_trailing_separators(absolute_path);
   for (const Volume& v : system.list_volumes()) {
     if (without_trailing_separators(v.mount_path) != wanted) continue;
-    f.disk = DiskFill{v.mount_path, v.total_bytes, v.free_bytes, days_until_full(f.fit, v.free_bytes)};
+    f.disk = DiskFill{v.mount_path, v.total_bytes, v.free_bytes, days_until_full(f.fit, v.free_bytes), std::nullopt};
+    break;
+  }
+  if (f.disk) return f;
+  // Not mounted now: the newest figures a save of this disk recorded, the time since counted off.
+  for (auto p = f.points.rbegin(); p != f.points.rend(); ++p) {
+    if (!p->disk || without_trailing_separators(p->disk->mount_path) != wanted) continue;
+    const Volume& v = *p->disk;
+    std::optional<FullForecast> full = days_until_full(f.fit, v.free_bytes);
+    if (full) {
+      const double elapsed = std::max<double>(0, static_cast<double>(now - p->time) / kSecondsPerDay);
+      full->days = std::max(0.0, full->days - elapsed);
+      full->earliest_days = std::max(0.0, full->earliest_days - elapsed);
+      if (full->latest_days) full->latest_days = std::max(0.0, *full->latest_days - elapsed);
+    }
+    f.disk = DiskFill{v.mount_path, v.total_bytes, v.free_bytes, full, p->time};
     break;
   }
   return f;
@@ -127,6 +145,8 @@ void write_json(JsonWriter& w, const PathForecast& f) {
     if (f.disk->full) write_days(w, f.disk->full->earliest_days); else w.null();
     w.key("full_in_latest_days");
     if (f.disk->full && f.disk->full->latest_days) write_days(w, *f.disk->full->latest_days); else w.null();
+    w.key("measured_at");
+    if (f.disk->measured_at) w.i64(*f.disk->measured_at); else w.null();
     w.end_object();
   }
   w.end_object();

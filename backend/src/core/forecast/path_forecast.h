@@ -21,13 +21,17 @@ struct SeriesPoint {
   int64_t time = 0;  // seconds since 1970-01-01 UTC
   int64_t size = 0;
   bool used = false;  // inside the fitted window, after the last clean-up
+  std::optional<Volume> disk;  // the disk holding the snapshot's root at the save, when recorded
 };
 
 struct DiskFill {
   std::string mount_path;
   uint64_t total_bytes = 0;
   uint64_t free_bytes = 0;
-  std::optional<FullForecast> full;  // nothing when the disk is not growing
+  std::optional<FullForecast> full;  // nothing when the disk is not growing; counted from now
+  /// Nothing when the figures are the system's now; else when the snapshot that recorded them
+  /// was saved (the disk is not mounted now).
+  std::optional<int64_t> measured_at;
 };
 
 struct PathForecast {
@@ -43,10 +47,12 @@ struct PathForecast {
 /// minute, local time). Only a folder that cannot be listed is an error (FileSystemError).
 Result<std::vector<SeriesPoint>> size_series(const std::filesystem::path& folder, const std::string& absolute_path);
 
-/// The forecast of `absolute_path` from the snapshots of `folder`; the free space of a disk is
-/// the system's figure now. Fails like size_series.
+/// The forecast of `absolute_path` from the snapshots of `folder`. The free space of a disk is
+/// the system's figure now; for a disk not mounted now, the one the newest snapshot recorded,
+/// the days until full then counted from `now` (seconds since 1970-01-01 UTC). Fails like
+/// size_series.
 Result<PathForecast> forecast_path(const std::filesystem::path& folder, const std::string& absolute_path,
-                                   System& system, const GrowthWindow& window = {});
+                                   System& system, const GrowthWindow& window = {}, int64_t now = 0);
 
 std::string_view trend_name(Trend t);
 

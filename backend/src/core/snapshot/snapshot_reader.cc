@@ -87,6 +87,19 @@ Result<SnapshotInfo> read_info(SqliteConnection& c) {
   info.saved_for = column_text(st, 2);
   info.scan_finished = sqlite3_column_int64(st, 3);
   info.entry_count = static_cast<uint64_t>(sqlite3_column_int64(st, 4));
+  Result<sqlite3_stmt*> disk = c.prepare(kSelectInfoDisk);
+  Result<bool> disk_row = disk ? c.step(*disk) : Result<bool>(false);
+  if (disk_row && *disk_row && sqlite3_column_type(*disk, 0) == SQLITE_TEXT &&
+      sqlite3_column_type(*disk, 1) == SQLITE_INTEGER && sqlite3_column_type(*disk, 2) == SQLITE_INTEGER) {
+    const int64_t total = sqlite3_column_int64(*disk, 1);
+    const int64_t free = sqlite3_column_int64(*disk, 2);
+    // Figures no disk can have are left out rather than trusted by a forecast.
+    if (total > 0 && free >= 0 && free <= total) {
+      info.disk_mount_path = column_text(*disk, 0);
+      info.disk_total_bytes = static_cast<uint64_t>(total);
+      info.disk_free_bytes = static_cast<uint64_t>(free);
+    }
+  }
   return info;
 }
 

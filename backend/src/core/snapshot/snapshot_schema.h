@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/tree/scan_tree.h"
@@ -34,6 +35,11 @@ struct SnapshotInfo {
   std::string saved_for;  // the disk or folder the save was asked for
   FileTime scan_finished = 0;
   uint64_t entry_count = 0;
+  /// The file system holding the root at the save, for forecasts; absent in files saved before
+  /// these were recorded, and where the root's disk was not among the system's volumes.
+  std::string disk_mount_path;  // with its trailing separator; empty when not recorded
+  std::optional<uint64_t> disk_total_bytes;
+  std::optional<uint64_t> disk_free_bytes;
 };
 
 /// One row as the writer stores it; every column is supplied, none is left to its default.
@@ -75,17 +81,22 @@ inline constexpr int kChildrenPerStatement = 32;
 inline constexpr const char* kCreateInfo =
     "CREATE TABLE IF NOT EXISTS snapshot_info ("
     "format_version INTEGER NOT NULL, root_path TEXT NOT NULL, saved_for TEXT NOT NULL, "
-    "scan_finished INTEGER NOT NULL, entry_count INTEGER NOT NULL)";
+    "scan_finished INTEGER NOT NULL, entry_count INTEGER NOT NULL, "
+    "disk_mount_path TEXT, disk_total_bytes INTEGER, disk_free_bytes INTEGER)";
 inline constexpr const char* kCreateChildren =
     "CREATE TABLE IF NOT EXISTS dir_children (dir_id INTEGER PRIMARY KEY, entries BLOB NOT NULL)";
 // The record is one row: a second save into the same file replaces it.
 inline constexpr const char* kInsertInfo =
-    "INSERT OR REPLACE INTO snapshot_info (rowid, format_version, root_path, saved_for, scan_finished, entry_count) "
-    "VALUES (1, ?1, ?2, ?3, ?4, ?5)";
+    "INSERT OR REPLACE INTO snapshot_info (rowid, format_version, root_path, saved_for, scan_finished, entry_count, "
+    "disk_mount_path, disk_total_bytes, disk_free_bytes) VALUES (1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 inline constexpr const char* kInsertChildren = "INSERT OR REPLACE INTO dir_children (dir_id, entries) VALUES (?1, ?2)";
 inline constexpr const char* kHasInfo = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'snapshot_info'";
 inline constexpr const char* kSelectInfo =
     "SELECT format_version, root_path, saved_for, scan_finished, entry_count FROM snapshot_info ORDER BY rowid LIMIT 1";
+// Columns added to format 1 later: a file without them fails to prepare this, and reads as
+// recording no disk.
+inline constexpr const char* kSelectInfoDisk =
+    "SELECT disk_mount_path, disk_total_bytes, disk_free_bytes FROM snapshot_info ORDER BY rowid LIMIT 1";
 inline constexpr const char* kSelectChildren = "SELECT entries FROM dir_children WHERE dir_id == ?1";
 inline constexpr const char* kCountChildren = "SELECT count(*) FROM dir_children";
 inline constexpr const char* kSelectAllChildren = "SELECT dir_id, entries FROM dir_children ORDER BY dir_id";

@@ -143,7 +143,8 @@ Status publish_snapshot(const fs::path& file, const std::function<Status(Snapsho
   return sync_to_disk(folder.get());
 }
 
-Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& saved_for) {
+Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& saved_for,
+                 const std::optional<Volume>& disk) {
   return publish_snapshot(file, [&](SnapshotFileWriter& writer) -> Status {
     const TreeIds ids = tree_ids(tree);
     // The rows are gathered and sorted on a second thread while this one writes the names: the
@@ -161,6 +162,11 @@ Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& 
     std::vector<SnapshotRowData>().swap(rows);
     SnapshotInfo info{.root_path = tree.root_path, .saved_for = saved_for, .scan_finished = tree.scan_finished,
                       .entry_count = tree.dirs.size() + tree.files.size()};
+    if (disk) {
+      info.disk_mount_path = disk->mount_path;
+      info.disk_total_bytes = disk->total_bytes;
+      info.disk_free_bytes = disk->free_bytes;
+    }
     return writer.write_info(info);
   });
 }
@@ -276,6 +282,12 @@ Status SnapshotFileWriter::write_info(const SnapshotInfo& info) {
   sqlite3_bind_text(*st, 3, info.saved_for.data(), static_cast<int>(info.saved_for.size()), SQLITE_STATIC);
   sqlite3_bind_int64(*st, 4, info.scan_finished);
   sqlite3_bind_int64(*st, 5, stored_id(info.entry_count));
+  // Unknown stays NULL: a zero would read as a full disk.
+  if (info.disk_total_bytes && info.disk_free_bytes) {
+    sqlite3_bind_text(*st, 6, info.disk_mount_path.data(), static_cast<int>(info.disk_mount_path.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(*st, 7, stored_id(*info.disk_total_bytes));
+    sqlite3_bind_int64(*st, 8, stored_id(*info.disk_free_bytes));
+  }
   Result<bool> stepped = db_.step(*st);
   db_.finalize(*st);
   if (!stepped) return stepped.error();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base/result.h"
+#include "core/base/system.h"
 #include "core/tree/scan_tree.h"
 #include "core/snapshot/snapshot_schema.h"
 #include "core/snapshot/sqlite_connection.h"
@@ -78,7 +79,9 @@ class SnapshotFileWriter {
 Status publish_snapshot(const std::filesystem::path& file, const std::function<Status(SnapshotFileWriter&)>& write);
 
 /// Publishes `file` (publish_snapshot) holding one row for every entry of `tree`, every
-/// directory's names blob and the info record (`saved_for` the disk or folder the save is for).
-Status save_tree(const ScanTree& tree, const std::filesystem::path& file, const std::string& saved_for = "");
+/// directory's names blob and the info record (`saved_for` the disk or folder the save is for,
+/// `disk` the file system holding the root now, recorded for forecasts when known).
+Status save_tree(const ScanTree& tree, const std::filesystem::path& file, const std::string& saved_for = "",
+                 const std::optional<Volume>& disk = std::nullopt);
 
 }  // namespace ovelle

@@ -1,4 +1,5 @@
 // ovelle forecast PATH: how fast a path grows across the snapshots and, for a disk, when it fills.
+#include <ctime>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -44,7 +45,10 @@ std::string growth_text(const PathForecast& f, const OutputStyle& style) {
 
 std::string disk_text(const DiskFill& d, const OutputStyle& style) {
   std::string text = "disk " + visible_text(d.mount_path) + ": " + size_cell(d.free_bytes, style) + " free of " +
-                     size_cell(d.total_bytes, style) + ", ";
+                     size_cell(d.total_bytes, style);
+  // Figures a save recorded are older than the forecast: the reader sees from when.
+  if (d.measured_at) text += " when last saved (not mounted now)";
+  text += ", ";
   if (!d.full) return text + "not growing";
   text += "full in about " + days_text(d.full->days) + " (range " + std::to_string(std::llround(d.full->earliest_days));
   text += d.full->latest_days ? " to " + days_text(*d.full->latest_days) + ")" : " days or never)";
@@ -54,7 +58,7 @@ std::string disk_text(const DiskFill& d, const OutputStyle& style) {
 }  // namespace
 
 std::optional<std::string> disk_full_warning(Session& s, const std::string& path) {
-  Result<PathForecast> f = forecast_path(snapshot_folder(s.state().app_data_dir), path, s.system());
+  Result<PathForecast> f = forecast_path(snapshot_folder(s.state().app_data_dir), path, s.system(), {}, std::time(nullptr));
   if (!f || !f->disk || !f->disk->full || f->disk->full->days > kWarnWithinDays) return std::nullopt;
   return "Warning: " + disk_text(*f->disk, s.style());
 }
@@ -64,7 +68,7 @@ int forecast_command(Session& s, const ForecastOptions& o) {
   const std::string path = s.scan_path(o.path);
   GrowthWindow window;
   window.days = o.window_days;
-  Result<PathForecast> f = forecast_path(snapshot_folder(s.state().app_data_dir), path, s.system(), window);
+  Result<PathForecast> f = forecast_path(snapshot_folder(s.state().app_data_dir), path, s.system(), window, std::time(nullptr));
   if (!f) return fail(error_message(f.error()));
   if (style.json) {
     JsonWriter w;

@@ -119,7 +119,7 @@ int scan_command(Session& s, const ScanOptions& o) {
   if (o.save) {
     if (int signal = interrupting_signal()) return stopped(s, signal);
     Result<std::optional<std::string>> written =
-        s.with_progress("Saving snapshot", false, [&] { return save_snapshot(s.state(), path); });
+        s.with_progress("Saving snapshot", false, [&] { return save_snapshot(s.state(), s.system(), path); });
     if (!written) return fail(error_message(written.error()));
     if (!*written) return fail("there is no scan to save");
     saved = **written;
