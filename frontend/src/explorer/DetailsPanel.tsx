@@ -9,6 +9,7 @@ import { ExplorerStore } from '../stores/explorer-store'
 import { formatSize } from '../model/format'
 import { visibleName } from '../model/visible-name'
 import { PathBox } from './PathBox'
+import { GrowthForecast } from './GrowthForecast'
 
 const orDash = (value: number | undefined, write: (value: number) => string) =>
   value === undefined ? '-' : write(value)
@@ -66,6 +67,7 @@ export function DetailsPanel() {
 
       <EntryDates created={entry.created} modified={entry.modified} />
       <PathBox path={entry.path} />
+      <GrowthForecast />
     </section>
   )
 }

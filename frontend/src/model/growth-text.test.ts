@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import type { PathForecast } from '../bridge/wire'
 import { daysText, diskFillText, growthSummary, spanText } from './growth-text'
+import { growthLine } from './growth-line'
 
 const GB = 1024 ** 3
 const DAY = 86400
@@ -85,3 +86,23 @@ it.each([
   [28 * DAY, '4 weeks'],
   [30 * DAY, '4 weeks'],
 ])('a span of %s seconds reads "%s"', (seconds, text) => expect(spanText(seconds)).toBe(text))
+
+describe('growth line', () => {
+  it('runs through steady growth and, for a disk, meets full where the free space runs out', () => {
+    const points = [0, 1, 2, 3].map((d) => ({ name: `s${d}`, time: d * DAY, size: 10 * GB + d * GB, used: true }))
+    const disk = { mount_path: '/', total_bytes: 100 * GB, free_bytes: 5 * GB, full_in_days: 5, full_in_earliest_days: 5, full_in_latest_days: 5, measured_at: null }
+    const line = growthLine(forecast({ points, per_day: GB, disk }))!
+    expect(line.from).toEqual({ time: 0, size: 10 * GB })
+    expect(line.to).toEqual({ time: 3 * DAY, size: 13 * GB })
+    expect(line.full!.size).toBe(18 * GB)
+    expect(line.full!.time).toBeCloseTo(8 * DAY)
+  })
+
+  it('is not pulled off by one outlier, and is nothing without a trend', () => {
+    const sizes = [10, 11, 30, 13, 14]
+    const points = sizes.map((size, d) => ({ name: `s${d}`, time: d * DAY, size: size * GB, used: true }))
+    const line = growthLine(forecast({ points, per_day: GB }))!
+    expect(line.from.size).toBe(10 * GB)
+    expect(growthLine(forecast({ trend: 'needs_more', points }))).toBeNull()
+  })
+})

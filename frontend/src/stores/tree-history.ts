@@ -9,6 +9,7 @@ import { ChangesStore } from './changes-store'
 import { ErrorStore } from './error-store'
 import { ExplorerStore } from './explorer-store'
 import { resetHistoryCache } from './history-store'
+import { resetForecastCache } from './forecast-store'
 import { ShownTreeStore, type ShownTree } from './shown-tree-store'
 import { fetchSnapshotList, SnapshotListStore } from './snapshot-list-store'
 
@@ -137,6 +138,7 @@ export async function saveShownTree(): Promise<void> {
     await saveCurrentTree(shown.root)
     // Histories now have one more point.
     resetHistoryCache()
+    resetForecastCache()
     const saved = savedSnapshotOf(await refreshSnapshotList(), shown.root, shown.plainRoot.meta.size)
     if (!saved) return
     const store = ShownTreeStore.getState()
