@@ -9,8 +9,8 @@ import { ExplorerStore } from '../stores/explorer-store'
 import { usePathForecast } from '../stores/forecast-store'
 import { SnapshotListStore } from '../stores/snapshot-list-store'
 
-const WIDTH = 240
-const HEIGHT = 44
+const WIDTH = 120
+const HEIGHT = 32
 const PAD = 4
 
 /** The sizes as dots, the fitted line dashed, and for a disk the full level with where the line meets it. */
@@ -30,7 +30,7 @@ function GrowthSparkline({ forecast }: { forecast: PathForecast }) {
       role="img"
       aria-label={line?.full ? 'Sizes with the fitted line up to full' : 'Sizes with the fitted line'}
       viewBox={`0 0 ${WIDTH} ${HEIGHT}`}
-      className="h-11 w-full"
+      className="h-8 w-28 shrink-0"
       preserveAspectRatio="none"
     >
       {line?.full && (
@@ -59,32 +59,33 @@ export function GrowthForecast() {
   const summary = growthSummary(forecast)
   const fill = diskFillText(forecast)
   return (
-    <section aria-label="Growth" className="flex flex-col gap-1 rounded-md border p-2 text-xs">
-      <div className="flex items-center gap-2">
-        <TrendingUp aria-hidden className="size-4 shrink-0 text-muted-foreground" />
+    // One short block: the history below keeps its room in a small window.
+    <section aria-label="Growth" className="flex items-center gap-2 rounded-md border px-2 py-1 text-xs">
+      <TrendingUp aria-hidden className="size-4 shrink-0 text-muted-foreground" />
+      <div className="flex min-w-0 flex-1 flex-col">
         <span data-testid="growth-headline" className="font-medium">
           {summary.headline}
         </span>
+        {summary.range && (
+          <span className="text-muted-foreground">
+            {summary.range}
+            {summary.note && `, ${summary.note}`}
+          </span>
+        )}
+        {fill && forecast.disk && (
+          <span data-testid="disk-fill" className="text-muted-foreground">
+            Disk {forecast.disk.mount_path}: {diskFreeText(forecast.disk)}, {fill}
+          </span>
+        )}
+        {forecast.trend === 'needs_more' && (
+          <span className="text-muted-foreground">
+            A snapshot a day does it for you: the scheduled snapshot (README, "Scheduled snapshots"),{' '}
+            <code className="break-all font-mono select-all">
+              systemctl --user enable --now "ovelle-snapshot@$(systemd-escape --path {root}).timer"
+            </code>
+          </span>
+        )}
       </div>
-      {summary.range && (
-        <span className="text-muted-foreground">
-          {summary.range}
-          {summary.note && `, ${summary.note}`}
-        </span>
-      )}
-      {fill && forecast.disk && (
-        <span data-testid="disk-fill" className="text-muted-foreground">
-          Disk {forecast.disk.mount_path}: {diskFreeText(forecast.disk)}, {fill}
-        </span>
-      )}
-      {forecast.trend === 'needs_more' && (
-        <span className="text-muted-foreground">
-          A snapshot a day does it for you: the scheduled snapshot (README, "Scheduled snapshots"),{' '}
-          <code className="break-all font-mono select-all">
-            systemctl --user enable --now "ovelle-snapshot@$(systemd-escape --path {root}).timer"
-          </code>
-        </span>
-      )}
       <GrowthSparkline forecast={forecast} />
     </section>
   )

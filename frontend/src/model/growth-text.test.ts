@@ -61,6 +61,7 @@ describe('disk fill', () => {
   it.each([
     [{ ...disk, full_in_days: 10, full_in_earliest_days: 9.4, full_in_latest_days: 11.2 }, 'growing', 'full in about 10 days (range 9 to 11 days)'],
     [{ ...disk, full_in_days: 40, full_in_earliest_days: 30, full_in_latest_days: null }, 'growing', 'full in about 6 weeks (range 30 to never)'],
+    [{ ...disk, full_in_days: 229.2, full_in_earliest_days: 228.9, full_in_latest_days: 229.4 }, 'growing', 'full in about 8 months'],
     [{ ...disk, full_in_days: null, full_in_earliest_days: null, full_in_latest_days: null }, 'shrinking', 'not growing'],
     [{ ...disk, full_in_days: null, full_in_earliest_days: null, full_in_latest_days: null }, 'needs_more', null],
   ] as const)('%#', (d, trend, text) => {

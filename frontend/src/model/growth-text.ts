@@ -72,8 +72,11 @@ export function diskFillText(forecast: PathForecast): string | null {
   if (forecast.trend === 'needs_more') return null
   if (disk.full_in_days === null) return 'not growing'
   const earliest = Math.round(disk.full_in_earliest_days ?? disk.full_in_days)
-  const latest = disk.full_in_latest_days === null ? 'never' : `${Math.round(disk.full_in_latest_days)} days`
-  return `full in ${daysText(disk.full_in_days)} (range ${earliest} to ${latest})`
+  const latest = disk.full_in_latest_days === null ? null : Math.round(disk.full_in_latest_days)
+  const text = `full in ${daysText(disk.full_in_days)}`
+  // A range of one day says nothing the estimate does not.
+  if (latest === earliest) return text
+  return `${text} (range ${earliest} to ${latest === null ? 'never' : `${latest} days`})`
 }
 
 /** "10 GB free of 500 GB", with "when last saved" for figures a save recorded. */
