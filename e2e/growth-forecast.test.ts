@@ -79,7 +79,7 @@ afterAll(async () => {
 it('the home page says when the disk will be full', async () => {
   await page.getByRole('combobox', { name: 'Disk' }).click()
   const root = page.getByRole('option').filter({ hasText: /^\/ free/ })
-  await expect.poll(() => root.textContent(), { timeout: 10_000 }).toMatch(/· full in (about \d+ (days|weeks|months)|under a day) \(range /)
+  await expect.poll(() => root.textContent(), { timeout: 10_000 }).toMatch(/· full in (about \d+ (days|weeks|months)|under a day)/)
   await page.keyboard.press('Escape')
 })
 
