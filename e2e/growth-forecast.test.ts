@@ -98,3 +98,31 @@ it('the details of a growing folder show its weekly growth and the fitted line',
   await page.getByRole('row', { name: 'still', exact: true }).click()
   await expect.poll(() => headline.textContent()).toBe('Steady over 4 days')
 })
+
+it('at 1280×800 the growth row leaves the history chart its axes, and Copy and Reveal apart', async () => {
+  await page.getByRole('button', { name: 'Open settings' }).click()
+  await page.getByRole('switch', { name: 'History Graph' }).click()
+  await page.keyboard.press('Escape')
+  await page.getByRole('dialog', { name: 'Settings' }).waitFor({ state: 'detached' })
+  await page.getByRole('row', { name: 'growing', exact: true }).click()
+  await expect.poll(() => page.getByTestId('growth-headline').textContent()).toBe('+7 MB a week over 4 days')
+
+  const chart = page.locator('[aria-label="History"]')
+  await chart.getByText('0 B', { exact: true }).waitFor()
+  const { height } = page.viewportSize()!
+  for (const part of [chart, chart.getByText('0 B', { exact: true })]) {
+    const box = (await part.boundingBox())!
+    expect(box.y + box.height).toBeLessThanOrEqual(height)
+  }
+  // Nor cut off by the card around chart and timeline, which would scroll to show it.
+  const clipped = await chart.evaluate((element) => {
+    const card = element.parentElement!.parentElement!
+    return element.getBoundingClientRect().bottom - card.getBoundingClientRect().bottom
+  })
+  expect(clipped).toBeLessThanOrEqual(0)
+
+  const details = page.getByRole('region', { name: 'Details' })
+  const copy = (await details.getByRole('button', { name: 'Copy' }).boundingBox())!
+  const reveal = (await details.getByRole('button', { name: 'Reveal' }).boundingBox())!
+  expect(copy.x + copy.width).toBeLessThan(reveal.x)
+})

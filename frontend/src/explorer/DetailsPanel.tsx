@@ -36,10 +36,10 @@ export function DetailsPanel() {
   const counts = countFigures(entry)
 
   return (
-    <section aria-label="Details" className="flex shrink-0 grow flex-col gap-3 p-2">
+    <section aria-label="Details" className="flex shrink-0 grow flex-col gap-3 p-2 [@media(max-height:900px)]:gap-2 [@media(max-height:900px)]:p-1">
       <div className="flex flex-col items-center text-center">
         <h2 className="break-all text-base font-bold">{visibleName(entry.name)}</h2>
-        <div className="mt-3 flex items-center gap-2">
+        <div className="mt-3 flex items-center gap-2 [@media(max-height:900px)]:mt-1.5">
           {entry.directory ? (
             <Folder aria-hidden className="size-4 text-muted-foreground" />
           ) : (

@@ -9,7 +9,7 @@ export function localDate(millis: number | undefined): string {
 
 function DateBox({ label, millis }: { label: string; millis: number | undefined }) {
   return (
-    <div role="group" aria-label={label} className="flex min-w-[150px] flex-1 items-center gap-2 rounded-lg border px-3 py-2 text-xs">
+    <div role="group" aria-label={label} className="flex min-w-[150px] flex-1 items-center gap-2 rounded-lg border px-3 py-2 text-xs [@media(max-height:900px)]:py-1.5">
       <Clock aria-hidden className="size-3.5 shrink-0 text-muted-foreground" />
       <span className="flex-1 font-mono tabular-nums">
         {localDate(millis)}

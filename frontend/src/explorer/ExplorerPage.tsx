@@ -76,13 +76,14 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
   const details = (
     <>
       {/* The details take the height they need, so their path and buttons show without
-          scrolling; the history takes the rest. */}
-      <Card className="min-h-[200px] min-w-[150px] flex-[0_1_auto] gap-0 overflow-y-auto p-3">
+          scrolling; the history takes the rest, but never less than its chart's axes need: in a
+          short window the details scroll inside their card instead. */}
+      <Card className="min-h-[200px] min-w-[150px] flex-[0_1_auto] gap-0 overflow-y-auto p-3 [@media(max-height:900px)]:p-2">
         <DetailsPanel />
       </Card>
       {/* Chart and timeline side by side down to a narrow column, the timeline scrolling its own
           list: a wrapped timeline would sit below the chart, out of sight. */}
-      <Card className="flex flex-1 basis-0 flex-row flex-wrap content-start gap-2 overflow-auto p-2">
+      <Card className="flex min-h-[248px] flex-1 basis-0 flex-row flex-wrap content-start gap-2 overflow-auto p-2 [container-type:size]">
         <div className="min-w-[240px] flex-[2]">
           <HistoryChart />
         </div>

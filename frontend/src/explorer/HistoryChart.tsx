@@ -77,7 +77,9 @@ export function HistoryChart() {
   const history = HistoryStore((state) => state.currentDirEntryHistory)
 
   return (
-    <Card aria-label="History" className="mb-4 h-[280px] w-full shrink-0 items-center justify-center gap-0 bg-chart-well p-4 shadow-inner">
+    // As tall as the history card leaves room for (it is their size container), within bounds
+    // that keep the axis labels readable.
+    <Card aria-label="History" className="h-[clamp(200px,100cqh,280px)] w-full shrink-0 items-center justify-center gap-0 bg-chart-well p-4 shadow-inner">
       {!showHistory ? (
         <Notice>History graph disabled.</Notice>
       ) : history.length === 0 ? (

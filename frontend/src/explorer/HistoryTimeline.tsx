@@ -49,7 +49,7 @@ export function HistoryTimeline() {
   if (!showHistory) return null
   const now = Date.now()
   return (
-    <section aria-label="Timeline" className="flex min-h-0 min-w-[200px] flex-1 flex-col gap-1 text-xs">
+    <section aria-label="Timeline" className="flex max-h-[100cqh] min-h-0 min-w-[200px] flex-1 flex-col gap-1 text-xs">
       <h3 className="font-medium">Timeline</h3>
       {points === null ? (
         <p className="text-muted-foreground">Reading the snapshots...</p>

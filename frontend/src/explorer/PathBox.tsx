@@ -15,17 +15,19 @@ export function PathBox({ path }: { path: string }) {
   return (
     <div className="relative mt-auto min-h-9 rounded-md bg-muted py-2 pl-2 pr-28">
       <p className="break-all font-mono text-xs">{visibleName(path)}</p>
-      <Button
-        variant="outline"
-        size="sm"
-        className="absolute bottom-1 right-[52px] h-6 px-2 text-xs"
-        onClick={() => copyText(path).catch((error) => console.warn('copy failed', error))}
-      >
-        Copy
-      </Button>
-      <Button variant="outline" size="sm" className="absolute bottom-1 right-1 h-6 px-2 text-xs" onClick={() => reveal(path)}>
-        Reveal
-      </Button>
+      <div className="absolute bottom-1 right-1 flex gap-1">
+        <Button
+          variant="outline"
+          size="sm"
+          className="h-6 px-2 text-xs"
+          onClick={() => copyText(path).catch((error) => console.warn('copy failed', error))}
+        >
+          Copy
+        </Button>
+        <Button variant="outline" size="sm" className="h-6 px-2 text-xs" onClick={() => reveal(path)}>
+          Reveal
+        </Button>
+      </div>
     </div>
   )
 }
