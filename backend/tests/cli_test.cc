@@ -304,6 +304,58 @@ TEST_F(Cli, LargestListsTheLargestFilesBelowAFolder) {
   EXPECT_EQ(none.out, "No files below " + root() + "/empty.\n");
 }
 
+TEST_F(Cli, FindListsWhatIsNamedLikeAPatternLargestFirst) {
+  write_file(tree_.path() / "a" / "b" / "c" / "disk.iso", std::string(5000, 'x'));
+  write_file(tree_.path() / "Old.ISO", std::string(300, 'x'));
+  write_file(tree_.path() / "web" / "node_modules" / "x.js", std::string(700, 'x'));
+  write_file(tree_.path() / "node_modules.txt", std::string(10, 'x'));
+
+  ProgramRun globbed = ovelle({"find", ".", "*.iso"});
+  ASSERT_EQ(globbed.exit_code, 0) << globbed.err;
+  std::istringstream lines(globbed.out);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 3u) << globbed.out;
+  EXPECT_TRUE(rows[1].ends_with("  " + root() + "/a/b/c/disk.iso")) << rows[1];
+  EXPECT_TRUE(rows[2].ends_with("  " + root() + "/Old.ISO")) << rows[2];
+
+  // A folder ends in "/"; a cut list says how many there were.
+  ProgramRun cut = ovelle({"find", ".", "NODE_modules", "--top", "1"});
+  EXPECT_TRUE(contains(cut.out, "  " + root() + "/web/node_modules/\n")) << cut.out;
+  EXPECT_TRUE(cut.out.ends_with("The largest 1 of 2 matches; --top N shows more.\n")) << cut.out;
+  EXPECT_TRUE(contains(ovelle({"find", ".", "NODE", "--case-sensitive"}).out, "Nothing below")) << "case";
+
+  json j = ovelle_json({"find", root(), "iso"});
+  EXPECT_EQ(j["pattern"], "iso");
+  EXPECT_EQ(j["matched"], 2);
+  EXPECT_EQ(j["capped"], false);
+  EXPECT_EQ(j["entries"][0]["path"], root() + "/a/b/c/disk.iso");
+
+  ProgramRun empty = ovelle({"find", ".", ""});
+  EXPECT_EQ(empty.exit_code, 1);
+  EXPECT_EQ(empty.err, "ovelle: the pattern is empty\n");
+}
+
+TEST_F(Cli, TypesListsSizeCountAndShareOfEachType) {
+  write_file(tree_.path() / "lib" / "libz.so.1.3", std::string(600, 'x'));
+  write_file(tree_.path() / "lib" / "libc.so.6", std::string(200, 'x'));
+  write_file(tree_.path() / "a.JPG", std::string(150, 'x'));
+  write_file(tree_.path() / "b.jpg", std::string(50, 'x'));
+  write_file(tree_.path() / "Makefile", "");
+
+  ProgramRun csv = ovelle({"types", ".", "--csv"});
+  ASSERT_EQ(csv.exit_code, 0) << csv.err;
+  EXPECT_EQ(csv.out, "type,size,files,share\n.so,800,2,80.00\n.jpg,200,2,20.00\nno extension,0,1,0.00\n");
+
+  ProgramRun top = ovelle({"types", ".", "--top", "1"});
+  EXPECT_TRUE(contains(top.out, "80.0 %")) << top.out;
+  EXPECT_TRUE(top.out.ends_with("and 2 more types: 200 B in 3 files; --top N shows more.\n")) << top.out;
+
+  json j = ovelle_json({"types", root()});
+  ASSERT_EQ(j["types"].size(), 3u);
+  EXPECT_EQ(j["types"][0], json::parse(R"({"type": ".so", "size": 800, "count": 2, "share": 0.8})"));
+}
+
 TEST_F(Cli, DeleteAndPruneAgainstTheDataFolder) {
   fs::create_directories(snapshot_folder());
   for (const char* stem : {"a_202601010800_5", "a_202601020800_6", "a_202601030800_7", "b_202512010800_9"})
@@ -346,7 +398,7 @@ TEST_F(Cli, BadInputExitCodesAndMessages) {
       {{"prune", "--keep-daily", "seven"}, 2, "--keep-daily"},
       {{"prune", "--keep-last", "-1"}, 2, "--keep-last"},
       {{"frobnicate"}, 2, "Usage: ovelle [OPTIONS] SUBCOMMAND"},
-      {{"frobnicate"}, 2, "ovelle: unknown command \"frobnicate\"; the commands are scan, largest, snapshots"},
+      {{"frobnicate"}, 2, "ovelle: unknown command \"frobnicate\"; the commands are scan, largest, find, types, snapshots"},
       {{"--json", "scna", "."}, 2, "ovelle: unknown command \"scna\""},
       {{"history"}, 2, "Usage: ovelle history"},
       {{"largest", "/no/such/folder"}, 1, "ovelle: no such folder: /no/such/folder\n"},

@@ -152,6 +152,18 @@ CommandAnswer on_largest_files(CommandContext& ctx, const CallArgs& in) {
   return answer(largest_files(ctx.state, path, limit));
 }
 
+CommandAnswer on_find_entries(CommandContext& ctx, const CallArgs& in) {
+  std::vector<std::string> path = in.text_list("pathList");
+  std::string pattern = in.text("pattern");
+  bool case_sensitive = in.optional_boolean("caseSensitive").value_or(false);
+  int64_t limit = in.optional_integer("limit").value_or(static_cast<int64_t>(kNameSearchCap));
+  return answer(find_entries(ctx.state, path, pattern, case_sensitive, limit));
+}
+
+CommandAnswer on_file_types(CommandContext& ctx, const CallArgs& in) {
+  return answer(file_types(ctx.state, in.text_list("pathList")));
+}
+
 /// Where a command runs: on the serial command thread, or on the async pool when it may take
 /// long (a scan, a save) or touch the disk while the page waits.
 enum class Runs { Main, Async };
@@ -181,6 +193,8 @@ constexpr Command kCommands[] = {
     {"open_snapshot", Runs::Async, on_open_snapshot},
     {"where_space_went", Runs::Async, on_where_space_went},
     {"largest_files", Runs::Async, on_largest_files},
+    {"find_entries", Runs::Async, on_find_entries},
+    {"get_file_types", Runs::Async, on_file_types},
     {"compare_current_tree", Runs::Async, on_compare_current_tree},
     {"prepare_comparison", Runs::Async, on_prepare_comparison},
     {"resolve_path", Runs::Main, on_resolve_path},

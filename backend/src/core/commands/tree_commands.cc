@@ -138,6 +138,22 @@ Result<std::vector<LargestFile>> largest_files(ScanState& state, const std::vect
   return largest_files_below(*state.current_tree, path_list, held);
 }
 
+Result<NameSearch> find_entries(ScanState& state, const std::vector<std::string>& path_list, const std::string& pattern,
+                                bool case_sensitive, int64_t limit) {
+  if (pattern.empty()) return CommandError::general("The search pattern is empty");
+  const size_t held = static_cast<size_t>(std::clamp<int64_t>(limit, 1, kNameSearchCap));
+  const NamePattern matcher(pattern, case_sensitive);
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  if (!state.current_tree) return no_tree();
+  return search_names_below(*state.current_tree, path_list, matcher, held);
+}
+
+Result<std::vector<FileTypeTotal>> file_types(ScanState& state, const std::vector<std::string>& path_list) {
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  if (!state.current_tree) return no_tree();
+  return file_types_below(*state.current_tree, path_list);
+}
+
 UnreadableFolders unreadable_folders(ScanState& state) {
   std::lock_guard<std::mutex> lock(state.tree_mutex);
   const ScanTree* t = state.current_tree.get();

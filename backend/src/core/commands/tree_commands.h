@@ -11,7 +11,9 @@
 #include "core/base/result.h"
 #include "core/base/system.h"
 #include "core/commands/scan_state.h"
+#include "core/query/file_types.h"
 #include "core/query/largest_files.h"
+#include "core/query/name_search.h"
 #include "core/query/space_change.h"
 #include "core/scan/disk_walk.h"
 #include "core/scan/progress_counter.h"
@@ -55,6 +57,16 @@ Result<SpaceReport> where_space_went(ScanState& state, const std::string& stem, 
 /// from the root). `limit` is held to 1..kLargestFilesCap.
 Result<std::vector<LargestFile>> largest_files(ScanState& state, const std::vector<std::string>& path_list,
                                                int64_t limit);
+
+/// find_entries: the entries below the folder of the current tree at `path_list` whose name
+/// matches `pattern` (see NamePattern), the largest `limit` of them; `limit` is held to
+/// 1..kNameSearchCap. An empty pattern is a GeneralLogicalErr.
+Result<NameSearch> find_entries(ScanState& state, const std::vector<std::string>& path_list, const std::string& pattern,
+                                bool case_sensitive, int64_t limit);
+
+/// get_file_types: size, count and share of every file type below the folder of the current
+/// tree at `path_list`.
+Result<std::vector<FileTypeTotal>> file_types(ScanState& state, const std::vector<std::string>& path_list);
 
 /// The folders the current scan could not read, and how many; none before a scan.
 struct UnreadableFolders {

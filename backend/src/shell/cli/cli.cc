@@ -66,6 +66,21 @@ int run_cli(int argc, char** argv, System& system) {
   largest_cmd->add_option("PATH", largest.path, "Folder or disk to scan")->required();
   top_option(largest_cmd, largest.top, "How many files to show");
 
+  cli::FindOptions find;
+  CLI::App* find_cmd = app.add_subcommand(
+      "find", "Scan a folder or a disk and list what is named like a pattern (*.iso, node_modules), largest first");
+  find_cmd->add_option("PATH", find.path, "Folder or disk to scan")->required();
+  find_cmd->add_option("PATTERN", find.pattern,
+                       "A glob matched against whole names (* ? [a-z]), or text found anywhere in a name")
+      ->required();
+  find_cmd->add_flag("--case-sensitive", find.case_sensitive, "Tell upper and lower case apart");
+  top_option(find_cmd, find.top, "How many entries to show");
+
+  cli::TypesOptions types;
+  CLI::App* types_cmd = app.add_subcommand("types", "Scan a folder or a disk and list the size of each file type");
+  types_cmd->add_option("PATH", types.path, "Folder or disk to scan")->required();
+  top_option(types_cmd, types.top, "How many types to show");
+
   CLI::App* snapshots_cmd = app.add_subcommand("snapshots", "List the saved snapshots, newest first");
 
   cli::ChangesOptions changes;
@@ -154,6 +169,8 @@ int run_cli(int argc, char** argv, System& system) {
   if (!session.start()) return 1;
   if (scan_cmd->parsed()) return cli::scan_command(session, scan);
   if (largest_cmd->parsed()) return cli::largest_command(session, largest);
+  if (find_cmd->parsed()) return cli::find_command(session, find);
+  if (types_cmd->parsed()) return cli::types_command(session, types);
   if (snapshots_cmd->parsed()) return cli::snapshots_command(session);
   if (changes_cmd->parsed()) return cli::changes_command(session, changes);
   if (history_cmd->parsed()) return cli::history_command(session, history_path);

@@ -28,6 +28,20 @@ struct LargestOptions {
 };
 int largest_command(Session& s, const LargestOptions& o);
 
+struct FindOptions {
+  std::string path;
+  std::string pattern;
+  bool case_sensitive = false;
+  size_t top = 100;
+};
+int find_command(Session& s, const FindOptions& o);
+
+struct TypesOptions {
+  std::string path;
+  size_t top = 30;
+};
+int types_command(Session& s, const TypesOptions& o);
+
 int snapshots_command(Session& s);
 
 int history_command(Session& s, const std::string& path);

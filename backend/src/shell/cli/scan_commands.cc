@@ -1,4 +1,5 @@
-// The command line's scan and largest: a scan of a typed path, compared and saved on request.
+// The command line's scan, largest, find and types: a scan of a typed path, compared and saved on
+// request, or asked one question.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -192,6 +193,102 @@ int largest_command(Session& s, const LargestOptions& o) {
     t.add({size_cell(f.size, style), format_date_time(to_local(secs)).substr(0, 16), f.path});
   }
   t.print(std::cout, style.csv);
+  return 0;
+}
+
+namespace {
+
+/// Scans `typed` for a command that asks one question of the tree: 0 when the tree is in place,
+/// else the exit status, the failure already said.
+int scan_for_question(Session& s, const std::string& typed, std::string& path) {
+  path = s.scan_path(typed);
+  if (auto refused = unscannable(typed, path)) return fail(*refused);
+  Result<DirView> root = scan(s, path, std::nullopt);
+  if (int signal = interrupting_signal()) return stopped(s, signal);
+  if (!root) return fail(error_message(root.error()));
+  return 0;
+}
+
+/// "12.3 %" for a terminal; the plain number "12.34" for a spreadsheet.
+std::string percent_text(double share, bool csv) {
+  char text[32];
+  std::snprintf(text, sizeof text, csv ? "%.2f" : "%.1f %%", share * 100);
+  return text;
+}
+
+}  // namespace
+
+int find_command(Session& s, const FindOptions& o) {
+  const OutputStyle& style = s.style();
+  if (o.pattern.empty()) return fail("the pattern is empty");
+  std::string path;
+  if (int status = scan_for_question(s, o.path, path)) return status;
+  Result<NameSearch> found = find_entries(s.state(), {}, o.pattern, o.case_sensitive, static_cast<int64_t>(o.top));
+  if (!found) return fail(error_message(found.error()));
+  const UnreadableFolders unreadable = report_unreadable(s);
+
+  if (style.json) {
+    json out = json::object();
+    out["path"] = path;
+    out["pattern"] = o.pattern;
+    json record = record_json(*found);
+    for (auto& [key, value] : record.items()) out[key] = value;
+    out["unreadable_folders"] = unreadable_json(unreadable);
+    std::cout << json_text(out) << "\n";
+    return 0;
+  }
+  if (found->entries.empty() && !style.csv) {
+    std::cout << "Nothing below " << visible_text(path) << " is named like " << visible_text(o.pattern) << ".\n";
+    return 0;
+  }
+  Table t({">SIZE", "MODIFIED", "PATH"});
+  for (const FoundEntry& e : found->entries) {
+    const std::time_t secs = static_cast<std::time_t>(std::max<FileTime>(e.modified, 0) / 1'000'000'000);
+    // A folder ends in "/", as in the list of changes: "node_modules" names both kinds.
+    t.add({size_cell(e.size, style), format_date_time(to_local(secs)).substr(0, 16), e.path + (e.is_dir ? "/" : "")});
+  }
+  t.print(std::cout, style.csv);
+  if (found->capped && !style.csv)
+    std::cout << "The largest " << count_text(found->entries.size()) << " of " << count_text(found->matched)
+              << " matches" << (o.top < kNameSearchCap ? "; --top N shows more" : "") << ".\n";
+  return 0;
+}
+
+int types_command(Session& s, const TypesOptions& o) {
+  const OutputStyle& style = s.style();
+  std::string path;
+  if (int status = scan_for_question(s, o.path, path)) return status;
+  Result<std::vector<FileTypeTotal>> types = file_types(s.state(), {});
+  if (!types) return fail(error_message(types.error()));
+  const UnreadableFolders unreadable = report_unreadable(s);
+
+  if (style.json) {
+    json out = json::object();
+    out["path"] = path;
+    out["types"] = record_json(*types);
+    out["unreadable_folders"] = unreadable_json(unreadable);
+    std::cout << json_text(out) << "\n";
+    return 0;
+  }
+  if (types->empty() && !style.csv) {
+    std::cout << "No files below " << visible_text(path) << ".\n";
+    return 0;
+  }
+  // A spreadsheet gets every type; a terminal the largest few and a line for the rest.
+  const size_t shown = style.csv ? types->size() : std::min(types->size(), o.top);
+  Table t({"TYPE", ">SIZE", ">FILES", ">SHARE"});
+  for (size_t i = 0; i < shown; ++i) {
+    const FileTypeTotal& type = (*types)[i];
+    t.add({type.type, size_cell(type.size, style), style.csv ? std::to_string(type.count) : count_text(type.count),
+           percent_text(type.share, style.csv)});
+  }
+  t.print(std::cout, style.csv);
+  if (shown < types->size()) {
+    uint64_t size = 0, count = 0;
+    for (size_t i = shown; i < types->size(); ++i) size += (*types)[i].size, count += (*types)[i].count;
+    std::cout << "and " << count_text(types->size() - shown) << " more types: " << size_cell(size, style) << " in "
+              << count_text(count) << (count == 1 ? " file" : " files") << "; --top N shows more.\n";
+  }
   return 0;
 }
 

@@ -1,0 +1,120 @@
+#include "core/query/file_types.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "core/commands/dispatcher.h"
+#include "core/commands/tree_commands.h"
+#include "empty_system.h"
+#include "platform/host_system.h"
+#include "test_support.h"
+
+namespace ovelle {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::TempDir;
+using testing::write_file;
+
+TEST(FileTypeOf, ExtensionsLibrariesAndNamesWithout) {
+  const std::pair<const char*, std::string_view> cases[] = {
+      {"movie.mkv", ".mkv"},
+      {"IMG_0001.JPG", ".jpg"},
+      {"archive.tar.gz", ".gz"},
+      {"libz.so", ".so"},
+      {"libz.so.1", ".so"},
+      {"libstdc++.so.6.0.33", ".so"},
+      {"libfoo.so.13", ".so"},
+      {"libfoo.so.1.2.3", ".so"},
+      {"libfoo.so.1.debug", ".debug"},  // a version must be all digits
+      {"notes.so.txt", ".txt"},
+      {"libfoo.so.", kNoExtension},
+      {"Makefile", kNoExtension},
+      {"bash", kNoExtension},
+      {".bashrc", kNoExtension},
+      {".config.json", ".json"},
+      {"ends.with.dot.", kNoExtension},
+      {"syslog.1", ".1"},
+      {"Ärger.PDF", ".pdf"},
+  };
+  for (const auto& [name, type] : cases) EXPECT_EQ(file_type_of(name), type) << name;
+}
+
+// Against an independent count: std::filesystem walks the fixture, and the types are written
+// out by hand.
+TEST(FileTypes, CountsEveryFileOfARealFolder) {
+  TempDir tmp;
+  const std::string root = (tmp / "fx").string();
+  const std::map<std::string, std::string> files = {
+      {"/lib/libssl.so.3", std::string(4000, 'x')},
+      {"/lib/libz.so.1.3.1", std::string(1000, 'x')},
+      {"/lib/libz.so", std::string(500, 'x')},
+      {"/bin/ovelle", std::string(3000, 'x')},
+      {"/bin/Makefile", std::string(100, 'x')},
+      {"/photos/A.JPG", std::string(2000, 'x')},
+      {"/photos/b.jpg", std::string(1500, 'x')},
+      {"/photos/deep/er/c.Jpg", std::string(500, 'x')},
+      {"/.bashrc", std::string(50, 'x')},
+      {"/notes.txt", std::string(10, 'x')},
+      {"/empty.txt", ""},
+  };
+  for (const auto& [path, content] : files) write_file(root + path, content);
+  fs::create_directories(root + "/nothing/here");
+
+  ScanState state;
+  ASSERT_TRUE(scan_and_install(state, host_system(), root, "", false, nullptr));
+  testing::EmptySystem system;
+  CommandContext ctx{state, system, nullptr};
+  json a = json::parse(dispatch(ctx, "get_file_types", {{"pathList", json::array()}}).wrapped());
+  ASSERT_TRUE(a.contains("ok")) << a;
+
+  uint64_t walked_size = 0, walked_count = 0;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) walked_size += e.file_size(), ++walked_count;
+
+  const json expected = json::parse(R"([
+    {"type": ".so", "size": 5500, "count": 3},
+    {"type": ".jpg", "size": 4000, "count": 3},
+    {"type": "no extension", "size": 3150, "count": 3},
+    {"type": ".txt", "size": 10, "count": 2}])");
+  ASSERT_EQ(a["ok"].size(), expected.size()) << a;
+  uint64_t size = 0, count = 0;
+  double shares = 0;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const json& got = a["ok"][i];
+    EXPECT_EQ(got["type"], expected[i]["type"]) << i;
+    EXPECT_EQ(got["size"], expected[i]["size"]) << i;
+    EXPECT_EQ(got["count"], expected[i]["count"]) << i;
+    EXPECT_NEAR(got["share"].get<double>(), got["size"].get<double>() / walked_size, 1e-6) << i;
+    size += got["size"].get<uint64_t>();
+    count += got["count"].get<uint64_t>();
+    shares += got["share"].get<double>();
+  }
+  EXPECT_EQ(size, walked_size);
+  EXPECT_EQ(count, walked_count);
+  EXPECT_NEAR(shares, 1.0, 1e-5);
+
+  // Any folder of the tree, at any depth below it.
+  json photos = json::parse(dispatch(ctx, "get_file_types", {{"pathList", {"photos"}}}).wrapped());
+  EXPECT_EQ(photos["ok"], json::parse(R"([{"type": ".jpg", "size": 4000, "count": 3, "share": 1}])"));
+  json empty = json::parse(dispatch(ctx, "get_file_types", {{"pathList", {"nothing"}}}).wrapped());
+  EXPECT_EQ(empty["ok"], json::array());
+  json missing = json::parse(dispatch(ctx, "get_file_types", {{"pathList", {"notes.txt"}}}).wrapped());
+  EXPECT_EQ(missing["err"].value("user_error_string_desc", ""),
+            "Requested query path has word notes.txt which was not found in that directory");
+}
+
+TEST(FileTypes, NoTreeYet) {
+  ScanState state;
+  testing::EmptySystem system;
+  CommandContext ctx{state, system, nullptr};
+  json a = json::parse(dispatch(ctx, "get_file_types", {{"pathList", json::array()}}).wrapped());
+  EXPECT_EQ(a["err"].value("user_error_string_desc", ""), "There is no root Dir object in backend memory state");
+}
+
+}  // namespace
+}  // namespace ovelle
