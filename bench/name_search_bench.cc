@@ -3,9 +3,8 @@
 //   name_search_bench [benchmark flags] TREE_FOLDER
 //
 // The folder is scanned once. Then, on the whole tree:
-//   - BM_FindEntries/<pattern>: the command's search, 1,000 entries at most: a glob that few
-//     names match, text that few match, and "*", which matches every entry (the worst case:
-//     every entry a candidate);
+//   - find/<kind>: the command's search, 1,000 entries at most: a glob that few names match,
+//     text found in many names, and "*", which matches every entry (every entry a candidate);
 //   - BM_FileTypes: size and count per type of the root.
 #include <benchmark/benchmark.h>
 

@@ -177,27 +177,29 @@ TEST_F(FindEntries, Errors) {
             "There is no root Dir object in backend memory state");
 }
 
-// Ties are ordered by path, also where the cut falls inside a tie; against a full sort.
+// Ties are ordered by path, also where the cut falls inside a tie; against a full sort. Enough
+// matches that the search trims what it holds on the way, mostly ties.
 TEST(NameSearch, CutInsideATieKeepsTheLowestPaths) {
   std::vector<EntryShape> top;
-  for (int d = 9; d >= 0; --d) {
+  for (int d = 19; d >= 0; --d) {
     std::vector<EntryShape> inner;
-    for (int f = 0; f < 30; ++f) inner.push_back(file("f" + std::to_string(f) + ".log", f % 3));
+    for (int f = 0; f < 600; ++f) inner.push_back(file("f" + std::to_string(f) + ".log", (f * 7 + d) % 5));
+    inner.push_back(file("other.txt", 9));
     top.push_back(dir("d" + std::to_string(d), inner));
   }
   ScanTree t = build_tree("/r", dir("r", top));
   const NamePattern logs("*.log");
   NameSearch all = search_names(t, t.root(), "/r", logs, 100000);
-  ASSERT_EQ(all.entries.size(), 300u);
+  ASSERT_EQ(all.entries.size(), 12000u);
   EXPECT_FALSE(all.capped);
   std::vector<FoundEntry> sorted = all.entries;
   std::sort(sorted.begin(), sorted.end(), [](const FoundEntry& a, const FoundEntry& b) {
     return a.size != b.size ? a.size > b.size : a.path < b.path;
   });
-  for (size_t limit : {1u, 50u, 100u, 150u, 299u}) {
+  for (size_t limit : {1u, 50u, 1000u, 2400u, 2401u, 5000u, 11999u}) {
     NameSearch some = search_names(t, t.root(), "/r", logs, limit);
     ASSERT_EQ(some.entries.size(), limit);
-    EXPECT_EQ(some.matched, 300u);
+    EXPECT_EQ(some.matched, 12000u);
     EXPECT_TRUE(some.capped);
     for (size_t i = 0; i < limit; ++i) EXPECT_EQ(some.entries[i].path, sorted[i].path) << limit << " #" << i;
   }

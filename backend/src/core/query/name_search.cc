@@ -137,7 +137,8 @@ class Search {
         parent_(new uint32_t[tree.dirs.size()]) {}
 
   NameSearch run(const NamePattern& pattern, size_t limit) {
-    std::vector<Match> matches;
+    limit_ = limit;
+    compact_at_ = std::max<size_t>(4 * limit, 4096);
     std::vector<uint32_t> todo{folder_};
     while (!todo.empty()) {
       const uint32_t d = todo.back();
@@ -146,30 +147,25 @@ class Search {
       for (uint32_t s = dir.first_subdir; s < dir.first_subdir + dir.num_subdir; ++s) {
         parent_[s] = d;
         todo.push_back(s);
-        if (pattern.matches(tree_.name(tree_.dirs[s]))) matches.push_back({tree_.dirs[s].size, s, s, true});
+        if (pattern.matches(tree_.name(tree_.dirs[s]))) keep({tree_.dirs[s].size, s, s, true});
       }
       for (uint32_t f = dir.first_file; f < dir.first_file + dir.num_files; ++f)
-        if (pattern.matches(tree_.name(tree_.files[f]))) matches.push_back({tree_.files[f].size, f, d, false});
+        if (pattern.matches(tree_.name(tree_.files[f]))) keep({tree_.files[f].size, f, d, false});
     }
-
+    std::vector<Match>& matches = kept_;
     NameSearch out;
-    out.matched = matches.size();
-    auto larger = [](const Match& a, const Match& b) { return a.size > b.size; };
+    out.matched = matched_;
     // Only the largest `limit` and every match tied with the last of them need a path: ties
     // are ordered by path, and a whole tree matched by "*" must not form a million paths.
-    size_t keep = matches.size();
+    size_t answered = matches.size();
     if (limit < matches.size()) {
-      if (limit == 0) {
-        out.capped = true;
-        return out;
-      }
-      std::nth_element(matches.begin(), matches.begin() + (limit - 1), matches.end(), larger);
+      std::nth_element(matches.begin(), matches.begin() + (limit - 1), matches.end(), larger_);
       const uint64_t last = matches[limit - 1].size;
-      keep = std::partition(matches.begin() + limit, matches.end(), [&](const Match& m) { return m.size == last; }) -
+      answered = std::partition(matches.begin() + limit, matches.end(), [&](const Match& m) { return m.size == last; }) -
              matches.begin();
     }
-    out.entries.reserve(keep);
-    for (size_t i = 0; i < keep; ++i) out.entries.push_back(entry(matches[i]));
+    out.entries.reserve(answered);
+    for (size_t i = 0; i < answered; ++i) out.entries.push_back(entry(matches[i]));
     std::sort(out.entries.begin(), out.entries.end(), [](const FoundEntry& a, const FoundEntry& b) {
       return a.size != b.size ? a.size > b.size : a.path < b.path;
     });
@@ -179,6 +175,24 @@ class Search {
   }
 
  private:
+  /// Counts a match and keeps it unless it is smaller than the `limit`-th largest kept so far:
+  /// such a match can never be answered. A search that every entry matches ("*") then holds a
+  /// few thousand matches instead of millions.
+  void keep(const Match& m) {
+    ++matched_;
+    if (limit_ == 0 || m.size < floor_) return;
+    kept_.push_back(m);
+    if (kept_.size() < compact_at_) return;
+    std::nth_element(kept_.begin(), kept_.begin() + (limit_ - 1), kept_.end(), larger_);
+    floor_ = kept_[limit_ - 1].size;
+    // Ties with the floor stay: equal sizes are ordered by path at the end.
+    kept_.erase(std::partition(kept_.begin() + limit_, kept_.end(), [&](const Match& k) { return k.size == floor_; }),
+                kept_.end());
+    if (kept_.size() * 2 > compact_at_) compact_at_ *= 2;  // mostly ties: trimming again would gain little
+  }
+
+  static bool larger_(const Match& a, const Match& b) { return a.size > b.size; }
+
   FoundEntry entry(const Match& m) {
     if (m.is_dir) {
       const Dir& d = tree_.dirs[m.index];
@@ -201,6 +215,11 @@ class Search {
   const std::string& folder_path_;
   std::unique_ptr<uint32_t[]> parent_;  // of every directory met below the folder
   std::vector<uint32_t> chain_;
+  size_t limit_ = 0;
+  size_t compact_at_ = 0;
+  uint64_t matched_ = 0;
+  uint64_t floor_ = 0;  // no match smaller than this can be answered
+  std::vector<Match> kept_;
 };
 
 }  // namespace
