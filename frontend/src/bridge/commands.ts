@@ -8,6 +8,7 @@ import type {
   DiskInfo,
   HistoryTimePoint,
   LargestFile,
+  NameSearch,
   PathForecast,
   RemovalReport,
   ScanRootProblem,
@@ -83,6 +84,18 @@ export const pathSeparator = () => invokeCommand<string>('plugin:path|sep')
 /** The entries that explain how the current tree differs from the snapshot, largest change first. */
 export const whereSpaceWent = (stem: string, limit: number) =>
   invokeCommand<WhereSpaceWent>('where_space_went', { snapshot: stem, limit })
+
+/**
+ * Entries anywhere below the folder at `pathList` whose name matches `pattern` (a glob with
+ * `*`, `?` or `[`, else a piece of the name), largest first, at most `limit` of them.
+ */
+export const findEntries = (pathList: string[], pattern: string, limit?: number, caseSensitive?: boolean) =>
+  invokeCommand<NameSearch>('find_entries', {
+    pathList,
+    pattern,
+    ...(caseSensitive === undefined ? {} : { caseSensitive }),
+    ...(limit === undefined ? {} : { limit }),
+  })
 
 /** The largest files anywhere below the folder at `pathList`, largest first. */
 export const largestFiles = (pathList: string[], limit: number) =>

@@ -134,6 +134,22 @@ export interface LargestFile {
   modified: Timestamp
 }
 
+/** An entry whose name matched a search, with its full path. */
+export interface NameMatch {
+  path: string
+  name: string
+  is_dir: boolean
+  size: number
+  modified: Timestamp
+}
+
+/** The `find_entries` answer: the largest matches first; `matched` counts them all. */
+export interface NameSearch {
+  entries: NameMatch[]
+  matched: number
+  capped: boolean
+}
+
 /** One element of the `get_path_history_points` answer. */
 /** One snapshot's size of the path in a forecast. */
 export interface ForecastPoint {

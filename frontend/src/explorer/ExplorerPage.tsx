@@ -22,6 +22,7 @@ import { EntryTable } from './EntryTable'
 import { ExplorerViews } from './ExplorerViews'
 import { HistoryChart } from './HistoryChart'
 import { HistoryTimeline } from './HistoryTimeline'
+import { SearchBox } from './SearchBox'
 import { ShownTreeBar } from './ShownTreeBar'
 import { UnreadableFolders } from './UnreadableFolders'
 import { useMediaQuery } from './use-media-query'
@@ -101,7 +102,10 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
         <Card className="min-w-0 flex-[3] gap-0 overflow-hidden p-1">
           <ShownTreeBar />
           <UnreadableFolders />
-          <ChangedOnlySwitch />
+          <div className="flex items-center gap-2">
+            <ChangedOnlySwitch />
+            <SearchBox />
+          </div>
           <div className="min-h-0 flex-1">
             <EntryTable />
           </div>

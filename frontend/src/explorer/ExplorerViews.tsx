@@ -17,6 +17,7 @@ import type { ExplorerEntry } from '../model/entry'
 import { ErrorStore } from '../stores/error-store'
 import { ExplorerStore, listWithTreeComparison, watchChildrenLoads } from '../stores/explorer-store'
 import { splitRelativePath } from '../model/path'
+import { folderOf } from '../model/find-entry'
 import { RevealStore } from '../stores/reveal-store'
 
 export type ViewTab = 'details' | 'treemap' | 'changes' | 'largest'
@@ -58,18 +59,6 @@ class MapListings {
 }
 
 const reportError = (error: unknown) => ErrorStore.getState().appendError(error)
-
-/** The loaded directory holding the entry at `path`, or the root when it cannot be found. */
-function folderOf(root: ExplorerEntry, entry: ExplorerEntry): ExplorerEntry {
-  if (entry.directory) return entry
-  let folder = root
-  for (const word of splitRelativePath(root.path, entry.path).slice(0, -1)) {
-    const next = folder.children?.find((child) => child.directory && child.name === word)
-    if (!next) break
-    folder = next
-  }
-  return folder
-}
 
 /**
  * The folder the treemap and the largest files are about: the one last clicked in the table (a

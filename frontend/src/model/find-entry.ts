@@ -34,3 +34,15 @@ export async function findEntryLoading(root: ExplorerEntry, path: string, load: 
   }
   return { entry: current, ancestors }
 }
+
+/** The loaded directory holding the entry at `path`, or the root when it cannot be found. */
+export function folderOf(root: ExplorerEntry, entry: ExplorerEntry): ExplorerEntry {
+  if (entry.directory) return entry
+  let folder = root
+  for (const word of splitRelativePath(root.path, entry.path).slice(0, -1)) {
+    const next = folder.children?.find((child) => child.directory && child.name === word)
+    if (!next) break
+    folder = next
+  }
+  return folder
+}
