@@ -192,8 +192,8 @@ TEST(NameSearch, CutInsideATieKeepsTheLowestPaths) {
   NameSearch all = search_names(t, t.root(), "/r", logs, 100000);
   ASSERT_EQ(all.entries.size(), 12000u);
   EXPECT_FALSE(all.capped);
-  std::vector<FoundEntry> sorted = all.entries;
-  std::sort(sorted.begin(), sorted.end(), [](const FoundEntry& a, const FoundEntry& b) {
+  std::vector<NameMatch> sorted = all.entries;
+  std::sort(sorted.begin(), sorted.end(), [](const NameMatch& a, const NameMatch& b) {
     return a.size != b.size ? a.size > b.size : a.path < b.path;
   });
   for (size_t limit : {1u, 50u, 1000u, 2400u, 2401u, 5000u, 11999u}) {

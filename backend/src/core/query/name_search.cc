@@ -166,7 +166,7 @@ class Search {
     }
     out.entries.reserve(answered);
     for (size_t i = 0; i < answered; ++i) out.entries.push_back(entry(matches[i]));
-    std::sort(out.entries.begin(), out.entries.end(), [](const FoundEntry& a, const FoundEntry& b) {
+    std::sort(out.entries.begin(), out.entries.end(), [](const NameMatch& a, const NameMatch& b) {
       return a.size != b.size ? a.size > b.size : a.path < b.path;
     });
     if (out.entries.size() > limit) out.entries.resize(limit);
@@ -193,7 +193,7 @@ class Search {
 
   static bool larger_(const Match& a, const Match& b) { return a.size > b.size; }
 
-  FoundEntry entry(const Match& m) {
+  NameMatch entry(const Match& m) {
     if (m.is_dir) {
       const Dir& d = tree_.dirs[m.index];
       return {dir_path(m.index), std::string(tree_.name(d)), true, d.size, d.modified};
@@ -242,7 +242,7 @@ Result<NameSearch> search_names_below(const ScanTree& tree, const std::vector<st
   return search_names(tree, *dir, path, pattern, limit);
 }
 
-void write_json(JsonWriter& w, const FoundEntry& e) {
+void write_json(JsonWriter& w, const NameMatch& e) {
   w.begin_object();
   w.key("path").string(e.path);
   w.key("name").string(e.name);
@@ -255,7 +255,7 @@ void write_json(JsonWriter& w, const FoundEntry& e) {
 void write_json(JsonWriter& w, const NameSearch& s) {
   w.begin_object();
   w.key("entries").begin_array();
-  for (const FoundEntry& e : s.entries) write_json(w, e);
+  for (const NameMatch& e : s.entries) write_json(w, e);
   w.end_array();
   w.key("matched").u64(s.matched);
   w.key("capped").boolean(s.capped);

@@ -32,7 +32,7 @@ class NamePattern {
 };
 
 /// One entry whose name matched.
-struct FoundEntry {
+struct NameMatch {
   std::string path;  // full path, as the scan forms paths
   std::string name;
   bool is_dir = false;
@@ -42,7 +42,7 @@ struct FoundEntry {
 
 /// The matches, the largest `limit` of them, and how many there were in all.
 struct NameSearch {
-  std::vector<FoundEntry> entries;  // largest first; equal sizes by path, bytewise
+  std::vector<NameMatch> entries;  // largest first; equal sizes by path, bytewise
   uint64_t matched = 0;             // every match below the folder, listed or not
   bool capped = false;              // matched > entries.size()
 };
@@ -61,7 +61,7 @@ NameSearch search_names(const ScanTree& tree, const Dir& folder, const std::stri
 Result<NameSearch> search_names_below(const ScanTree& tree, const std::vector<std::string>& path_list,
                                       const NamePattern& pattern, size_t limit);
 
-void write_json(JsonWriter& w, const FoundEntry& e);
+void write_json(JsonWriter& w, const NameMatch& e);
 void write_json(JsonWriter& w, const NameSearch& s);
 
 }  // namespace ovelle

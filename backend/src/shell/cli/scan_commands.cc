@@ -242,7 +242,7 @@ int find_command(Session& s, const FindOptions& o) {
     return 0;
   }
   Table t({">SIZE", "MODIFIED", "PATH"});
-  for (const FoundEntry& e : found->entries) {
+  for (const NameMatch& e : found->entries) {
     const std::time_t secs = static_cast<std::time_t>(std::max<FileTime>(e.modified, 0) / 1'000'000'000);
     // A folder ends in "/", as in the list of changes: "node_modules" names both kinds.
     t.add({size_cell(e.size, style), format_date_time(to_local(secs)).substr(0, 16), e.path + (e.is_dir ? "/" : "")});
