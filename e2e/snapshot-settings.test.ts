@@ -33,10 +33,12 @@ it('deletes the selected snapshot only once the deletion is confirmed', async ()
   await panel.getByRole('checkbox', { name: `Select snapshot ${deleted}` }).waitFor({ state: 'detached' })
 
   // Request events may trail the answers the page already drew.
-  await expect.poll(() => sent.length - sentBeforeCancel).toBeGreaterThanOrEqual(3)
+  const sentSinceCancel = () => sent.slice(sentBeforeCancel).filter(([command]) => command !== 'forecast_path')
+  await expect.poll(() => sentSinceCancel().length).toBeGreaterThanOrEqual(3)
   // Everything sent since Cancel: the cancelled confirmation sent nothing at all. The catalogue
-  // is asked as ever; list_snapshots then gives its stems and roots.
-  expect(sent.slice(sentBeforeCancel)).toEqual([
+  // is asked as ever; list_snapshots then gives its stems and roots. The home page's disk rows
+  // may then ask for their forecasts, which read and change nothing: left out.
+  expect(sentSinceCancel()).toEqual([
     ['delete_snapshot_file', { selectedRowFileName: deleted }],
     ['get_local_snapshot_files', {}],
     ['list_snapshots', {}],
