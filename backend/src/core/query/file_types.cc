@@ -7,6 +7,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "core/query/folder_at.h"
+
 namespace ovelle {
 
 namespace {
@@ -92,13 +94,9 @@ std::vector<FileTypeTotal> count_file_types(const ScanTree& tree, const Dir& fol
 }
 
 Result<std::vector<FileTypeTotal>> file_types_below(const ScanTree& tree, const std::vector<std::string>& path_list) {
-  const Dir* dir = &tree.root();
-  for (const std::string& word : path_list) {
-    dir = tree.find_subdir(*dir, word);
-    if (!dir)
-      return CommandError::general("Requested query path has word " + word + " which was not found in that directory");
-  }
-  return count_file_types(tree, *dir);
+  Result<FolderAt> at = folder_at(tree, path_list);
+  if (!at) return at.error();
+  return count_file_types(tree, *at->dir);
 }
 
 void write_json(JsonWriter& w, const FileTypeTotal& t) {

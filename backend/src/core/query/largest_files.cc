@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/query/folder_at.h"
 #include "core/tree/path_id.h"
 #include "core/wire/wire_records.h"
 
@@ -109,15 +110,9 @@ std::vector<LargestFile> find_largest_files(const ScanTree& tree, const Dir& fol
 
 Result<std::vector<LargestFile>> largest_files_below(const ScanTree& tree, const std::vector<std::string>& path_list,
                                                      size_t limit) {
-  const Dir* dir = &tree.root();
-  std::string path = tree.root_path;
-  for (const std::string& word : path_list) {
-    dir = tree.find_subdir(*dir, word);
-    if (!dir)
-      return CommandError::general("Requested query path has word " + word + " which was not found in that directory");
-    path = join_path(path, word);
-  }
-  return find_largest_files(tree, *dir, path, limit);
+  Result<FolderAt> at = folder_at(tree, path_list);
+  if (!at) return at.error();
+  return find_largest_files(tree, *at->dir, at->path, limit);
 }
 
 void write_json(JsonWriter& w, const LargestFile& f) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/query/folder_at.h"
 #include "core/tree/path_id.h"
 #include "core/wire/wire_records.h"
 
@@ -231,15 +232,9 @@ NameSearch search_names(const ScanTree& tree, const Dir& folder, const std::stri
 
 Result<NameSearch> search_names_below(const ScanTree& tree, const std::vector<std::string>& path_list,
                                       const NamePattern& pattern, size_t limit) {
-  const Dir* dir = &tree.root();
-  std::string path = tree.root_path;
-  for (const std::string& word : path_list) {
-    dir = tree.find_subdir(*dir, word);
-    if (!dir)
-      return CommandError::general("Requested query path has word " + word + " which was not found in that directory");
-    path = join_path(path, word);
-  }
-  return search_names(tree, *dir, path, pattern, limit);
+  Result<FolderAt> at = folder_at(tree, path_list);
+  if (!at) return at.error();
+  return search_names(tree, *at->dir, at->path, pattern, limit);
 }
 
 void write_json(JsonWriter& w, const NameMatch& e) {
