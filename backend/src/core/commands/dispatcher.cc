@@ -15,6 +15,7 @@
 #include "core/commands/removal_handlers.h"
 #include "core/commands/tree_commands.h"
 #include "core/commands/forecast_command.h"
+#include "core/commands/treemap_command.h"
 #include "core/scan/disk_list.h"
 #include "core/scan/scan_root_check.h"
 #include "core/snapshot/snapshot_folder.h"
@@ -195,6 +196,7 @@ constexpr Command kCommands[] = {
     {"largest_files", Runs::Async, on_largest_files},
     {"find_entries", Runs::Async, on_find_entries},
     {"get_file_types", Runs::Async, on_file_types},
+    {"treemap_layout", Runs::Async, on_treemap_layout},
     {"compare_current_tree", Runs::Async, on_compare_current_tree},
     {"prepare_comparison", Runs::Async, on_prepare_comparison},
     {"resolve_path", Runs::Main, on_resolve_path},

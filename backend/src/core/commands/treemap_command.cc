@@ -1,0 +1,59 @@
+// Reads the treemap command's arguments and writes its answer; the layout lives in
+// core/query/treemap_layout.
+#include "core/commands/treemap_command.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "core/query/dir_compare.h"
+#include "core/query/treemap_layout.h"
+#include "core/snapshot/snapshot_folder.h"
+#include "core/snapshot/snapshot_reader.h"
+#include "core/snapshot/snapshot_stem.h"
+
+namespace ovelle {
+
+namespace {
+
+// A map wider or taller than any screen would only cost memory.
+constexpr int64_t kLargestSide = 16384;
+
+CommandAnswer failed(const CommandError& e) { return {CommandAnswer::Outcome::Error, e.to_json()}; }
+
+}  // namespace
+
+CommandAnswer on_treemap_layout(CommandContext& ctx, const CallArgs& in) {
+  const std::vector<std::string> path = in.text_list("pathList");
+  TreemapOptions options;
+  options.width = static_cast<int32_t>(std::clamp<int64_t>(in.integer("width"), 0, kLargestSide));
+  options.height = static_cast<int32_t>(std::clamp<int64_t>(in.integer("height"), 0, kLargestSide));
+  options.min_area = std::max<int64_t>(in.optional_integer("minArea").value_or(1), 1);
+  const std::string stem = in.optional_text("snapshot").value_or("");
+
+  ScanState& state = ctx.state;
+  TreemapComparison comparison{.cache = &state.snapshot_children};
+  if (!stem.empty()) {
+    if (!is_safe_stem(stem))
+      return failed(CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder"));
+    comparison.file = snapshot_file_path(snapshot_folder(state.app_data_dir), stem);
+  }
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  if (!state.current_tree) return failed(CommandError::general("There is no root Dir object in backend memory state"));
+  const ScanTree& tree = *state.current_tree;
+  if (!stem.empty()) {
+    // As for listings: a snapshot with names knows its root, and one of another root is refused.
+    Result<std::optional<SnapshotInfo>> info = read_snapshot_info(comparison.file);
+    if (!info) return failed(info.error());
+    if (*info) {
+      if ((*info)->root_path != tree.root_path) return failed(other_root_error(stem, (*info)->root_path, tree.root_path));
+      comparison.named = true;
+    }
+  }
+  Result<TreemapTiles> tiles = lay_out_treemap(tree, path, options, stem.empty() ? nullptr : &comparison);
+  if (!tiles) return failed(tiles.error());
+  JsonWriter w;
+  write_json(w, *tiles);
+  return {CommandAnswer::Outcome::Ok, w.take()};
+}
+
+}  // namespace ovelle
