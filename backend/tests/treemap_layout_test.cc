@@ -208,6 +208,15 @@ TEST(TreemapLayout, AComparedShowsNewAndDeletedFoldersWithWhatWasInThem) {
     EXPECT_EQ(t->sizes[i], e.size);
     EXPECT_EQ(t->changes[i], e.change);
   }
+
+  // The map of a folder only the snapshot has is what the snapshot had there.
+  Result<TreemapTiles> old = lay_out_treemap(now, {"old"}, {.width = 200, .height = 100}, &compare);
+  ASSERT_TRUE(old) << old.error().text;
+  expect_tiles_the_map(*old);
+  EXPECT_EQ(old->names, (std::vector<std::string>{"x.jpg", "inner", "y.pdf"}));
+  for (uint8_t flags : old->flags) EXPECT_TRUE(flags & kTileDeleted);
+  EXPECT_FALSE(lay_out_treemap(now, {"old", "nope"}, {.width = 200, .height = 100}, &compare));
+  EXPECT_FALSE(lay_out_treemap(now, {"old"}, {.width = 200, .height = 100}));
 }
 
 TEST(TreemapLayout, TheCommandAnswersFlatArraysAndRefusesWhatNamesNoFolder) {

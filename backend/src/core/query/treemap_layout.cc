@@ -10,7 +10,6 @@
 
 #include "core/base/utf8.h"
 #include "core/query/file_types.h"
-#include "core/query/folder_at.h"
 #include "core/snapshot/snapshot_reader.h"
 #include "core/tree/child_records.h"
 #include "core/tree/path_id.h"
@@ -162,9 +161,12 @@ class TreemapBuilder {
     out_.merged.reserve(expected);
   }
 
-  Status run(const Dir& root, std::string root_path) {
+  /// Lays out the folder of the tree `root` at `root_path`, or with no root, the deleted folder
+  /// the snapshot stores as `deleted_id`.
+  Status run(const Dir* root, std::string root_path, int64_t deleted_id) {
     std::deque<PendingFolder> todo;
-    todo.push_back({.area = {0, 0, options_.width, options_.height}, .dir = &root, .path = std::move(root_path)});
+    todo.push_back({.area = {0, 0, options_.width, options_.height}, .dir = root, .path = std::move(root_path),
+                    .deleted_id = deleted_id});
     // Breadth first: every tile of one depth comes before the next depth's.
     while (!todo.empty()) {
       PendingFolder p = std::move(todo.front());
@@ -417,10 +419,39 @@ PixelRect children_area(const PixelRect& tile) {
 
 Result<TreemapTiles> lay_out_treemap(const ScanTree& tree, const std::vector<std::string>& path_list,
                                      const TreemapOptions& options, const TreemapComparison* compare) {
-  Result<FolderAt> at = folder_at(tree, path_list);
-  if (!at) return at.error();
+  auto unknown = [](const std::string& word) {
+    return CommandError::general("Requested query path has word " + word + " which was not found in that directory");
+  };
+  const Dir* dir = &tree.root();
+  std::string path = tree.root_id_path();
+  size_t word = 0;
+  for (; word < path_list.size(); ++word) {
+    const Dir* sub = tree.find_subdir(*dir, path_list[word]);
+    if (!sub) break;
+    dir = sub;
+    append_path(path, tree.name(*sub));
+  }
+  int64_t deleted_id = 0;
+  if (word < path_list.size()) {
+    // Compared with a snapshot that keeps names, the rest of the path may lead into a folder
+    // the tree no longer has: its map is what the snapshot had there.
+    if (!compare || !compare->named) return unknown(path_list[word]);
+    uint64_t id = ScanTree::dir_id(path);
+    for (; word < path_list.size(); ++word) {
+      Result<std::optional<std::string>> blob = read_dir_children(compare->file, id);
+      if (!blob) return blob.error();
+      std::vector<ChildRecord> records;
+      if (!*blob || !read_child_records(**blob, records)) return unknown(path_list[word]);
+      auto found = std::find_if(records.begin(), records.end(),
+                                [&](const ChildRecord& r) { return r.is_dir && r.name == path_list[word]; });
+      if (found == records.end()) return unknown(path_list[word]);
+      id = found->id;
+    }
+    dir = nullptr;
+    deleted_id = stored_id(id);
+  }
   TreemapBuilder layout(tree, options, compare);
-  Status laid = layout.run(*at->dir, compare ? at->path : std::string());
+  Status laid = layout.run(dir, compare ? path : std::string(), deleted_id);
   if (!laid) return laid.error();
   return layout.take();
 }
