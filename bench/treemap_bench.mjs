@@ -4,11 +4,13 @@
 // for either map before its click. Several builds can be compared side by side, round by round.
 //
 //   node bench/treemap_bench.mjs [--files N] [--rounds N] [--tree FOLDER] [--bin OVELLE]...
+//                                [--viewport 1280x800]
 //
 // Without --tree a temporary folder is made: "flat" with N files of varied lengths, and one
 // large file beside it, so that the root's map is too coarse to load flat's files on its own
 // (all sparse: nothing is written). With --tree, e.g. a tree made by mktree.py, only the root's
-// map is timed, unless that tree has a folder "flat" too.
+// map is timed, unless that tree has a folder "flat" too. After the root's map, the window is
+// made narrower and the time to the map redrawn at the new width is taken: a resize redraw.
 import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, truncateSync } from 'node:fs'
 import { loadavg, tmpdir } from 'node:os'
 import path from 'node:path'
@@ -21,10 +23,12 @@ const { values: options } = parseArgs({
     rounds: { type: 'string', default: '5' },
     tree: { type: 'string' },
     bin: { type: 'string', multiple: true },
+    viewport: { type: 'string', default: '1280x800' },
   },
 })
 const fileCount = Number(options.files)
 const rounds = Number(options.rounds)
+const [viewWidth, viewHeight] = options.viewport.split('x').map(Number)
 
 function makeTree() {
   const root = mkdtempSync(path.join(tmpdir(), 'ovelle-treemap-bench-'))
@@ -60,12 +64,12 @@ function timeNextClick(page, folder) {
         const listings = () =>
           performance
             .getEntriesByType('resource')
-            .filter((entry) => entry.startTime >= clickedAt && /\/ipc\/(query_new_dir_object|query_dir_levels)/.test(entry.name))
+            .filter((entry) => entry.startTime >= clickedAt && /\/ipc\/(query_new_dir_object|query_dir_levels|treemap_layout)/.test(entry.name))
         const poll = () => {
           const canvas = document.querySelector('section[aria-label="Treemap"] canvas')
           const drawn = clickedAt !== undefined && canvas?.dataset.root === folder && Number(canvas.dataset.tiles) > 0
           if (drawn && first === undefined) {
-            first = { ms: performance.now() - clickedAt, layoutMs: Number(canvas.dataset.layoutMs), drawMs: Number(canvas.dataset.drawMs), tiles: Number(canvas.dataset.tiles) }
+            first = { ms: performance.now() - clickedAt, layoutMs: Number(canvas.dataset.layoutMs ?? 0), drawMs: Number(canvas.dataset.drawMs), tiles: Number(canvas.dataset.tiles) }
           }
           const loading = document.querySelector('[aria-label="Loading treemap"]')
           if (first !== undefined && !loading) {
@@ -82,16 +86,41 @@ function timeNextClick(page, folder) {
   )
 }
 
+/**
+ * Measured inside the page: from just before the window is resized to the frame after the
+ * treemap is drawn again at another width. `resize` makes the window narrower from outside.
+ */
+async function timeResize(page, resize) {
+  const drawn = page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const canvas = document.querySelector('section[aria-label="Treemap"] canvas')
+        const width = canvas.width
+        const started = performance.now()
+        const poll = () => {
+          if (canvas.width !== width && !document.querySelector('[aria-label="Loading treemap"]')) {
+            requestAnimationFrame(() => resolve({ ms: performance.now() - started, tiles: Number(canvas.dataset.tiles) }))
+            return
+          }
+          requestAnimationFrame(poll)
+        }
+        requestAnimationFrame(poll)
+      }),
+  )
+  await resize()
+  return drawn
+}
+
 const ownTree = !options.tree
 const tree = options.tree ? path.resolve(options.tree) : makeTree()
 const builds = binaries(options.bin)
 const browser = await launchBrowser()
-const samples = new Map(builds.map((bin) => [bin, { root: [], flat: [], processor: [] }]))
+const samples = new Map(builds.map((bin) => [bin, { root: [], flat: [], processor: [], resize: [] }]))
 
 async function round(bin) {
   const dataHome = mkdtempSync(path.join(tmpdir(), 'ovelle-treemap-bench-data-'))
   const { url, child } = await startServer(bin, dataHome)
-  const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
+  const page = await browser.newPage({ viewport: { width: viewWidth, height: viewHeight } })
   try {
     const mine = samples.get(bin)
     await page.goto(url)
@@ -103,6 +132,9 @@ async function round(bin) {
     const rootDrawn = timeNextClick(page, tree)
     await page.getByRole('tab', { name: 'Treemap' }).click()
     mine.root.push(await rootDrawn)
+    // The window made a little narrower, then back; both redraws are counted.
+    mine.resize.push(await timeResize(page, () => page.setViewportSize({ width: viewWidth - 160, height: viewHeight })))
+    mine.resize.push(await timeResize(page, () => page.setViewportSize({ width: viewWidth, height: viewHeight })))
 
     const flatRow = page.getByRole('row', { name: 'flat', exact: true })
     if ((await flatRow.count()) > 0) {
@@ -138,6 +170,10 @@ try {
     console.log(bin)
     report(`root of ${tree}`, mine.root)
     report('"flat" (one directory of many files)', mine.flat)
+    if (mine.resize.length > 0) {
+      const ms = mine.resize.map((r) => r.ms)
+      console.log(`  resize of the root's map to the frame redrawn, median ${median(ms).toFixed(0)} ms  (all: ${ms.map((m) => m.toFixed(0)).join(', ')})`)
+    }
     if (mine.processor.length > 0) {
       console.log(`    processor time for "flat"    ovelle ${median(mine.processor.map((p) => p.server))} ms + Chromium ${median(mine.processor.map((p) => p.browser))} ms`)
     }

@@ -111,7 +111,8 @@ describe('a folder scan compared with its saved snapshot', () => {
     await page.getByRole('tab', { name: 'Treemap' }).click()
     const canvas = panel('Treemap').locator('canvas')
     await expect.poll(() => canvas.getAttribute('data-tiles')).not.toBeNull()
-    expect(Number(await canvas.getAttribute('data-tiles'))).toBeGreaterThan(3)
+    // media with big.bin and clip.mp4 inside; the other entries together are under a pixel.
+    expect(Number(await canvas.getAttribute('data-tiles'))).toBeGreaterThanOrEqual(3)
     await expect(panel('Treemap').getByRole('group', { name: 'Treemap legend' }).getByText('Deleted').isVisible()).resolves.toBe(true)
 
     // The largest tile, big.bin inside media, fills the top left corner below media's name strip.

@@ -3,6 +3,7 @@
 
 import type { CompactListing } from './compact-listing'
 import { invokeCommand } from './invoke'
+import type { TreemapAnswer } from './treemap-answer'
 import type {
   DirView,
   DiskInfo,
@@ -134,3 +135,10 @@ export const deletePermanently = (paths: string[]) => invokeCommand<RemovalRepor
 
 /** Puts entries moved to the trash back where they were, never over what stands there now. */
 export const restoreFromTrash = (paths: string[]) => invokeCommand<RemovalReport>('restore_from_trash', { paths })
+
+/**
+ * The treemap of a folder laid out by the backend to every file of visible size, `width` by
+ * `height` pixels, compared with the snapshot `comparisonStem` when it is not empty.
+ */
+export const treemapLayout = (pathList: string[], width: number, height: number, comparisonStem: string) =>
+  invokeCommand<TreemapAnswer>('treemap_layout', { pathList, width, height, ...(comparisonStem ? { snapshot: comparisonStem } : {}) })

@@ -9,7 +9,6 @@ import { ExplorerPage } from './ExplorerPage'
 import { ExplorerStore } from '../stores/explorer-store'
 import { HistoryStore } from '../stores/history-store'
 import { SettingsStore } from '../stores/settings-store'
-import { MAP_LARGEST } from '../treemap/treemap-data'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
 
@@ -19,6 +18,8 @@ beforeEach(() => {
   resetStores()
   ExplorerStore.getState().installScannedRoot(dirView('srv', 10), '/srv')
 })
+
+const emptyMap = { count: 0, compared: false, kinds: [], rects: [], parents: [], depths: [], kind: [], flags: [], sizes: [], names: [], merged: [] }
 
 function backend() {
   return fakeBackend({
@@ -58,25 +59,33 @@ it('fetches a history once per visit: a click on a row already fetched asks agai
   expect(HistoryStore.getState().activeHistoryPath).toBe('/srv/a.txt')
 })
 
-it('with the treemap showing, lists a clicked folder for the map, cut to its largest, before the table lists it all', async () => {
-  // docs is too small a share of the root for the root's map to have listed it already.
+it('with the treemap showing, asks the backend for a clicked folder\'s map, and the table lists it whole', async () => {
   ExplorerStore.getState().installScannedRoot(dirView('srv', 100_000), '/srv')
   const { calls } = fakeBackend({
     query_new_dir_object: ({ pathList }) =>
       (pathList as string[]).length === 0
         ? { subdirviews: [dirView('docs', 10)], files: [] }
         : { subdirviews: [], files: [fileView('a.txt', 6), fileView('b.txt', 4)] },
+    treemap_layout: ({ width, height }) => ({ ...emptyMap, width, height }),
     get_path_historical_data: () => [],
   })
-  const user = userEvent.setup()
-  render(<ExplorerPage setShowHome={vi.fn()} />)
-  await user.click(screen.getByRole('tab', { name: 'Treemap' }))
-  await user.click(screen.getByRole('row', { name: 'srv' }))
-  await user.click(await screen.findByRole('row', { name: 'docs' }))
-  await screen.findByRole('row', { name: 'a.txt' })
-
+  // jsdom lays nothing out: the map's box gets a width, or no map is asked for.
+  Object.defineProperty(HTMLElement.prototype, 'clientWidth', { configurable: true, get: () => 300 })
+  try {
+    const user = userEvent.setup()
+    render(<ExplorerPage setShowHome={vi.fn()} />)
+    await user.click(screen.getByRole('tab', { name: 'Treemap' }))
+    await user.click(screen.getByRole('row', { name: 'srv' }))
+    await user.click(await screen.findByRole('row', { name: 'docs' }))
+    await screen.findByRole('row', { name: 'a.txt' })
+    await vi.waitFor(() => expect(calls.some(([name, args]) => name === 'treemap_layout' && (args.pathList as string[])[0] === 'docs')).toBe(true))
+  } finally {
+    delete (HTMLElement.prototype as { clientWidth?: number }).clientWidth
+  }
+  const map = calls.find(([name, args]) => name === 'treemap_layout' && (args.pathList as string[])[0] === 'docs')![1]
+  expect([map.width, map.height, map.snapshot]).toEqual([300, 400, undefined])
   const listingsOfDocs = calls
     .filter(([name, args]) => name === 'query_new_dir_object' && (args.pathList as string[])[0] === 'docs')
     .map(([, args]) => args.largest)
-  expect(listingsOfDocs).toEqual([MAP_LARGEST, undefined])
+  expect(listingsOfDocs).toEqual([undefined])
 })

@@ -1,7 +1,7 @@
 // The views beside the entry tree (details, treemap, changes, largest files): tabs in a
 // narrow window, side by side in a wide one.
 
-import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode } from 'react'
+import { useCallback, useEffect, useRef, useState, type MouseEvent, type ReactNode } from 'react'
 import { EntryActionMenu } from './EntryActionMenu'
 import { actionTarget } from './EntryTable'
 import { FileActionsStore, type ActionTarget } from '../stores/file-actions-store'
@@ -12,51 +12,15 @@ import { Tabs, TabsContent, TabsList, TabsTrigger } from '../components/ui/tabs'
 import { LargestFilesPanel } from './LargestFilesPanel'
 import { LargestFilesStore } from '../stores/largest-files-store'
 import { TreemapView } from '../treemap/TreemapView'
-import { MAP_LARGEST, mapEntriesOfListing } from '../treemap/treemap-data'
+import { requestTreemapEarly } from '../treemap/use-treemap-layout'
 import type { ExplorerEntry } from '../model/entry'
 import { ErrorStore } from '../stores/error-store'
-import { ExplorerStore, listWithTreeComparison, watchChildrenLoads } from '../stores/explorer-store'
+import { ExplorerStore, watchChildrenLoads } from '../stores/explorer-store'
 import { splitRelativePath } from '../model/path'
 import { folderOf } from '../model/find-entry'
 import { RevealStore } from '../stores/reveal-store'
 
 export type ViewTab = 'details' | 'treemap' | 'changes' | 'largest'
-
-/**
- * The treemap's listings of one scan by folder path, each asked for once: when the map needs the
- * folder, or earlier, when the table is about to list the folder the map is about to show.
- */
-class MapListings {
-  private readonly sent = new Map<string, Promise<ExplorerEntry[]>>()
-
-  /** Lists a folder's largest children with the comparison the table uses, without touching the table's tree. */
-  list = (folder: ExplorerEntry, pathList?: string[]): Promise<ExplorerEntry[]> => {
-    const sent = this.sent.get(folder.path)
-    if (sent) return sent
-    const words = pathList ?? splitRelativePath(ExplorerStore.getState().root.path, folder.path)
-    const listing = listWithTreeComparison(words, MAP_LARGEST).then(
-      (answer) => mapEntriesOfListing(answer, folder.path),
-      (error: unknown) => {
-        // Asked again the next time the map needs it.
-        this.sent.delete(folder.path)
-        throw error
-      },
-    )
-    // Reported by the treemap when it takes the answer, not as an unhandled rejection before.
-    listing.catch(() => undefined)
-    this.sent.set(folder.path, listing)
-    return listing
-  }
-
-  /**
-   * The backend answers one listing at a time, in the order sent. A click on a folder's row
-   * makes it the map's folder and lists it for the table: the map's listing is sent first, so
-   * its few thousand largest children are drawn before the backend even starts on the table's.
-   */
-  listEarly = (folder: ExplorerEntry, pathList: string[]) => {
-    if (folder === ExplorerStore.getState().selectedEntry) void this.list(folder, pathList)
-  }
-}
 
 const reportError = (error: unknown) => ErrorStore.getState().appendError(error)
 
@@ -113,12 +77,17 @@ export function ExplorerViews({ details }: ExplorerViewsProps) {
   const [tab, setTab] = useState<ViewTab | null>(null)
   const shown = shownTab(tab, comparing, details !== undefined)
   const comparedWith = ExplorerStore((state) => (state.treeComparison.compared ? state.treeComparison.stem : ''))
-  // One tree's listings (one scan, one comparison), as long as the treemap keeps its children.
-  // A trash or a delete changes the tree in place: the treemap lists again.
+  // A trash or a delete changes the tree in place: the treemap is laid out again.
   const treeVersion = FileActionsStore((state) => state.treeVersion)
-  const mapListings = useMemo(() => new MapListings(), [root.id, comparedWith, treeVersion])
+  // A click on a folder's row makes it the map's folder and lists it for the table: the map is
+  // asked for first, so it is drawn before the backend even starts on the table's listing.
+  useEffect(() => {
+    if (shown !== 'treemap') return undefined
+    return watchChildrenLoads((folder, pathList) => {
+      if (folder === ExplorerStore.getState().selectedEntry) requestTreemapEarly(pathList, comparedWith, treeVersion)
+    })
+  }, [shown, comparedWith, treeVersion])
   const mapContextEntry = useRef<ExplorerEntry | undefined>(undefined)
-  useEffect(() => (shown === 'treemap' ? watchChildrenLoads(mapListings.listEarly) : undefined), [shown, mapListings])
 
   const selectFromMap = useCallback((entry: ExplorerEntry) => {
     mapSelection.current = entry.path
@@ -155,7 +124,8 @@ export function ExplorerViews({ details }: ExplorerViewsProps) {
             scanRoot={root}
             focus={focus}
             mode={root.diff || comparing ? 'change' : 'kind'}
-            listFolder={mapListings.list}
+            comparisonStem={comparedWith}
+            treeVersion={treeVersion}
             onError={reportError}
             selectedPath={selectedPath}
             onSelect={selectFromMap}

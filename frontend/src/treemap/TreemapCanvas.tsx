@@ -1,168 +1,228 @@
-// The treemap drawn on a canvas, with hover, click and zoom.
+// The treemap drawn on a canvas, with hover, click, zoom and keys.
 
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent } from 'react'
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react'
 import type { ExplorerEntry } from '../model/entry'
 import { formatSize } from '../model/format'
 import { formatChange } from '../model/change-format'
-import { changeOf } from './treemap-colours'
-import { drawTreemap, markPatterns, type ColourMode } from './treemap-draw'
-import { layoutTreemap, tileAt, type Tile } from './treemap-layout'
+import type { ColourMode } from './treemap-draw'
+import { drawLabels, paintTiles } from './treemap-paint'
+import {
+  firstChildOf,
+  folderTileOf,
+  isFolder,
+  isMerged,
+  siblingOf,
+  tileChange,
+  tileEntry,
+  tileRect,
+  TILE_DELETED,
+  TILE_NEW,
+  type TreemapTiles,
+} from './treemap-tiles'
 
 interface TreemapCanvasProps {
-  /** The folder whose contents fill the map. */
-  root: ExplorerEntry
-  childrenOf: (entry: ExplorerEntry) => readonly ExplorerEntry[] | undefined
-  /** Changes whenever more children arrived, to lay out again. */
-  version: number
+  tiles: TreemapTiles | undefined
   mode: ColourMode
   selectedPath?: string
   onSelect: (entry: ExplorerEntry) => void
+  /** A folder tile opened by a double click or Enter. */
   onOpenFolder: (entry: ExplorerEntry) => void
+  /** Up one level, by Backspace. */
+  onOpenParent: () => void
   onContextEntry?: (entry: ExplorerEntry | undefined) => void
 }
 
-interface Hover {
-  tile: Tile<ExplorerEntry>
-  x: number
-  y: number
+/** The tile owning each pixel of the map on screen, -1 where there is none. */
+function tileAtPoint(tiles: TreemapTiles | undefined, owner: Int32Array | null, x: number, y: number): number {
+  if (!tiles || !owner) return -1
+  const px = Math.floor(x)
+  const py = Math.floor(y)
+  if (px < 0 || py < 0 || px >= tiles.width || py >= tiles.height) return -1
+  return owner[py * tiles.width + px]
 }
 
-/** Follows an element's size in CSS pixels. */
-function useElementSize(ref: React.RefObject<HTMLElement | null>) {
-  const [size, setSize] = useState({ width: 0, height: 0 })
-  useLayoutEffect(() => {
-    const element = ref.current
-    if (!element) return
-    const measure = () => setSize({ width: element.clientWidth, height: element.clientHeight })
-    measure()
-    const observer = new ResizeObserver(measure)
-    observer.observe(element)
-    return () => observer.disconnect()
-  }, [ref])
-  return size
+/** The tile of `path`, found by its names down from the map's folder; -1 when it is not shown. */
+function tileOfPath(tiles: TreemapTiles, path: string | undefined): number {
+  if (!path || !path.startsWith(tiles.rootPath) || path === tiles.rootPath) return -1
+  const words = path.slice(tiles.rootPath.length).split(/[/\\]/).filter((word) => word.length > 0)
+  let parent = -1
+  let found = -1
+  for (const word of words) {
+    found = -1
+    for (let i = parent + 1; i < tiles.count; i++) {
+      if (tiles.parents[i] === parent && tiles.names[i] === word && !isMerged(tiles, i)) {
+        found = i
+        break
+      }
+    }
+    if (found < 0) return -1
+    parent = found
+  }
+  return found
 }
 
-export function TreemapCanvas({ root, childrenOf, version, mode, selectedPath, onSelect, onOpenFolder, onContextEntry }: TreemapCanvasProps) {
-  const boxRef = useRef<HTMLDivElement>(null)
+export function TreemapCanvas({ tiles, mode, selectedPath, onSelect, onOpenFolder, onOpenParent, onContextEntry }: TreemapCanvasProps) {
   const canvasRef = useRef<HTMLCanvasElement>(null)
-  const { width, height } = useElementSize(boxRef)
-  // Where the pointer is; the tile under it is looked up in the layout on screen, so a zoom or a
+  const [owner, setOwner] = useState<Int32Array | null>(null)
+  // Where the pointer is; the tile under it is looked up in the map on screen, so a zoom or a
   // new layout never leaves the outline of a tile that is gone.
   const [pointer, setPointer] = useState<{ x: number; y: number } | null>(null)
-
-  const rootChildren = childrenOf(root)
-  const layoutMs = useRef(0)
-  const tiles = useMemo(() => {
-    const started = performance.now()
-    const laid = rootChildren ? layoutTreemap(rootChildren, childrenOf, { x: 0, y: 0, w: width, h: height }) : []
-    layoutMs.current = performance.now() - started
-    return laid
-    // version: more children were loaded into the same cache.
-  }, [rootChildren, childrenOf, width, height, version])
+  const [focused, setFocused] = useState(-1)
+  const keyboardMenu = useRef(false)
 
   useEffect(() => {
     const canvas = canvasRef.current
     const ctx = canvas?.getContext('2d')
-    if (!canvas || !ctx || width === 0 || height === 0) return
-    const scale = window.devicePixelRatio || 1
-    canvas.width = Math.round(width * scale)
-    canvas.height = Math.round(height * scale)
-    ctx.setTransform(scale, 0, 0, scale, 0, 0)
+    if (!canvas || !ctx || !tiles || tiles.width === 0 || tiles.height === 0) return
     const started = performance.now()
-    drawTreemap(ctx, tiles, width, height, mode, markPatterns(ctx, scale))
+    const scale = window.devicePixelRatio || 1
+    const painted = paintTiles(tiles, mode, new ImageData(tiles.width, tiles.height))
+    canvas.width = Math.round(tiles.width * scale)
+    canvas.height = Math.round(tiles.height * scale)
+    if (scale === 1) {
+      ctx.putImageData(painted.image, 0, 0)
+    } else {
+      const plain = new OffscreenCanvas(tiles.width, tiles.height)
+      plain.getContext('2d')?.putImageData(painted.image, 0, 0)
+      ctx.imageSmoothingEnabled = false
+      ctx.drawImage(plain, 0, 0, canvas.width, canvas.height)
+    }
+    ctx.setTransform(scale, 0, 0, scale, 0, 0)
+    drawLabels(ctx, tiles, mode)
+    setOwner(painted.owner)
+    setFocused(-1)
     // What was drawn and how long it took, for benchmarks and end-to-end tests to read.
-    Object.assign(canvas.dataset, {
-      root: root.path,
-      tiles: String(tiles.length),
-      layoutMs: layoutMs.current.toFixed(1),
-      drawMs: (performance.now() - started).toFixed(1),
-    })
-  }, [tiles, width, height, mode, root.path])
+    Object.assign(canvas.dataset, { root: tiles.rootPath, tiles: String(tiles.count), drawMs: (performance.now() - started).toFixed(1) })
+  }, [tiles, mode])
 
   const pointAt = (event: MouseEvent) => {
     const bounds = event.currentTarget.getBoundingClientRect()
     return [event.clientX - bounds.left, event.clientY - bounds.top] as const
   }
-  const onMove = (event: MouseEvent) => {
-    const [x, y] = pointAt(event)
-    setPointer({ x, y })
+  const tileUnder = (event: MouseEvent) => tileAtPoint(tiles, owner, ...pointAt(event))
+  const entryOf = (i: number) => (tiles && i >= 0 && !isMerged(tiles, i) ? tileEntry(tiles, i) : undefined)
+
+  const openFolderAround = (i: number) => {
+    if (!tiles || i < 0) return
+    const folder = folderTileOf(tiles, i)
+    // A deleted folder is only in the snapshot: there is no folder of the tree to open.
+    if (folder >= 0 && (tiles.flags[folder] & TILE_DELETED) === 0) onOpenFolder(tileEntry(tiles, folder))
   }
+
   const onClick = (event: MouseEvent) => {
-    const tile = tileAt(tiles, ...pointAt(event))
+    const entry = entryOf(tileUnder(event))
     // The tile of many small entries stands for no one entry.
-    if (tile && tile.lumped === undefined) onSelect(tile.node)
+    if (entry) onSelect(entry)
   }
   const onContextMenu = (event: MouseEvent) => {
-    const tile = tileAt(tiles, ...pointAt(event))
-    const entry = tile && tile.lumped === undefined ? tile.node : undefined
+    // From the keyboard the menu is for the tile the keys moved to, wherever the pointer is.
+    const fromKeys = keyboardMenu.current
+    keyboardMenu.current = false
+    const i = fromKeys ? (focused >= 0 ? focused : tiles ? tileOfPath(tiles, selectedPath) : -1) : tileUnder(event)
+    const entry = entryOf(i)
     // Acted on from its menu, the tile is selected first, as a click would.
     if (entry) onSelect(entry)
     onContextEntry?.(entry)
   }
-  const onDoubleClick = (event: MouseEvent) => {
-    const tile = tileAt(tiles, ...pointAt(event))
-    if (!tile || tile.lumped !== undefined) return
-    // A double click on a file re-roots at the folder tile around it.
-    const folder = tile.node.directory ? tile : [...tiles].reverse().find((t) => t.node.directory && contains(t, tile))
-    if (folder) onOpenFolder(folder.node)
+  const moveFocus = (i: number) => {
+    if (!tiles || i < 0) return
+    setFocused(i)
+    const entry = entryOf(i)
+    if (entry) onSelect(entry)
+  }
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) {
+      keyboardMenu.current = true
+      return
+    }
+    if (!tiles || tiles.count === 0) return
+    const at = focused >= 0 ? focused : Math.max(0, tileOfPath(tiles, selectedPath))
+    const moves: Record<string, () => number> = {
+      ArrowRight: () => (focused < 0 ? at : siblingOf(tiles, at, 1)),
+      ArrowDown: () => (focused < 0 ? at : siblingOf(tiles, at, 1)),
+      ArrowLeft: () => (focused < 0 ? at : siblingOf(tiles, at, -1)),
+      ArrowUp: () => (focused < 0 ? at : siblingOf(tiles, at, -1)),
+      // Into the folder's tiles, and back out to the folder.
+      PageDown: () => (isFolder(tiles, at) ? firstChildOf(tiles, at) : -1),
+      PageUp: () => tiles.parents[at],
+      Home: () => 0,
+    }
+    const move = moves[event.key]
+    if (move) {
+      event.preventDefault()
+      moveFocus(move())
+    } else if (event.key === 'Enter') {
+      event.preventDefault()
+      openFolderAround(at)
+    } else if (event.key === 'Backspace') {
+      event.preventDefault()
+      onOpenParent()
+    }
   }
 
-  const hoveredTile = pointer ? tileAt(tiles, pointer.x, pointer.y) : undefined
-  const hover: Hover | null = hoveredTile && pointer ? { tile: hoveredTile, ...pointer } : null
-  const selected = selectedPath ? tiles.find((tile) => tile.node.path === selectedPath) : undefined
+  const hovered = pointer ? tileAtPoint(tiles, owner, pointer.x, pointer.y) : -1
+  const selected = useMemo(() => (tiles ? tileOfPath(tiles, selectedPath) : -1), [tiles, selectedPath])
+  const focusedEntry = entryOf(focused)
 
   return (
-    <div ref={boxRef} className="relative min-h-0 flex-1 overflow-hidden rounded-sm">
+    <div className="relative min-h-0 flex-1 overflow-hidden rounded-sm">
       <canvas
         ref={canvasRef}
         role="img"
-        aria-label={`Treemap of ${root.path}`}
-        className="absolute inset-0 size-full cursor-pointer"
-        style={{ width, height }}
-        onMouseMove={onMove}
+        tabIndex={0}
+        aria-label={`Treemap of ${tiles?.rootPath ?? ''}`}
+        aria-keyshortcuts="ArrowLeft ArrowRight PageDown PageUp Enter Backspace ContextMenu Shift+F10"
+        className="absolute top-0 left-0 cursor-pointer outline-none focus-visible:ring-2 focus-visible:ring-ring"
+        style={{ width: tiles?.width ?? 0, height: tiles?.height ?? 0 }}
+        onMouseMove={(event) => {
+          const [x, y] = pointAt(event)
+          setPointer({ x, y })
+        }}
         onMouseLeave={() => setPointer(null)}
         onClick={onClick}
-        onDoubleClick={onDoubleClick}
+        onDoubleClick={(event) => openFolderAround(tileUnder(event))}
         onContextMenu={onContextMenu}
+        onKeyDown={onKeyDown}
       />
-      {rootChildren?.length === 0 && (
+      {tiles?.count === 0 && (
         <div className="absolute inset-0 flex items-center justify-center text-sm text-muted-foreground">Empty folder.</div>
       )}
-      {selected && <TileOutline tile={selected} className="border-2 border-foreground" />}
-      {hover && <TileOutline tile={hover.tile} className="border border-share-bar" />}
-      {hover && <TileTooltip hover={hover} width={width} height={height} compare={mode === 'change'} />}
+      <p className="sr-only" aria-live="polite">
+        {focusedEntry ? `${focusedEntry.path}, ${formatSize(focusedEntry.size)}` : ''}
+      </p>
+      {tiles && selected >= 0 && <TileOutline tiles={tiles} tile={selected} className="border-2 border-foreground" />}
+      {tiles && focused >= 0 && focused !== selected && <TileOutline tiles={tiles} tile={focused} className="border-2 border-dashed border-foreground" />}
+      {tiles && hovered >= 0 && <TileOutline tiles={tiles} tile={hovered} className="border border-share-bar" />}
+      {tiles && hovered >= 0 && pointer && <TileTooltip tiles={tiles} tile={hovered} x={pointer.x} y={pointer.y} compare={mode === 'change'} />}
     </div>
   )
 }
 
-function contains(outer: Tile, inner: Tile): boolean {
-  const a = outer.rect
-  const b = inner.rect
-  return outer !== inner && b.x >= a.x && b.y >= a.y && b.x + b.w <= a.x + a.w && b.y + b.h <= a.y + a.h
-}
-
-function TileOutline({ tile, className }: { tile: Tile; className: string }) {
-  const { x, y, w, h } = tile.rect
+function TileOutline({ tiles, tile, className }: { tiles: TreemapTiles; tile: number; className: string }) {
+  const { x, y, w, h } = tileRect(tiles, tile)
   return <div className={`pointer-events-none absolute ${className}`} style={{ left: x, top: y, width: w, height: h }} />
 }
 
-function TileTooltip({ hover, width, height, compare }: { hover: Hover; width: number; height: number; compare: boolean }) {
-  const { node } = hover.tile
+function TileTooltip({ tiles, tile, x, y, compare }: { tiles: TreemapTiles; tile: number; x: number; y: number; compare: boolean }) {
+  const entry = tileEntry(tiles, tile)
+  const merged = tiles.merged.get(tile)
+  const flags = tiles.flags[tile]
+  const change = tileChange(tiles, tile)
   // Kept inside the map: flipped to the left or above the pointer near the far edges.
-  const left = hover.x > width - 260 ? Math.max(0, hover.x - 256) : hover.x + 14
-  const top = hover.y > height - 70 ? Math.max(0, hover.y - 64) : hover.y + 14
+  const left = x > tiles.width - 260 ? Math.max(0, x - 256) : x + 14
+  const top = y > tiles.height - 70 ? Math.max(0, y - 64) : y + 14
   return (
     <div
       role="tooltip"
       className="pointer-events-none absolute z-10 max-w-[250px] rounded-md border bg-popover px-2 py-1 text-xs text-popover-foreground shadow-md"
       style={{ left, top }}
     >
-      <div className="break-all font-mono">{hover.tile.lumped === undefined ? node.path : node.name}</div>
+      <div className="break-all font-mono">{merged === undefined ? entry.path : `${merged} smaller entries in ${entry.path}`}</div>
       <div className="font-mono tabular-nums">
-        {formatSize(node.diff?.deleted_flag ? 0 : node.size)}
-        {compare && node.diff && <span className="ml-2">{changeOf(node) === 0 ? 'unchanged' : formatChange(changeOf(node))}</span>}
-        {node.diff?.new_flag && <span className="ml-2">new</span>}
-        {node.diff?.deleted_flag && <span className="ml-2">deleted</span>}
+        {formatSize((flags & TILE_DELETED) !== 0 ? 0 : entry.size)}
+        {compare && tiles.changes && <span className="ml-2">{change === 0 ? 'unchanged' : formatChange(change)}</span>}
+        {(flags & TILE_NEW) !== 0 && <span className="ml-2">new</span>}
+        {(flags & TILE_DELETED) !== 0 && <span className="ml-2">deleted</span>}
       </div>
     </div>
   )

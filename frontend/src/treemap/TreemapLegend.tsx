@@ -2,6 +2,7 @@
 
 import { css, fileKindColours, fileKindLabels, grownColour, shrunkColour, unchangedColour, type FileKind } from './treemap-colours'
 import type { ColourMode } from './treemap-draw'
+import { folderFrameColour, mergedColour } from './treemap-paint'
 
 // The same stripes as on the canvas: one diagonal for new, crossed for deleted.
 const newStripes = 'repeating-linear-gradient(-45deg, rgb(255 255 255 / 0.55) 0 1.5px, transparent 1.5px 6px)'
@@ -22,7 +23,13 @@ export function TreemapLegend({ mode }: { mode: ColourMode }) {
   return (
     <div aria-label="Treemap legend" role="group" className="flex flex-wrap items-center gap-x-3 gap-y-1 text-[11px] text-muted-foreground">
       {mode === 'kind' ? (
-        kinds.map((kind) => <Swatch key={kind} label={fileKindLabels[kind]} background={css(fileKindColours[kind])} />)
+        <>
+          {kinds.map((kind) => (
+            <Swatch key={kind} label={fileKindLabels[kind]} background={css(fileKindColours[kind])} />
+          ))}
+          <Swatch label="Folders" background={css(folderFrameColour)} />
+          <Swatch label="Many small entries" background={css(mergedColour)} />
+        </>
       ) : (
         <>
           <span className="inline-flex items-center gap-1">

@@ -1,14 +1,13 @@
 // The treemap view: the path back up, the map and its legend.
 
 import { ChevronRight, LoaderCircle } from 'lucide-react'
-import { Fragment, useEffect, useState } from 'react'
+import { Fragment, useEffect, useLayoutEffect, useRef, useState } from 'react'
 import type { ExplorerEntry } from '../model/entry'
-import { splitRelativePath } from '../model/path'
+import { joinPath, splitRelativePath } from '../model/path'
 import type { ColourMode } from './treemap-draw'
 import { TreemapCanvas } from './TreemapCanvas'
 import { TreemapLegend } from './TreemapLegend'
-import { canList } from './treemap-data'
-import { useTreemapChildren, type ListFolder } from './use-treemap-children'
+import { useTreemapLayout } from './use-treemap-layout'
 
 interface TreemapViewProps {
   /** The scanned root: the top of the path back up. */
@@ -16,11 +15,14 @@ interface TreemapViewProps {
   /** The folder to show; the map follows it whenever it changes. */
   focus: ExplorerEntry
   mode: ColourMode
-  listFolder: ListFolder
+  /** The compared snapshot's stem; empty for a plain map. */
+  comparisonStem: string
+  /** Changes whenever the tree changed in place (a trash, a delete): the map is asked for again. */
+  treeVersion: unknown
   onError: (error: unknown) => void
   selectedPath?: string
   onSelect: (entry: ExplorerEntry) => void
-  /** Told of the entry under a right click (none over a lumped tile or outside the tiles). */
+  /** Told of the entry under a right click (none over a merged tile or outside the tiles). */
   onContextEntry?: (entry: ExplorerEntry | undefined) => void
 }
 
@@ -43,11 +45,42 @@ export function pathDown(
   return trail
 }
 
-export function TreemapView({ scanRoot, focus, mode, listFolder, onError, selectedPath, onSelect, onContextEntry }: TreemapViewProps) {
+/** Every folder from the scanned root down to `target`, by the names between them. */
+export function foldersDown(scanRoot: ExplorerEntry, target: ExplorerEntry): ExplorerEntry[] {
+  const trail = [scanRoot]
+  let path = scanRoot.path
+  for (const name of splitRelativePath(scanRoot.path, target.path)) {
+    path = joinPath(path, name)
+    trail.push({ id: '', name, path, size: 0, directory: true })
+  }
+  return trail
+}
+
+/** Follows an element's size in whole CSS pixels. */
+function useElementSize(ref: React.RefObject<HTMLElement | null>) {
+  const [size, setSize] = useState({ width: 0, height: 0 })
+  useLayoutEffect(() => {
+    const element = ref.current
+    if (!element) return
+    const measure = () => setSize({ width: element.clientWidth, height: element.clientHeight })
+    measure()
+    const observer = new ResizeObserver(measure)
+    observer.observe(element)
+    return () => observer.disconnect()
+  }, [ref])
+  return size
+}
+
+export function TreemapView({ scanRoot, focus, mode, comparisonStem, treeVersion, onError, selectedPath, onSelect, onContextEntry }: TreemapViewProps) {
   const [mapRoot, setMapRoot] = useState(focus)
   useEffect(() => setMapRoot(focus), [focus])
-  const { childrenOf, version, loading } = useTreemapChildren(mapRoot, scanRoot.id, listFolder, onError)
-  const trail = pathDown(scanRoot, mapRoot, childrenOf)
+  const boxRef = useRef<HTMLDivElement>(null)
+  const { width, height } = useElementSize(boxRef)
+  const trail = foldersDown(scanRoot, mapRoot)
+  const { tiles, loading } = useTreemapLayout(
+    { words: splitRelativePath(scanRoot.path, mapRoot.path), rootPath: mapRoot.path, width, height, comparisonStem, treeVersion },
+    onError,
+  )
 
   return (
     <section aria-label="Treemap" className="flex h-full min-h-0 flex-col gap-1">
@@ -68,19 +101,17 @@ export function TreemapView({ scanRoot, focus, mode, listFolder, onError, select
         ))}
         {loading && <LoaderCircle role="status" aria-label="Loading treemap" className="ml-1 size-3 animate-spin text-muted-foreground" />}
       </nav>
-      <TreemapCanvas
-        root={mapRoot}
-        childrenOf={childrenOf}
-        version={version}
-        mode={mode}
-        selectedPath={selectedPath}
-        onSelect={onSelect}
-        onOpenFolder={setMapRoot}
-        onContextEntry={onContextEntry}
-      />
-      {!canList(mapRoot) && (
-        <p className="text-xs text-muted-foreground">The snapshot this folder was deleted from did not keep what was inside it.</p>
-      )}
+      <div ref={boxRef} className="relative flex min-h-0 flex-1">
+        <TreemapCanvas
+          tiles={tiles}
+          mode={mode}
+          selectedPath={selectedPath}
+          onSelect={onSelect}
+          onOpenFolder={setMapRoot}
+          onOpenParent={() => trail.length > 1 && setMapRoot(trail[trail.length - 2])}
+          onContextEntry={onContextEntry}
+        />
+      </div>
       <TreemapLegend mode={mode} />
     </section>
   )

@@ -1,0 +1,58 @@
+import { describe, expect, it } from 'vitest'
+import type { TreemapAnswer } from '../bridge/treemap-answer'
+import { paintTiles } from './treemap-paint'
+import { folderTileOf, siblingOf, tileEntry, tilePath, tilesOf, TILE_DELETED, TILE_FOLDER, TILE_NEW, TILE_REST } from './treemap-tiles'
+
+// A map of 10 by 6: folder "docs" (left) holding a.pdf and a merged tile, "gone" (a deleted
+// file, right top) and "new.txt" (right bottom).
+const answer: TreemapAnswer = {
+  width: 10,
+  height: 6,
+  count: 5,
+  compared: true,
+  kinds: ['other', 'image', 'video', 'audio', 'archive', 'document', 'code', 'binary', 'database', 'folder', 'rest'],
+  rects: [0, 0, 6, 6, 6, 0, 10, 3, 6, 3, 10, 6, 1, 1, 5, 4, 1, 4, 5, 5],
+  parents: [-1, -1, -1, 0, 0],
+  depths: [0, 0, 0, 1, 1],
+  kind: [9, 5, 0, 5, 10],
+  flags: [TILE_FOLDER, TILE_DELETED, TILE_NEW, 0, TILE_REST],
+  sizes: [600, 300, 300, 500, 100],
+  changes: [100, -300, 300, 0, 100],
+  names: ['docs', 'gone.pdf', 'new.txt', 'a.pdf', ''],
+  merged: [4, 12],
+}
+const tiles = tilesOf(answer, '/r')
+
+describe('tiles of a treemap answer', () => {
+  it.each([
+    [0, '/r/docs', true],
+    [3, '/r/docs/a.pdf', false],
+    // A merged tile is no entry of its own: it is found at its folder.
+    [4, '/r/docs', false],
+    [2, '/r/new.txt', false],
+  ])('tile %i is %s', (tile, path, directory) => {
+    expect(tilePath(tiles, tile)).toBe(path)
+    expect(tileEntry(tiles, tile).directory).toBe(directory)
+  })
+
+  it('tells the change as the listings do: deleted entries lost their stored size, new ones had none', () => {
+    expect(tileEntry(tiles, 1).diff).toEqual({ new_flag: false, deleted_flag: true, prevsize: 300 })
+    expect(tileEntry(tiles, 2).diff).toEqual({ new_flag: true, deleted_flag: false, prevsize: 0 })
+    expect(tileEntry(tiles, 0).diff).toEqual({ new_flag: false, deleted_flag: false, prevsize: 500 })
+    expect(tiles.merged.get(4)).toBe(12)
+  })
+
+  it('moves among siblings only, and finds the folder around a file', () => {
+    expect([siblingOf(tiles, 0, 1), siblingOf(tiles, 2, 1), siblingOf(tiles, 3, 1), siblingOf(tiles, 4, 1), siblingOf(tiles, 3, -1)]).toEqual([1, 2, 4, 4, 3])
+    expect([folderTileOf(tiles, 3), folderTileOf(tiles, 0), folderTileOf(tiles, 1)]).toEqual([0, 0, -1])
+  })
+
+  it('owns every pixel by the deepest tile painted there', () => {
+    const image = { width: 10, height: 6, data: new Uint8ClampedArray(10 * 6 * 4), colorSpace: 'srgb' } as ImageData
+    const { owner } = paintTiles(tiles, 'kind', image)
+    const at = (x: number, y: number) => owner[y * 10 + x]
+    // The folder's frame is its own; inside it, its children; a leaf's gap pixels stay the leaf's.
+    expect([at(0, 0), at(5, 5), at(1, 1), at(4, 3), at(1, 4), at(6, 0), at(9, 2), at(9, 5)]).toEqual([0, 0, 3, 3, 4, 1, 1, 2])
+    expect(Array.from(owner).includes(-1)).toBe(false)
+  })
+})

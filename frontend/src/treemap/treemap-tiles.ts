@@ -1,0 +1,119 @@
+// The backend's treemap_layout answer, and what the page reads from it: a tile's path, entry
+// and place among its siblings.
+
+import type { TreemapAnswer } from '../bridge/treemap-answer'
+import type { ExplorerEntry } from '../model/entry'
+import { joinPath } from '../model/path'
+
+export const TILE_FOLDER = 1
+export const TILE_REST = 2
+export const TILE_NEW = 4
+export const TILE_DELETED = 8
+
+/** The answer with its numbers in typed arrays, for painting and lookups without boxing. */
+export interface TreemapTiles {
+  width: number
+  height: number
+  count: number
+  compared: boolean
+  kinds: string[]
+  rects: Int32Array
+  parents: Int32Array
+  kind: Uint8Array
+  flags: Uint8Array
+  sizes: number[]
+  changes: number[] | undefined
+  names: string[]
+  merged: Map<number, number>
+  /** The folder whose map this is: tile paths start here. */
+  rootPath: string
+}
+
+export function tilesOf(answer: TreemapAnswer, rootPath: string): TreemapTiles {
+  const merged = new Map<number, number>()
+  for (let i = 0; i + 1 < answer.merged.length; i += 2) merged.set(answer.merged[i], answer.merged[i + 1])
+  return {
+    width: answer.width,
+    height: answer.height,
+    count: answer.count,
+    compared: answer.compared,
+    kinds: answer.kinds,
+    rects: Int32Array.from(answer.rects),
+    parents: Int32Array.from(answer.parents),
+    kind: Uint8Array.from(answer.kind),
+    flags: Uint8Array.from(answer.flags),
+    sizes: answer.sizes,
+    changes: answer.changes,
+    names: answer.names,
+    merged,
+    rootPath,
+  }
+}
+
+export interface TileRect {
+  x: number
+  y: number
+  w: number
+  h: number
+}
+
+export function tileRect(tiles: TreemapTiles, i: number): TileRect {
+  const r = tiles.rects
+  return { x: r[4 * i], y: r[4 * i + 1], w: r[4 * i + 2] - r[4 * i], h: r[4 * i + 3] - r[4 * i + 1] }
+}
+
+export const isFolder = (tiles: TreemapTiles, i: number) => (tiles.flags[i] & TILE_FOLDER) !== 0
+export const isMerged = (tiles: TreemapTiles, i: number) => (tiles.flags[i] & TILE_REST) !== 0
+
+/** The names from the map's folder down to tile `i`. */
+export function tileWords(tiles: TreemapTiles, i: number): string[] {
+  const words: string[] = []
+  for (let at = i; at >= 0; at = tiles.parents[at]) words.push(tiles.names[at])
+  return words.reverse()
+}
+
+/** The full path of tile `i`; a merged tile's is its folder's. */
+export function tilePath(tiles: TreemapTiles, i: number): string {
+  const start = isMerged(tiles, i) ? tiles.parents[i] : i
+  return start < 0 ? tiles.rootPath : tileWords(tiles, start).reduce((path, word) => joinPath(path, word), tiles.rootPath)
+}
+
+/** What a tile stands for as the page's entries do: for selection, menus and the tooltip. */
+export function tileEntry(tiles: TreemapTiles, i: number): ExplorerEntry {
+  const flags = tiles.flags[i]
+  const size = tiles.sizes[i]
+  const entry: ExplorerEntry = {
+    id: '',
+    name: tiles.names[i],
+    path: tilePath(tiles, i),
+    size,
+    directory: (flags & TILE_FOLDER) !== 0,
+  }
+  if (tiles.changes) {
+    const deleted = (flags & TILE_DELETED) !== 0
+    // As the listings say it: a deleted entry keeps its stored size, which it lost whole.
+    entry.diff = { new_flag: (flags & TILE_NEW) !== 0, deleted_flag: deleted, prevsize: deleted ? size : size - tiles.changes[i] }
+  }
+  return entry
+}
+
+/** The size change of tile `i` when compared, else 0. */
+export const tileChange = (tiles: TreemapTiles, i: number) => tiles.changes?.[i] ?? 0
+
+/** The folder tile around tile `i` (itself for a folder), or -1 at the top. */
+export function folderTileOf(tiles: TreemapTiles, i: number): number {
+  return isFolder(tiles, i) && !isMerged(tiles, i) ? i : tiles.parents[i]
+}
+
+/** The next tile among the siblings of `i` in `step` direction (+1, -1), or `i` at the end. */
+export function siblingOf(tiles: TreemapTiles, i: number, step: 1 | -1): number {
+  // A folder's children are laid out together, so its tiles are contiguous.
+  const at = i + step
+  return at >= 0 && at < tiles.count && tiles.parents[at] === tiles.parents[i] ? at : i
+}
+
+/** The first child tile of `i`, or -1 when none is shown. */
+export function firstChildOf(tiles: TreemapTiles, i: number): number {
+  for (let at = i + 1; at < tiles.count; at++) if (tiles.parents[at] === i) return at
+  return -1
+}

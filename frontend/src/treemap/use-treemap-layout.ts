@@ -1,0 +1,72 @@
+// Asking the backend for the map of a folder at the size on screen, as a hook.
+
+import { useEffect, useState } from 'react'
+import { treemapLayout } from '../bridge/commands'
+import type { TreemapAnswer } from '../bridge/treemap-answer'
+import { tilesOf, type TreemapTiles } from './treemap-tiles'
+
+export interface TreemapRequest {
+  /** The folder's names from the scanned root; null when the map cannot be asked for. */
+  words: string[] | null
+  rootPath: string
+  width: number
+  height: number
+  /** The compared snapshot's stem; empty for a plain map. */
+  comparisonStem: string
+  /** Changes whenever the tree itself changed, to ask again for the same folder. */
+  treeVersion: unknown
+}
+
+// Maps asked for ahead of the hook, by request, and the size of the map last asked for.
+const early = new Map<string, Promise<TreemapAnswer>>()
+let lastSize = { width: 0, height: 0 }
+
+const requestKey = (words: string[], width: number, height: number, comparisonStem: string, treeVersion: unknown) =>
+  JSON.stringify([words, width, height, comparisonStem, String(treeVersion)])
+
+/**
+ * Asks for the map of a folder about to be shown, at the size of the map on screen, before the
+ * table's listing of the same folder is sent: the backend answers the tree's queries one at a
+ * time, and a listing of 100,000 files would otherwise keep the map waiting.
+ */
+export function requestTreemapEarly(words: string[], comparisonStem: string, treeVersion: unknown) {
+  const { width, height } = lastSize
+  if (width <= 0 || height <= 0) return
+  const key = requestKey(words, width, height, comparisonStem, treeVersion)
+  if (early.has(key)) return
+  const answer = treemapLayout(words, width, height, comparisonStem)
+  // Reported by the hook when it takes the answer, not as an unhandled rejection before.
+  answer.catch(() => undefined)
+  early.set(key, answer)
+}
+
+/**
+ * The latest map asked for. The previous one stays until the next arrives, so a resize or a
+ * zoom never flashes an empty map; answers to requests overtaken by newer ones are dropped.
+ */
+export function useTreemapLayout(request: TreemapRequest, onError: (error: unknown) => void) {
+  const [tiles, setTiles] = useState<TreemapTiles | undefined>(undefined)
+  const [loading, setLoading] = useState(false)
+  const { words, rootPath, width, height, comparisonStem, treeVersion } = request
+  const key = words === null ? null : JSON.stringify(words)
+
+  useEffect(() => {
+    if (key === null || width <= 0 || height <= 0) return
+    let current = true
+    setLoading(true)
+    lastSize = { width, height }
+    const folder = JSON.parse(key) as string[]
+    const asked = requestKey(folder, width, height, comparisonStem, treeVersion)
+    const sent = early.get(asked)
+    early.clear()
+    ;(sent ?? treemapLayout(folder, width, height, comparisonStem))
+      .then((answer) => current && setTiles(tilesOf(answer, rootPath)))
+      .catch((error: unknown) => current && onError(error))
+      .finally(() => current && setLoading(false))
+    return () => {
+      current = false
+    }
+  }, [key, rootPath, width, height, comparisonStem, treeVersion, onError])
+
+  return { tiles, loading }
+}
