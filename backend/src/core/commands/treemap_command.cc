@@ -31,7 +31,7 @@ CommandAnswer on_treemap_layout(CommandContext& ctx, const CallArgs& in) {
   const std::string stem = in.optional_text("snapshot").value_or("");
 
   ScanState& state = ctx.state;
-  TreemapComparison comparison{.cache = &state.snapshot_children};
+  TreemapComparison comparison{.file = {}, .named = false, .cache = &state.snapshot_children};
   if (!stem.empty()) {
     if (!is_safe_stem(stem))
       return failed(CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder"));
