@@ -40,7 +40,8 @@ dpkg-deb -x "$deb" "$root"
 for f in usr/bin/ovelle usr/share/applications/ovelle.desktop usr/share/icons/hicolor/scalable/apps/ovelle.svg \
          usr/share/icons/hicolor/48x48/apps/ovelle.png usr/share/icons/hicolor/256x256/apps/ovelle.png \
          usr/share/man/man1/ovelle.1.gz usr/share/bash-completion/completions/ovelle \
-         usr/lib/systemd/user/ovelle-snapshot@.service usr/lib/systemd/user/ovelle-snapshot@.timer; do
+         usr/lib/systemd/user/ovelle-snapshot@.service usr/lib/systemd/user/ovelle-snapshot@.timer \
+         usr/lib/ovelle/libovelle-window.so usr/lib/ovelle/libovelle-server.so usr/lib/ovelle/libovelle-fleet.so; do
   [ -e "$root/$f" ] || { echo "missing from the package: /$f"; exit 1; }
 done
 grep -qx 'ExecStart=/usr/bin/ovelle scan --save %f' "$root/usr/lib/systemd/user/ovelle-snapshot@.service" ||
@@ -56,6 +57,11 @@ run_installed() {
   head -c 5000 /dev/zero >"$scratch/tree/sub/file"
   XDG_DATA_HOME="$scratch/data" "$ovelle" scan "$scratch/tree" --save
   XDG_DATA_HOME="$scratch/data" "$ovelle" --json snapshots | grep -q '"size": 5000'
+  # The fleet module is found where the package put it: the push gets as far as the network.
+  if XDG_DATA_HOME="$scratch/data" "$ovelle" push --to postgresql://nobody@127.0.0.1:1/none 2>"$scratch/push.txt" ||
+     grep -q 'module' "$scratch/push.txt"; then
+    cat "$scratch/push.txt"; echo "the installed program did not load its fleet module"; exit 1
+  fi
   rm -rf "$scratch/data"
 }
 run_installed "$root/usr/bin/ovelle"

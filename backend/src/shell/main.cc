@@ -27,7 +27,7 @@
 #include "platform/windows_text.h"
 #include "shell/windows/browser_door.h"
 #else
-#include "shell/window/window_door.h"
+#include "shell/modules/door_loader.h"
 #endif
 
 namespace {
@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   if (argc == 1) return ovelle::browser_door(state, system);
 #else
-  if (argc == 1 && ovelle::open_display(argc, argv)) return ovelle::window_door(state, system);
+  if (argc == 1)
+    if (std::optional<int> status = ovelle::open_window(argc, argv, state, system)) return *status;
 #endif
   std::optional<std::pair<int, bool>> serve = std::make_pair(ovelle::kDefaultServePort, false);
   if (argc >= 2) {
@@ -126,5 +127,9 @@ int main(int argc, char** argv) {
     }
   }
   if (!start_headless(state, system)) return 1;
+#ifdef _WIN32
   return ovelle::serve_door(state, system, serve->first, serve->second);
+#else
+  return ovelle::serve_page(state, system, serve->first, serve->second);
+#endif
 }

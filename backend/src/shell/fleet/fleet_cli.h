@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,13 +11,27 @@
 
 namespace ovelle::cli {
 
+/// One fleet command as typed, handed to the fleet module (fleet_commands.cc).
+struct FleetCall {
+  enum class Command { Push, Init, Hosts, History, Changes, Growing };
+  Command command = Command::Push;
+  std::string url;  // --to of push, --db of the others
+  std::string host;
+  std::string path;
+  std::optional<std::string> from;
+  std::optional<std::string> to;
+  size_t top = 20;
+  int64_t days = 7;
+};
+
 /// The fleet subcommands, added to the program's command line, and what the user typed for them.
 class FleetCli {
  public:
   explicit FleetCli(CLI::App& app);
 
   /// Runs the fleet command that was typed and answers its exit status; nothing when the typed
-  /// command is not one of them.
+  /// command is not one of them. The fleet module is loaded here: no other command needs the
+  /// PostgreSQL client.
   std::optional<int> run(Session& s);
 
  private:

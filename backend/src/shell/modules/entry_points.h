@@ -1,0 +1,31 @@
+// The entry points of the program's modules, as C functions so that they can be looked up by name.
+// Each is weak: a program linked with the module's code (the tests) calls it directly; the
+// program `ovelle` has none and loads the module (module_loader.h).
+#pragma once
+
+namespace ovelle {
+struct ScanState;
+struct System;
+namespace cli {
+class Session;
+struct FleetCall;
+}  // namespace cli
+
+/// What the window's entry point answers when no display opens.
+inline constexpr int kNoDisplay = -1;
+}  // namespace ovelle
+
+extern "C" {
+
+/// The window door (window/window_entry.cc): opens the display, then the window until it is
+/// closed (the process ends there). kNoDisplay when there is no display; the exit status when
+/// start-up fails.
+__attribute__((weak)) int ovelle_window_main(int argc, char** argv, ovelle::ScanState* state, ovelle::System* system);
+
+/// The server door (server/serve_entry.cc): serves the page until the process is stopped;
+/// answers the exit status.
+__attribute__((weak)) int ovelle_serve_main(ovelle::ScanState* state, ovelle::System* system, int port, bool allow_changes);
+
+/// A fleet store command (fleet/fleet_commands.cc); answers the exit status.
+__attribute__((weak)) int ovelle_fleet_main(const ovelle::cli::FleetCall* call, ovelle::cli::Session* session);
+}
