@@ -18,18 +18,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct ModuleRun {
   int exit_code = -1;
   std::string out;
   std::string err;
 };
 
 /// `program ARGS` through the shell of the test (ARGS written for it), with `env` before it.
-Run run(const std::string& env, const fs::path& program, const std::string& args, const fs::path& scratch) {
+ModuleRun run_program(const std::string& env, const fs::path& program, const std::string& args, const fs::path& scratch) {
   const fs::path err = scratch / "stderr.txt";
   const std::string command = "cd '" + scratch.string() + "' && XDG_DATA_HOME='" + (scratch / "data").string() + "' " +
                               env + " '" + program.string() + "' " + args + " </dev/null 2>'" + err.string() + "'";
-  Run r;
+  ModuleRun r;
   FILE* p = popen(command.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf;
@@ -47,7 +47,7 @@ TEST(ProgramModules, CommandsWithoutAWindowLoadNoneOfTheWindowsServersOrFleetsLi
   testing::TempDir scratch;
   for (const char* args : {"invoke greet '{\"name\":\"x\"}'", "snapshots", "--version"}) {
     SCOPED_TRACE(args);
-    Run r = run("LD_DEBUG=files", OVELLE_BINARY, args, scratch.path());
+    ModuleRun r = run_program("LD_DEBUG=files", OVELLE_BINARY, args, scratch.path());
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("libstdc++"), std::string::npos) << "ld.so said nothing of what it loaded";
     for (const char* library : {"libgtk-3", "libwebkit2gtk", "libjavascriptcore", "libicu", "libpq", "libssl",
@@ -73,12 +73,12 @@ TEST(ProgramModules, ADoorWhoseModuleIsMissingNamesTheFileAndTheCommandLineStill
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    Run r = run(c.env, alone, c.args, scratch.path());
+    ModuleRun r = run_program(c.env, alone, c.args, scratch.path());
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     EXPECT_NE(r.err.find((scratch.path() / "lib/ovelle").string()), std::string::npos) << r.err;
   }
-  Run greet = run("", alone, "invoke greet '{\"name\":\"x\"}'", scratch.path());
+  ModuleRun greet = run_program("", alone, "invoke greet '{\"name\":\"x\"}'", scratch.path());
   EXPECT_EQ(greet.exit_code, 0) << greet.err;
   EXPECT_NE(greet.out.find("x"), std::string::npos);
 }

@@ -5,7 +5,6 @@
 #include <variant>
 
 #include "shell/cli/cli_commands.h"
-#include "shell/modules/entry_points.h"
 #include "shell/modules/module_loader.h"
 
 namespace ovelle::cli {

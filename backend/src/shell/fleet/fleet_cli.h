@@ -53,3 +53,8 @@ class FleetCli {
 };
 
 }  // namespace ovelle::cli
+
+/// The fleet module's entry point (fleet_commands.cc): runs `call` and answers its exit status.
+/// Weak: a program linked with the module's code (the tests) calls it directly; `ovelle` loads
+/// the module (shell/modules/module_loader.h).
+extern "C" __attribute__((weak)) int ovelle_fleet_main(const ovelle::cli::FleetCall* call, ovelle::cli::Session* session);

@@ -19,7 +19,6 @@
 #include "shell/cli/cli_commands.h"
 #include "shell/cli/interrupt.h"
 #include "shell/fleet/fleet_cli.h"
-#include "shell/modules/entry_points.h"
 
 namespace ovelle::cli {
 

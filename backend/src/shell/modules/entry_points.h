@@ -1,15 +1,13 @@
-// The entry points of the program's modules, as C functions so that they can be looked up by name.
+// The entry points of the window's and the server's modules (the fleet's is in fleet/fleet_cli.h),
+// as C functions so that they can be looked up by name.
 // Each is weak: a program linked with the module's code (the tests) calls it directly; the
 // program `ovelle` has none and loads the module (module_loader.h).
 #pragma once
 
+#include "core/base/system.h"
+#include "core/commands/scan_state.h"
+
 namespace ovelle {
-struct ScanState;
-struct System;
-namespace cli {
-class Session;
-struct FleetCall;
-}  // namespace cli
 
 /// What the window's entry point answers when no display opens.
 inline constexpr int kNoDisplay = -1;
@@ -25,7 +23,4 @@ __attribute__((weak)) int ovelle_window_main(int argc, char** argv, ovelle::Scan
 /// The server door (server/serve_entry.cc): serves the page until the process is stopped;
 /// answers the exit status.
 __attribute__((weak)) int ovelle_serve_main(ovelle::ScanState* state, ovelle::System* system, int port, bool allow_changes);
-
-/// A fleet store command (fleet/fleet_commands.cc); answers the exit status.
-__attribute__((weak)) int ovelle_fleet_main(const ovelle::cli::FleetCall* call, ovelle::cli::Session* session);
 }
