@@ -4,7 +4,8 @@ given (an older build first, say, and this one), run in turn so that both see th
 
     python3 bench/cli_start_bench.py [--rounds N] OVELLE [OVELLE ...]
 
-Per program and command: median and fastest wall time, median peak memory (as /usr/bin/time -v
+Per program and command: median and fastest wall time, median processor time (user + system;
+it moves less than wall time on a busy machine), median peak memory (as /usr/bin/time -v
 reports it: a child spawned straight from Python would count Python's own pages, which it shares
 until its exec) and how many shared objects the run loads (ld.so's own count, LD_DEBUG=files). The data folder is a scratch one holding one small snapshot.
 """
@@ -27,11 +28,11 @@ def run_once(argv, env):
     pid = os.posix_spawn(argv[0], argv, env, file_actions=[
         (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
         (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
-    _, status = os.waitpid(pid, 0)
+    _, status, usage = os.wait4(pid, 0)
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{' '.join(argv)} failed")
-    return wall
+    return wall, usage.ru_utime + usage.ru_stime
 
 
 def peak_kib(argv, env):
@@ -60,7 +61,7 @@ def main():
         with open(os.path.join(tree, "sub", "file"), "wb") as f:
             f.write(b"x" * 5000)
         subprocess.run([programs[-1], "scan", tree, "--save"], env=env, check=True, stdout=subprocess.DEVNULL)
-        print(f"{'':16} {'program':40} {'median ms':>9} {'min ms':>7} {'peak MiB':>8} {'objects':>7}")
+        print(f"{'':16} {'program':40} {'median ms':>9} {'min ms':>7} {'cpu ms':>7} {'peak MiB':>8} {'objects':>7}")
         for name, words in COMMANDS.items():
             runs = {p: [] for p in programs}
             for p in programs:  # warm the page cache for each program
@@ -69,10 +70,11 @@ def main():
                 for p in programs:
                     runs[p].append(run_once([p] + words, env))
             for p in programs:
-                walls = runs[p]
+                walls = [w for w, _ in runs[p]]
+                cpu = statistics.median(c for _, c in runs[p])
                 peak = statistics.median(peak_kib([p] + words, env) for _ in range(5)) / 1024
                 shown = p if len(p) <= 40 else "..." + p[-37:]
-                print(f"{name:16} {shown:40} {statistics.median(walls) * 1000:9.1f} {min(walls) * 1000:7.1f} "
+                print(f"{name:16} {shown:40} {statistics.median(walls) * 1000:9.1f} {min(walls) * 1000:7.1f} {cpu * 1000:7.1f} "
                       f"{peak:8.1f} {loaded_objects([p] + words, env):7}")
 
 

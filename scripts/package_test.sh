@@ -41,7 +41,7 @@ for f in usr/bin/ovelle usr/share/applications/ovelle.desktop usr/share/icons/hi
          usr/share/icons/hicolor/48x48/apps/ovelle.png usr/share/icons/hicolor/256x256/apps/ovelle.png \
          usr/share/man/man1/ovelle.1.gz usr/share/bash-completion/completions/ovelle \
          usr/lib/systemd/user/ovelle-snapshot@.service usr/lib/systemd/user/ovelle-snapshot@.timer \
-         usr/lib/ovelle/libovelle-window.so usr/lib/ovelle/libovelle-server.so usr/lib/ovelle/libovelle-fleet.so; do
+         usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/ovelle/libovelle-{window,server,fleet}.so; do
   [ -e "$root/$f" ] || { echo "missing from the package: /$f"; exit 1; }
 done
 grep -qx 'ExecStart=/usr/bin/ovelle scan --save %f' "$root/usr/lib/systemd/user/ovelle-snapshot@.service" ||

@@ -76,7 +76,8 @@ TEST(ProgramModules, ADoorWhoseModuleIsMissingNamesTheFileAndTheCommandLineStill
     ModuleRun r = run_program(c.env, alone, c.args, scratch.path());
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find((scratch.path() / "lib/ovelle").string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find((scratch.path() / "lib").string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(alone.parent_path().string()), std::string::npos) << r.err;
   }
   ModuleRun greet = run_program("", alone, "invoke greet '{\"name\":\"x\"}'", scratch.path());
   EXPECT_EQ(greet.exit_code, 0) << greet.err;

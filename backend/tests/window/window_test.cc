@@ -103,13 +103,13 @@ class WindowTest : public ::testing::Test {
   }
 
   /// A real click, through the X server, so that the view takes it for the user's.
-  void click_middle_of_view() {
+  void click_middle_of_view(int button = 1) {
     GtkAllocation area;
     gtk_widget_get_allocation(GTK_WIDGET(window_->view()), &area);
     int x = 0, y = 0;
     gdk_window_get_origin(gtk_widget_get_window(GTK_WIDGET(window_->view())), &x, &y);
     std::string command = "xdotool mousemove --sync " + std::to_string(x + area.x + area.width / 2) + " " +
-                          std::to_string(y + area.y + area.height / 2) + " click 1";
+                          std::to_string(y + area.y + area.height / 2) + " click " + std::to_string(button);
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
 
@@ -287,6 +287,46 @@ TEST_F(WindowTest, ClickedLinksOutGoToTheSystemAndThePageStays) {
     EXPECT_EQ(opened_, c.opened) << c.href;
     EXPECT_EQ(std::string(webkit_web_view_get_uri(window_->view())), kPageAddress) << c.href;
   }
+}
+
+/// The menus GTK shows on screen now (the view's own context menu would be one).
+int shown_menus() {
+  int menus = 0;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    GtkWidget* child = GTK_IS_BIN(w->data) ? gtk_bin_get_child(GTK_BIN(w->data)) : nullptr;
+    if (gtk_widget_get_mapped(GTK_WIDGET(w->data)) && child && GTK_IS_MENU(child)) ++menus;
+  }
+  g_list_free(windows);
+  return menus;
+}
+
+TEST_F(WindowTest, TheViewsOwnMenuAndReloadAreGoneThePageKeepsItsState) {
+  ASSERT_TRUE(loaded_);
+  run_js(R"(
+    window.kept = 'results on screen'
+    window.pageMenus = 0
+    document.addEventListener('contextmenu', () => { window.pageMenus += 1 })
+    return null)");
+  click_middle_of_view(3);
+  run_js("return await new Promise((r) => setTimeout(() => r(null), 300))");
+  pump_until([] { return !g_main_context_pending(nullptr); });
+  EXPECT_EQ(shown_menus(), 0);
+  EXPECT_EQ(run_js("return window.pageMenus"), 1) << "the page gets the right click for its own menu";
+
+  struct Key {
+    guint key;
+    GdkModifierType modifiers;
+  };
+  for (Key k : {Key{GDK_KEY_F5, GdkModifierType(0)}, Key{GDK_KEY_r, GDK_CONTROL_MASK},
+                Key{GDK_KEY_R, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK)}, Key{GDK_KEY_F5, GDK_CONTROL_MASK}})
+    gtk_test_widget_send_key(GTK_WIDGET(window_->view()), k.key, k.modifiers);
+  webkit_web_view_reload(window_->view());
+  run_js("setTimeout(() => location.reload(), 0); return null");
+  run_js("return await new Promise((r) => setTimeout(() => r(null), 300))");
+  pump_until([] { return !g_main_context_pending(nullptr); });
+  EXPECT_EQ(run_js("return window.kept"), "results on screen");
+  EXPECT_EQ(std::string(webkit_web_view_get_uri(window_->view())), kPageAddress);
 }
 
 TEST_F(WindowTest, ZoomKeysDoNothing) {

@@ -12,14 +12,15 @@ namespace ovelle {
 
 namespace {
 
-/// Where a module may be: beside the program in a build folder, in ../lib/ovelle once installed.
+/// Where a module may be: in ../lib/ARCH/ovelle from the program's folder once installed, beside
+/// the program in a build folder.
 /// Only places derived from the program's own path: a module runs with the user's rights.
 std::vector<std::filesystem::path> module_places(const char* module) {
   std::error_code ec;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
   const std::filesystem::path folder = program.parent_path();
-  return {folder / "../lib/ovelle" / module, folder / module};
+  return {folder / ".." / OVELLE_MODULE_DIR / module, folder / module};
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ inline constexpr const char* kFleetModule = "libovelle-fleet.so";
 /// is not used, since the program and its modules share their types.
 inline constexpr const char* kModuleVersionSymbol = "ovelle_module_version";
 
-/// The entry point `symbol` of `module`, found beside the program (a build folder) or in
-/// ../lib/ovelle from the program's folder (an install), or why it could not be loaded. The
+/// The entry point `symbol` of `module`, found in ../lib/ARCH/ovelle from the program's folder
+/// (an install) or beside the program (a build folder), or why it could not be loaded. The
 /// module stays loaded until the program ends.
 std::variant<void*, std::string> module_entry(const char* module, const char* symbol);
 
