@@ -31,7 +31,7 @@ void BM_ListOnly(benchmark::State& bench) {
       todo.pop_back();
       const std::string_view names[] = {dir};
       DirectoryHandle handle = system.open_directory(kNoDirectory, names, todo.empty() && entries == 0);
-      bool ok = handle != kNoDirectory && system.list_directory(handle, listing);
+      bool ok = handle != kNoDirectory && system.list_directory(handle, listing, nullptr);
       system.close_directory(handle);
       if (!ok) continue;
       entries += listing.entries.size();

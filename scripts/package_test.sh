@@ -44,7 +44,7 @@ for f in usr/bin/ovelle usr/share/applications/ovelle.desktop usr/share/icons/hi
          usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/ovelle/libovelle-{window,server,fleet}.so; do
   [ -e "$root/$f" ] || { echo "missing from the package: /$f"; exit 1; }
 done
-grep -qx 'ExecStart=/usr/bin/ovelle scan --save %f' "$root/usr/lib/systemd/user/ovelle-snapshot@.service" ||
+grep -qx 'ExecStart=/usr/bin/ovelle scan --save $OVELLE_SCAN_OPTIONS %f' "$root/usr/lib/systemd/user/ovelle-snapshot@.service" ||
   { echo "the snapshot service does not run /usr/bin/ovelle"; exit 1; }
 desktop-file-validate "$root/usr/share/applications/ovelle.desktop"
 zcat "$root/usr/share/man/man1/ovelle.1.gz" | grep -q '^\.TH OVELLE 1'

@@ -70,7 +70,7 @@ class FakeSystem : public System {
     return next_handle_++;
   }
 
-  bool list_directory(DirectoryHandle dir, DirectoryEntries& out) override {
+  bool list_directory(DirectoryHandle dir, DirectoryEntries& out, const ListingFilter* filter) override {
     if (before_listing) before_listing();
     out.clear();
     std::lock_guard<std::mutex> lock(mutex_);
@@ -79,7 +79,10 @@ class FakeSystem : public System {
     const std::string& path = it->second;
     listed_.push_back(path);
     const Node* n = find(path, true);
-    for (const std::string& child : n->children) out.add(child, nodes_.at(join_path(path, child)).attributes);
+    for (const std::string& child : n->children) {
+      const EntryAttributes& a = nodes_.at(join_path(path, child)).attributes;
+      if (!filter || !filter->leaves_out(child, a.kind == EntryKind::Directory)) out.add(child, a);
+    }
     return true;
   }
 

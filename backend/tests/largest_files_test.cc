@@ -54,6 +54,24 @@ TEST(LargestFiles, OnlyBelowTheFolderWithPathsFromIt) {
   EXPECT_TRUE(find_largest_files(t, *empty, "/src/empty", 5).empty());
 }
 
+TEST(LargestFiles, OfOneTypeOnly) {
+  ScanTree t = build_tree("/home", dir("home", {file("A.ISO", 50), file("notes.txt", 10), file("Makefile", 70),
+                                                 dir("lib", {file("libz.so.1.3", 40), file("b.iso", 900)})}));
+  struct Case {
+    const char* type;
+    std::vector<std::string> files;
+  } cases[] = {
+      {".iso", {"/home/lib/b.iso=900", "/home/A.ISO=50"}},
+      {".so", {"/home/lib/libz.so.1.3=40"}},
+      {"no extension", {"/home/Makefile=70"}},
+      {".txt", {"/home/notes.txt=10"}},
+      {".pdf", {}},
+      {"iso", {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(described(find_largest_files(t, t.root(), "/home", 10, std::string(c.type))), c.files) << c.type;
+}
+
 // Against a full sort, on a tree with many equal sizes spread over many folders.
 TEST(LargestFiles, SameAsSortingEveryFile) {
   std::mt19937 random(7);

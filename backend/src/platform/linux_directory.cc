@@ -88,7 +88,7 @@ void linux_close_directory(DirectoryHandle dir) {
   if (dir != kNoDirectory) close(static_cast<int>(dir));
 }
 
-bool linux_list_directory(DirectoryHandle handle, DirectoryEntries& out) {
+bool linux_list_directory(DirectoryHandle handle, DirectoryEntries& out, const ListingFilter* filter) {
   out.clear();
   const int dir = static_cast<int>(handle);
   alignas(struct dirent64) char buffer[64 * 1024];
@@ -100,6 +100,10 @@ bool linux_list_directory(DirectoryHandle handle, DirectoryEntries& out) {
       auto* d = reinterpret_cast<struct dirent64*>(buffer + pos);
       pos += d->d_reclen;
       if (is_dot_or_dot_dot(d->d_name)) continue;
+      // The kind from the listing spares an excluded entry its statx; a file system that does not
+      // give it is asked after.
+      const bool kind_known = d->d_type != DT_UNKNOWN;
+      if (filter && kind_known && filter->leaves_out(d->d_name, d->d_type == DT_DIR)) continue;
       // A link is never followed or recorded, so its attributes are not needed.
       if (d->d_type == DT_LNK) {
         out.add(d->d_name, EntryAttributes{.kind = EntryKind::Link});
@@ -107,6 +111,7 @@ bool linux_list_directory(DirectoryHandle handle, DirectoryEntries& out) {
       }
       struct statx st;
       if (statx(dir, d->d_name, AT_SYMLINK_NOFOLLOW | kStatxFlags, kStatxMask, &st) != 0) continue;
+      if (filter && !kind_known && filter->leaves_out(d->d_name, S_ISDIR(st.stx_mode))) continue;
       out.add(d->d_name, to_attributes(st));
     }
   }

@@ -17,7 +17,7 @@ DirectoryHandle linux_open_directory(DirectoryHandle from, std::span<const std::
 
 /// One getdents64 pass over the directory and one statx per entry, relative to the open
 /// directory so that no path is resolved twice.
-bool linux_list_directory(DirectoryHandle dir, DirectoryEntries& out);
+bool linux_list_directory(DirectoryHandle dir, DirectoryEntries& out, const ListingFilter* filter);
 
 void linux_close_directory(DirectoryHandle dir);
 

@@ -70,7 +70,9 @@ class LinuxSystem : public System {
     return linux_open_directory(from, names, follow_link);
   }
 
-  bool list_directory(DirectoryHandle dir, DirectoryEntries& out) override { return linux_list_directory(dir, out); }
+  bool list_directory(DirectoryHandle dir, DirectoryEntries& out, const ListingFilter* filter) override {
+    return linux_list_directory(dir, out, filter);
+  }
 
   void close_directory(DirectoryHandle dir) override { linux_close_directory(dir); }
 };

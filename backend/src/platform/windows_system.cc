@@ -143,7 +143,7 @@ class WindowsSystem : public System {
     return open_at(std::move(path), false);
   }
 
-  bool list_directory(DirectoryHandle handle, DirectoryEntries& out) override {
+  bool list_directory(DirectoryHandle handle, DirectoryEntries& out, const ListingFilter* filter) override {
     out.clear();
     const OpenDirectory& dir = *from_handle(handle);
     WIN32_FIND_DATAW data;
@@ -167,7 +167,10 @@ class WindowsSystem : public System {
       // Another volume inside this one is reached only through a mount point, a link: every
       // entry listed here is on this directory's volume.
       a.device = dir.serial;
-      out.add(listed_name(dir.path, n), a);
+      std::string name = listed_name(dir.path, n);
+      // The listing already holds the attributes: nothing is spared by asking earlier.
+      if (filter && filter->leaves_out(name, a.kind == EntryKind::Directory)) continue;
+      out.add(name, a);
     } while (FindNextFileW(find, &data));
     if (GetLastError() != ERROR_NO_MORE_FILES) ok = false;
     FindClose(find);

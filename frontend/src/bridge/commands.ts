@@ -7,12 +7,15 @@ import type { TreemapAnswer } from './treemap-answer'
 import type {
   DirView,
   DiskInfo,
+  FileTypeTotal,
   HistoryTimePoint,
+  ItemsBelowAnswer,
   LargestFile,
   NameSearch,
   PathForecast,
   RemovalReport,
   ScanRootProblem,
+  ScopeComparison,
   SnapshotFileInfo,
   SnapshotRecord,
   WhereSpaceWent,
@@ -25,10 +28,17 @@ export interface ScanRequest {
   /** Stem of the snapshot to compare with; empty when none. */
   snapshotFile: string
   snapshotFlag: boolean
+  /** Patterns left out of the walk; absent: nothing left out. */
+  exclude?: string[]
+  /** Also enter other file systems below the root; absent: stay on the root's. */
+  crossFileSystems?: boolean
 }
 
 /** Scans a disk or folder into the backend's current tree; answers its root. */
 export const scanTarget = (request: ScanRequest) => invokeCommand<DirView>('disk_scan', { ...request })
+
+/** Whether the current tree's scan and the snapshot's left out the same things, and what each did. */
+export const compareScanScope = (snapshot: string) => invokeCommand<ScopeComparison>('compare_scan_scope', { snapshot })
 
 /** Why a path cannot be scanned, in the system's words; null when it is a folder that can be read. */
 export const checkScanRoot = (target: string) => invokeCommand<ScanRootProblem | null>('check_scan_root', { target })
@@ -98,9 +108,15 @@ export const findEntries = (pathList: string[], pattern: string, limit?: number,
     ...(limit === undefined ? {} : { limit }),
   })
 
-/** The largest files anywhere below the folder at `pathList`, largest first. */
-export const largestFiles = (pathList: string[], limit: number) =>
-  invokeCommand<LargestFile[]>('largest_files', { pathList, limit })
+/** The largest files anywhere below the folder at `pathList`, largest first; with `type`, only files of that type. */
+export const largestFiles = (pathList: string[], limit: number, type?: string) =>
+  invokeCommand<LargestFile[]>('largest_files', { pathList, limit, ...(type === undefined ? {} : { type }) })
+
+/** Files and folders at any depth below the folder at `pathList`, and below each of its subfolders. */
+export const itemsBelow = (pathList: string[]) => invokeCommand<ItemsBelowAnswer>('get_items_below', { pathList })
+
+/** Size, count and share of every file type below the folder at `pathList`, largest first. */
+export const fileTypes = (pathList: string[]) => invokeCommand<FileTypeTotal[]>('get_file_types', { pathList })
 
 /** Installs the tree saved in a snapshot as the current tree; answers its root. */
 export const openSnapshot = (stem: string) => invokeCommand<DirView>('open_snapshot', { snapshot: stem })

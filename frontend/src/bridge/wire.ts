@@ -126,6 +126,23 @@ export interface WhereSpaceWent {
   counts: ChangeCounts
 }
 
+/** One element of the `get_file_types` answer: ".iso", ".so" (versioned libraries too) or "no extension". */
+export interface FileTypeTotal {
+  type: string
+  size: number
+  count: number
+  /** Of the size of every file counted, 0 to 1. */
+  share: number
+}
+
+/** The `get_items_below` answer: entries at any depth below a folder, and below each subfolder as [name, items]. */
+export interface ItemsBelowAnswer {
+  items: number
+  files: number
+  folders: number
+  subfolders: [string, number][]
+}
+
 /** One element of the `largest_files` answer. */
 export interface LargestFile {
   path: string
@@ -148,6 +165,19 @@ export interface NameSearch {
   entries: NameMatch[]
   matched: number
   capped: boolean
+}
+
+/** What a scan walked: the patterns it left out and whether it entered other file systems. */
+export interface RecordedScope {
+  exclusions: string[]
+  cross_file_systems: boolean
+}
+
+/** The `compare_scan_scope` answer. */
+export interface ScopeComparison {
+  same: boolean
+  current: RecordedScope
+  snapshot: RecordedScope
 }
 
 /** One element of the `get_path_history_points` answer. */

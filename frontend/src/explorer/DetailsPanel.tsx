@@ -10,6 +10,29 @@ import { formatSize } from '../model/format'
 import { visibleName } from '../model/visible-name'
 import { PathBox } from './PathBox'
 import { GrowthForecast } from './GrowthForecast'
+import { useEffect } from 'react'
+import { ItemsBelowStore } from '../stores/items-below-store'
+import { splitRelativePath } from '../model/path'
+import { formatCount } from '../model/format'
+import type { ExplorerEntry } from '../model/entry'
+
+/** "30,000 files in 1,200 folders below, at any depth" for a folder; the tiles count direct children only. */
+function TotalCounts({ entry }: { entry: ExplorerEntry }) {
+  const answer = ItemsBelowStore((state) => state.answers.get(entry.path))
+  const counted = entry.directory && !entry.diff?.deleted_flag
+  useEffect(() => {
+    if (!counted) return
+    const root = ExplorerStore.getState().root
+    void ItemsBelowStore.getState().load(entry.path, splitRelativePath(root.path, entry.path))
+  }, [entry.path, counted])
+  if (!counted || !answer) return null
+  const plural = (n: number, word: string) => `${formatCount(n)} ${word}${n === 1 ? '' : 's'}`
+  return (
+    <p data-testid="total-counts" className="text-center text-xs text-muted-foreground">
+      In all: {plural(answer.files, 'file')} in {plural(answer.folders, 'folder')} below, at any depth
+    </p>
+  )
+}
 
 const orDash = (value: number | undefined, write: (value: number) => string) =>
   value === undefined ? '-' : write(value)
@@ -65,6 +88,7 @@ export function DetailsPanel() {
         <CountTiles icon={Folder} labels={['Files', 'Prev Files', 'Files Change']} now={counts.files} before={counts.previousFiles} />
       </div>
 
+      <TotalCounts entry={entry} />
       <EntryDates created={entry.created} modified={entry.modified} />
       <PathBox path={entry.path} />
       <GrowthForecast />

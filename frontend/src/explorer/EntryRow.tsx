@@ -7,6 +7,10 @@ import { sizeFigures } from '../model/entry-figures'
 import { formatSize } from '../model/format'
 import { visibleName } from '../model/visible-name'
 import type { VisibleRow } from '../model/visible-rows'
+import { itemsText, modifiedText, shareText } from '../model/table-cells'
+import { ItemsBelowStore } from '../stores/items-below-store'
+import { TableColumnsStore } from '../stores/table-columns-store'
+import { optionalWidths } from './EntryTableHeader'
 
 export const ROW_HEIGHT = 20
 const INDENT_PER_LEVEL = 20
@@ -35,6 +39,24 @@ function StatusDot({ isNew, deleted }: { isNew: boolean; deleted: boolean }) {
 }
 
 const figureCell = 'w-24 shrink-0 truncate px-2 text-right font-mono text-xs tabular-nums'
+const optionalCell = 'shrink-0 truncate px-2 text-right font-mono text-xs tabular-nums text-figure-muted'
+
+/** The optional columns the user chose, in the header's order. */
+function OptionalCells({ row }: { row: VisibleRow }) {
+  const shown = TableColumnsStore((state) => state.shown)
+  const items = ItemsBelowStore((state) => (row.entry.directory ? state.counts.get(row.entry.path) : undefined))
+  return shown.map((column) => (
+    <div key={column} role="gridcell" className={cn(optionalCell, optionalWidths[column])}>
+      {column === 'share'
+        ? shareText(row.entry.size, row.parent?.size)
+        : column === 'items'
+          ? row.entry.directory
+            ? itemsText(items)
+            : ''
+          : modifiedText(row.entry.modified)}
+    </div>
+  ))
+}
 
 interface EntryRowProps {
   row: VisibleRow
@@ -89,6 +111,7 @@ export function EntryRow({ row, selected, marked = false, domId, style, onClick,
         <div role="gridcell" className={cn(figureCell, changeColour(figures.change))}>
           {figures.change === undefined ? '-' : formatSize(figures.change)}
         </div>
+        <OptionalCells row={row} />
         <div role="gridcell" className="flex w-[104px] shrink-0 items-center gap-2 px-2">
           <div className="h-2 flex-1 overflow-hidden rounded-full bg-muted">
             <div className="h-full bg-share-bar" style={{ width: `${share}%` }} />

@@ -9,7 +9,10 @@ import { EntryTableHeader } from './EntryTableHeader'
 import { treeKeyAction } from '../model/tree-keys'
 import { useEntryTree } from './use-entry-tree'
 import type { ExplorerEntry } from '../model/entry'
-import { ExplorerStore } from '../stores/explorer-store'
+import { ExplorerStore, watchChildrenLoads } from '../stores/explorer-store'
+import { ItemsBelowStore } from '../stores/items-below-store'
+import { TableColumnsStore } from '../stores/table-columns-store'
+import { splitRelativePath } from '../model/path'
 import { FileActionsStore, outermostTargets, type ActionTarget } from '../stores/file-actions-store'
 import { formatSize } from '../model/format'
 
@@ -25,6 +28,29 @@ const OVERSCAN_ROWS = 20
 const scrollBars =
   '[&::-webkit-scrollbar]:size-2 [&::-webkit-scrollbar-track]:bg-transparent [&::-webkit-scrollbar-thumb]:rounded-full ' +
   '[&::-webkit-scrollbar-thumb]:bg-scrollbar-thumb [&::-webkit-scrollbar-thumb:hover]:bg-scrollbar-thumb-hover'
+
+/**
+ * While the Items column is shown, every folder listed is counted too, and so are those already
+ * open when it is turned on. A new tree, or one changed by a trash or delete, is counted afresh.
+ */
+function useItemCounts(rootId: string) {
+  const itemsShown = TableColumnsStore((state) => state.shown.includes('items'))
+  const treeVersion = FileActionsStore((state) => state.treeVersion)
+  useEffect(() => {
+    ItemsBelowStore.getState().clear()
+    if (!itemsShown) return
+    const { root } = ExplorerStore.getState()
+    const count = (entry: ExplorerEntry) => {
+      if (entry.children === undefined || entry.diff?.deleted_flag) return
+      void ItemsBelowStore.getState().load(entry.path, splitRelativePath(root.path, entry.path))
+      for (const child of entry.children) if (child.children && child.children.length > 0) count(child)
+    }
+    count(root)
+    return watchChildrenLoads((entry, pathList) => {
+      if (!entry.diff?.deleted_flag) void ItemsBelowStore.getState().load(entry.path, pathList)
+    })
+  }, [itemsShown, rootId, treeVersion])
+}
 
 export function EntryTable() {
   const tree = useEntryTree()
@@ -57,6 +83,7 @@ export function EntryTable() {
   const rootId = ExplorerStore((state) => state.root.id)
   // Picks belong to the tree they were made in.
   useEffect(() => FileActionsStore.getState().setMarked(new Set()), [rootId])
+  useItemCounts(rootId)
   const markedTargets = () =>
     outermostTargets(rows.filter((row) => marked.has(row.entry.path)).flatMap((row) => actionTarget(row.entry)))
   const selectedTargets = () =>

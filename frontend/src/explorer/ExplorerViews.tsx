@@ -11,6 +11,8 @@ import { Card } from '../components/ui/card'
 import { Tabs, TabsContent, TabsList, TabsTrigger } from '../components/ui/tabs'
 import { LargestFilesPanel } from './LargestFilesPanel'
 import { LargestFilesStore } from '../stores/largest-files-store'
+import { FileTypesPanel } from './FileTypesPanel'
+import { FileTypesStore } from '../stores/file-types-store'
 import { TreemapView } from '../treemap/TreemapView'
 import { requestTreemapEarly } from '../treemap/use-treemap-layout'
 import type { ExplorerEntry } from '../model/entry'
@@ -20,7 +22,7 @@ import { splitRelativePath } from '../model/path'
 import { folderOf } from '../model/find-entry'
 import { RevealStore } from '../stores/reveal-store'
 
-export type ViewTab = 'details' | 'treemap' | 'changes' | 'largest'
+export type ViewTab = 'details' | 'treemap' | 'changes' | 'largest' | 'types'
 
 const reportError = (error: unknown) => ErrorStore.getState().appendError(error)
 
@@ -110,6 +112,7 @@ export function ExplorerViews({ details }: ExplorerViewsProps) {
         <TabsTrigger value="treemap">Treemap</TabsTrigger>
         {comparing && <TabsTrigger value="changes">Changes</TabsTrigger>}
         <TabsTrigger value="largest">Largest files</TabsTrigger>
+        <TabsTrigger value="types">File types</TabsTrigger>
       </TabsList>
       {details && (
         <TabsContent value="details" className="flex min-h-0 flex-col gap-1">
@@ -151,6 +154,15 @@ export function ExplorerViews({ details }: ExplorerViewsProps) {
           <EntryActionMenu targetsAt={listedTargets}>
             <div className="h-full min-h-0">
               <LargestTab folder={focus} selectedPath={selectedPath} onFileClick={showEntry} />
+            </div>
+          </EntryActionMenu>,
+        )}
+      </TabsContent>
+      <TabsContent value="types" className="min-h-0">
+        {framed(
+          <EntryActionMenu targetsAt={listedTargets}>
+            <div className="h-full min-h-0">
+              <TypesTab folder={focus} selectedPath={selectedPath} onFileClick={showEntry} />
             </div>
           </EntryActionMenu>,
         )}
@@ -203,6 +215,28 @@ function LargestTab({ folder, selectedPath, onFileClick }: LargestTabProps) {
       files={files}
       failed={failed}
       selectedPath={selectedPath}
+      onFileClick={(file) => onFileClick(file.path)}
+    />
+  )
+}
+
+function TypesTab({ folder, selectedPath, onFileClick }: LargestTabProps) {
+  const { types, failed, folderPath, picked, files, load, pick } = FileTypesStore()
+  const deleted = folder.diff?.deleted_flag === true
+  useEffect(() => {
+    if (deleted) return
+    const root = ExplorerStore.getState().root
+    void load(folder.path, splitRelativePath(root.path, folder.path))
+  }, [folder, deleted, load])
+  return (
+    <FileTypesPanel
+      folderPath={folderPath || folder.path}
+      types={deleted ? [] : types}
+      failed={!deleted && failed}
+      picked={picked}
+      files={files}
+      selectedPath={selectedPath}
+      onPick={(type) => void pick(type)}
       onFileClick={(file) => onFileClick(file.path)}
     />
   )

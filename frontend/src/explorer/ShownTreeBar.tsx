@@ -1,10 +1,12 @@
 // The line above the table: what is shown, what it is compared with, Save snapshot and Compare with.
 
-import { useState } from 'react'
+import { useEffect, useState } from 'react'
 import { GitCompareArrows, Save, X } from 'lucide-react'
 import type { ListedSnapshot } from '../model/snapshot-list'
 import { Button } from '../components/ui/button'
 import { Popover, PopoverContent, PopoverTrigger } from '../components/ui/popover'
+import { compareScanScope } from '../bridge/commands'
+import { scopeDifferenceNote } from '../model/exclusions'
 import { formatSize } from '../model/format'
 import { localTimeOf, newestFirst, relativeAge, shortDateTime, stemDateTime } from '../model/snapshot-time'
 import { ExplorerStore } from '../stores/explorer-store'
@@ -95,6 +97,27 @@ function CompareMenu({ shown, busy, onChoose }: { shown: ShownTree; busy: boolea
   )
 }
 
+/**
+ * The note for a comparison whose two scans left out different things, or null. Without it
+ * everything only one of them left out would read as deleted or new with nothing to say why.
+ */
+function useScopeNote(compared: boolean, stem: string): string | null {
+  const [note, setNote] = useState<{ stem: string; text: string | null } | null>(null)
+  useEffect(() => {
+    if (!compared || stem === '') return
+    let current = true
+    compareScanScope(stem).then(
+      (answer) => current && setNote({ stem, text: answer.same ? null : scopeDifferenceNote(answer.current, answer.snapshot) }),
+      // The comparison itself says what is wrong with the snapshot; the note is only a help.
+      (error) => console.warn('Comparing what the scans left out failed', error),
+    )
+    return () => {
+      current = false
+    }
+  }, [compared, stem])
+  return compared && note?.stem === stem ? note.text : null
+}
+
 /** What the explorer shows, what it is compared with, and the history actions for it. */
 export function ShownTreeBar() {
   const shown = ShownTreeStore((state) => state.shown)
@@ -102,6 +125,7 @@ export function ShownTreeBar() {
   const comparison = ExplorerStore((state) => state.treeComparison)
   const snapshots = SnapshotListStore((state) => state.previousSnapshots)
   const { busy, runWhileIdle } = useBusy()
+  const scopeNote = useScopeNote(comparison.compared, comparison.stem)
   if (!shown) return null
   const isSaved = shown.stem !== null
   return (
@@ -114,6 +138,11 @@ export function ShownTreeBar() {
         {comparison.compared && (
           <span data-testid="compared-line" className="text-xs text-muted-foreground">
             {comparedLine(comparison.stem, snapshots)}
+          </span>
+        )}
+        {scopeNote && (
+          <span role="note" data-testid="scope-note" className="text-xs text-counts-text">
+            {scopeNote}
           </span>
         )}
       </div>

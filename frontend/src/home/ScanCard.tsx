@@ -11,7 +11,8 @@ import { startScan } from '../stores/start-scan'
 import { compareChoice, type CompareChoice } from '../model/compare-choice'
 import { RootProblemNote } from './RootProblemNote'
 import { ScanControls } from './ScanControls'
-import { CompareOption, SaveOption } from './ScanOption'
+import { CompareOption, OneFileSystemOption, SaveOption } from './ScanOption'
+import { ScanScopeStore } from '../stores/scan-scope-store'
 import { useBusy } from './use-busy'
 import { useResolvedPath } from './use-resolved-path'
 
@@ -35,6 +36,8 @@ export function ScanCard({ setShowHome, label, target, wholeDisk, saveByDefault,
   const snapshotFlag = ExplorerStore((state) => state.snapshotFlag)
   const comparisonStem = ExplorerStore((state) => state.comparisonStem)
   const setSnapshotFlag = ExplorerStore((state) => state.setSnapshotFlag)
+  const oneFileSystem = ScanScopeStore((state) => state.oneFileSystem)
+  const setOneFileSystem = ScanScopeStore((state) => state.setOneFileSystem)
   const snapshots = SnapshotListStore((state) => state.previousSnapshots)
   const resolvedTarget = useResolvedPath(target, !wholeDisk)
   // Nothing chosen yet fits no snapshot; a snapshot of another root would be refused by the scan.
@@ -60,6 +63,8 @@ export function ScanCard({ setShowHome, label, target, wholeDisk, saveByDefault,
         <CompareOption checked={compare} disabled={!choice.allowed} note={choice.reason} onCheckedChange={setSnapshotFlag} />
         <Separator />
         <SaveOption checked={save} onCheckedChange={setSave} />
+        <Separator />
+        <OneFileSystemOption checked={oneFileSystem} onCheckedChange={setOneFileSystem} />
       </CardContent>
       <ScanControls busy={busy} onScan={scan} />
     </Card>

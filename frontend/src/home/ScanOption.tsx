@@ -1,4 +1,4 @@
-// The Compare and Save options of a scan card.
+// The Compare, Save and file system options of a scan card.
 
 import { useId } from 'react'
 import { Checkbox } from '../components/ui/checkbox'
@@ -54,4 +54,14 @@ export function CompareOption(props: Omit<Parameters<typeof ScanOption>[0], 'lab
 
 export function SaveOption(props: Omit<Parameters<typeof ScanOption>[0], 'label' | 'description'>) {
   return <ScanOption label="Save Snapshot" description="Save current scan into new snapshot file" {...props} />
+}
+
+export function OneFileSystemOption(props: Omit<Parameters<typeof ScanOption>[0], 'label' | 'description'>) {
+  return (
+    <ScanOption
+      label="Stay on one file system"
+      description="Show other file systems mounted inside the folder as empty instead of scanning them"
+      {...props}
+    />
+  )
 }

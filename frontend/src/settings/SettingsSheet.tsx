@@ -19,6 +19,7 @@ import {
 import { ErrorStore } from '../stores/error-store'
 import { fetchSnapshotList, SnapshotListStore } from '../stores/snapshot-list-store'
 import { DeleteSnapshotDialog } from './DeleteSnapshotDialog'
+import { ExclusionsSetting } from './ExclusionsSetting'
 import { HistoryGraphSetting } from './HistoryGraphSetting'
 import { listedStem } from '../model/snapshot-list'
 import { SnapshotTable } from '../components/SnapshotTable'
@@ -76,6 +77,7 @@ export function SettingsSheet() {
             <SectionHeading>Configurations</SectionHeading>
             <ThemeSetting />
             <HistoryGraphSetting />
+            <ExclusionsSetting />
             <StoragePathSetting />
           </div>
         </ScrollArea>

@@ -8,6 +8,7 @@ import { isScanCancelled } from '../bridge/command-error'
 import { ErrorStore } from './error-store'
 import { ExplorerStore } from './explorer-store'
 import { ScanStore } from './scan-store'
+import { scanScopeArguments } from './scan-scope-store'
 import { ShownTreeStore, withoutDiff } from './shown-tree-store'
 import { refreshSnapshotList, savedSnapshotOf } from './tree-history'
 
@@ -43,7 +44,7 @@ export async function startScan({ target, compare, save, typed = false }: ScanCh
     // "~/projects/", "./projects" and "/data/projects" are one folder: the scan's root, its ids
     // and the snapshots it is compared with all use the one spelling.
     root = typed && target !== '' ? await resolvePath(target) : target
-    const view = await scanTarget({ target: root, snapshotFile: comparisonStem, snapshotFlag: compare })
+    const view = await scanTarget({ target: root, snapshotFile: comparisonStem, snapshotFlag: compare, ...scanScopeArguments() })
     scanned = true
     scanEnded()
     const scannedAt = Date.now()

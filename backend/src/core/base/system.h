@@ -55,6 +55,14 @@ struct DirectoryEntries {
   std::string_view name(const Entry& e) const { return std::string_view(names).substr(e.name_offset, e.name_length); }
 };
 
+/// What a listing leaves out, asked before an entry's attributes are read: an excluded folder
+/// then costs neither a stat nor a walk below it.
+struct ListingFilter {
+  virtual ~ListingFilter() = default;
+  /// True to leave the entry out; `directory` is whether the listing found a directory there.
+  virtual bool leaves_out(std::string_view name, bool directory) const = 0;
+};
+
 /// An open directory. What it holds is the implementation's (a descriptor on Linux); the walk
 /// only hands it back and closes it.
 using DirectoryHandle = int64_t;
@@ -88,8 +96,9 @@ struct System {
 
   /// Replaces `out` with every entry of the open directory `dir` except "." and "..", in the
   /// system's order, attributes read without following links. Entries that vanish or cannot be
-  /// read meanwhile are left out. Lists a handle once. False when it cannot be read.
-  virtual bool list_directory(DirectoryHandle dir, DirectoryEntries& out) = 0;
+  /// read meanwhile are left out, and so is what `filter` (when given) leaves out. Lists a handle
+  /// once. False when it cannot be read.
+  virtual bool list_directory(DirectoryHandle dir, DirectoryEntries& out, const ListingFilter* filter) = 0;
 
   /// Closes a handle from open_directory.
   virtual void close_directory(DirectoryHandle dir) = 0;

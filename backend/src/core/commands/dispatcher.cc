@@ -59,8 +59,39 @@ CommandAnswer on_scan(CommandContext& ctx, const CallArgs& in) {
   std::string target = in.text("target");
   std::string snapshot_stem = in.text("snapshotFile");
   bool compare = in.boolean("snapshotFlag");
+  // Both optional: a call without them walks as every scan did before they existed.
+  ScanScope scope;
+  if (std::optional<std::vector<std::string>> patterns = in.optional_text_list("exclude")) {
+    Result<ExclusionRules> rules = ExclusionRules::parse(*patterns);
+    if (!rules) return failed(rules.error());
+    scope.exclusions = std::move(*rules);
+  }
+  scope.cross_file_systems = in.optional_boolean("crossFileSystems").value_or(false);
   ProgressSink progress = [&](uint64_t count) { return !ctx.emit || ctx.emit("progress", std::to_string(count)); };
-  return answer(scan_and_install(ctx.state, ctx.system, target, snapshot_stem, compare, progress));
+  return answer(scan_and_install(ctx.state, ctx.system, target, snapshot_stem, compare, progress, scope));
+}
+
+void write_scope(JsonWriter& w, const RecordedScope& scope) {
+  w.begin_object();
+  w.key("exclusions").begin_array();
+  for (const std::string& p : scope.exclusions) w.string(to_lossy_utf8(p));
+  w.end_array();
+  w.key("cross_file_systems").boolean(scope.crossed_file_systems);
+  w.end_object();
+}
+
+CommandAnswer on_compare_scan_scope(CommandContext& ctx, const CallArgs& in) {
+  Result<ScopeComparison> c = compare_scan_scope(ctx.state, in.text("snapshot"));
+  if (!c) return failed(c.error());
+  JsonWriter w;
+  w.begin_object();
+  w.key("same").boolean(c->same());
+  w.key("current");
+  write_scope(w, c->current);
+  w.key("snapshot");
+  write_scope(w, c->snapshot);
+  w.end_object();
+  return ok(w.take());
 }
 
 CommandAnswer on_save_snapshot(CommandContext& ctx, const CallArgs& in) {
@@ -150,7 +181,7 @@ CommandAnswer on_where_space_went(CommandContext& ctx, const CallArgs& in) {
 CommandAnswer on_largest_files(CommandContext& ctx, const CallArgs& in) {
   std::vector<std::string> path = in.text_list("pathList");
   int64_t limit = in.optional_integer("limit").value_or(50);
-  return answer(largest_files(ctx.state, path, limit));
+  return answer(largest_files(ctx.state, path, limit, in.optional_text("type")));
 }
 
 CommandAnswer on_find_entries(CommandContext& ctx, const CallArgs& in) {
@@ -159,6 +190,14 @@ CommandAnswer on_find_entries(CommandContext& ctx, const CallArgs& in) {
   bool case_sensitive = in.optional_boolean("caseSensitive").value_or(false);
   int64_t limit = in.optional_integer("limit").value_or(static_cast<int64_t>(kNameSearchCap));
   return answer(find_entries(ctx.state, path, pattern, case_sensitive, limit));
+}
+
+CommandAnswer on_items_below(CommandContext& ctx, const CallArgs& in) {
+  Result<ItemsBelow> items = items_below(ctx.state, in.text_list("pathList"));
+  if (!items) return failed(items.error());
+  JsonWriter w;
+  write_json(w, *items);
+  return ok(w.take());
 }
 
 CommandAnswer on_file_types(CommandContext& ctx, const CallArgs& in) {
@@ -197,6 +236,8 @@ constexpr Command kCommands[] = {
     {"find_entries", Runs::Async, on_find_entries},
     {"get_file_types", Runs::Async, on_file_types},
     {"treemap_layout", Runs::Async, on_treemap_layout},
+    {"compare_scan_scope", Runs::Async, on_compare_scan_scope},
+    {"get_items_below", Runs::Main, on_items_below},
     {"compare_current_tree", Runs::Async, on_compare_current_tree},
     {"prepare_comparison", Runs::Async, on_prepare_comparison},
     {"resolve_path", Runs::Main, on_resolve_path},

@@ -34,7 +34,8 @@ CommandError no_tree() { return CommandError::general("There is no root Dir obje
 }  // namespace
 
 Result<DirView> scan_and_install(ScanState& state, System& system, const std::string& target,
-                                 const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress) {
+                                 const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress,
+                                 const ScanScope& scope) {
   const fs::path folder = folder_of(state);
   unsigned workers = default_walk_workers();
   if (snapshot_flag && is_safe_stem(snapshot_stem)) {
@@ -56,7 +57,7 @@ Result<DirView> scan_and_install(ScanState& state, System& system, const std::st
   const uint64_t since = state.scan_cancel.begin();
   state.walks_started.fetch_add(1);
   CancelCheck cancelled = [&] { return state.scan_cancel.cancelled(since); };
-  Result<std::unique_ptr<ScanTree>> tree = scan_directory(system, target, progress, workers, cancelled, &state.scan_folder);
+  Result<std::unique_ptr<ScanTree>> tree = scan_directory(system, target, progress, workers, cancelled, &state.scan_folder, scope);
   if (!tree) return tree.error();
   const ScanTree& t = **tree;
   DirView root = snapshot_flag ? compare_root(folder, t, snapshot_stem) : to_dir_view(t, t.root(), t.root_id_path());
@@ -131,11 +132,11 @@ Result<SpaceReport> where_space_went(ScanState& state, const std::string& stem, 
 }
 
 Result<std::vector<LargestFile>> largest_files(ScanState& state, const std::vector<std::string>& path_list,
-                                               int64_t limit) {
+                                               int64_t limit, const std::optional<std::string>& type) {
   const size_t held = static_cast<size_t>(std::clamp<int64_t>(limit, 1, kLargestFilesCap));
   std::lock_guard<std::mutex> lock(state.tree_mutex);
   if (!state.current_tree) return no_tree();
-  return largest_files_below(*state.current_tree, path_list, held);
+  return largest_files_below(*state.current_tree, path_list, held, type);
 }
 
 Result<NameSearch> find_entries(ScanState& state, const std::vector<std::string>& path_list, const std::string& pattern,
@@ -152,6 +153,22 @@ Result<std::vector<FileTypeTotal>> file_types(ScanState& state, const std::vecto
   std::lock_guard<std::mutex> lock(state.tree_mutex);
   if (!state.current_tree) return no_tree();
   return file_types_below(*state.current_tree, path_list);
+}
+
+Result<ItemsBelow> items_below(ScanState& state, const std::vector<std::string>& path_list) {
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  if (!state.current_tree) return no_tree();
+  return items_below(*state.current_tree, path_list);
+}
+
+Result<ScopeComparison> compare_scan_scope(ScanState& state, const std::string& stem) {
+  if (!is_safe_stem(stem))
+    return CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder");
+  Result<RecordedScope> recorded = read_snapshot_scope(snapshot_file_path(folder_of(state), stem));
+  if (!recorded) return recorded.error();
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  if (!state.current_tree) return no_tree();
+  return ScopeComparison{state.current_tree->scope, std::move(*recorded)};
 }
 
 UnreadableFolders unreadable_folders(ScanState& state) {

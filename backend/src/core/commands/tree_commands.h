@@ -12,6 +12,7 @@
 #include "core/base/system.h"
 #include "core/commands/scan_state.h"
 #include "core/query/file_types.h"
+#include "core/query/items_below.h"
 #include "core/query/largest_files.h"
 #include "core/query/name_search.h"
 #include "core/query/space_change.h"
@@ -25,9 +26,11 @@ namespace ovelle {
 
 /// Walks `target` into a new tree and installs it; answers the root's view, compared with the
 /// snapshot `snapshot_stem` when `snapshot_flag` is set. A failed scan keeps the previous tree,
-/// and so does one that `state.scan_cancel` stops before it is installed.
+/// and so does one that `state.scan_cancel` stops before it is installed. `scope` is what the
+/// walk leaves out and whether it enters other file systems.
 Result<DirView> scan_and_install(ScanState& state, System& system, const std::string& target,
-                                 const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress);
+                                 const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress,
+                                 const ScanScope& scope = {});
 
 /// Installs the tree of the named snapshot `stem` as the current tree and answers its root's
 /// view, as a scan without comparison would. A failure keeps the previous tree, and so does a
@@ -54,9 +57,10 @@ Result<DirListing> list_directory(ScanState& state, const std::vector<std::strin
 Result<SpaceReport> where_space_went(ScanState& state, const std::string& stem, size_t limit);
 
 /// largest_files: the largest files below the folder of the current tree at `path_list` (names
-/// from the root). `limit` is held to 1..kLargestFilesCap.
+/// from the root). `limit` is held to 1..kLargestFilesCap. With `type`, only files of that type
+/// (as get_file_types names it: ".iso", "no extension").
 Result<std::vector<LargestFile>> largest_files(ScanState& state, const std::vector<std::string>& path_list,
-                                               int64_t limit);
+                                               int64_t limit, const std::optional<std::string>& type = std::nullopt);
 
 /// find_entries: the entries below the folder of the current tree at `path_list` whose name
 /// matches `pattern` (see NamePattern), the largest `limit` of them; `limit` is held to
@@ -67,6 +71,21 @@ Result<NameSearch> find_entries(ScanState& state, const std::vector<std::string>
 /// get_file_types: size, count and share of every file type below the folder of the current
 /// tree at `path_list`.
 Result<std::vector<FileTypeTotal>> file_types(ScanState& state, const std::vector<std::string>& path_list);
+
+/// get_items_below: files and folders at any depth below the folder of the current tree at
+/// `path_list`, and below each of its subfolders.
+Result<ItemsBelow> items_below(ScanState& state, const std::vector<std::string>& path_list);
+
+/// What the scan of the current tree and that of the snapshot `stem` walked: a comparison of
+/// two scans that left out different things shows what one of them left out as added or deleted.
+struct ScopeComparison {
+  RecordedScope current;
+  RecordedScope snapshot;
+  bool same() const { return current == snapshot; }
+};
+/// No tree: GeneralLogicalErr as for list_directory; a stem that is not a file name:
+/// GeneralLogicalErr; a file that cannot be read: SqliteError.
+Result<ScopeComparison> compare_scan_scope(ScanState& state, const std::string& stem);
 
 /// The folders the current scan could not read, and how many; none before a scan.
 struct UnreadableFolders {

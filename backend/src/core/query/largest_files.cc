@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/query/file_types.h"
 #include "core/query/folder_at.h"
 #include "core/tree/path_id.h"
 #include "core/wire/wire_records.h"
@@ -23,11 +24,13 @@ struct Pick {
 /// is the one that would be dropped next. Paths are formed only for ties and for the answer.
 class Search {
  public:
-  Search(const ScanTree& tree, const Dir& folder, const std::string& folder_path, size_t limit)
+  Search(const ScanTree& tree, const Dir& folder, const std::string& folder_path, size_t limit,
+         const std::optional<std::string>& type)
       : tree_(tree),
         folder_(static_cast<uint32_t>(&folder - tree.dirs.data())),
         folder_path_(folder_path),
         limit_(limit),
+        type_(type),
         parent_(new uint32_t[tree.dirs.size()]) {}
 
   std::vector<LargestFile> run() {
@@ -44,6 +47,7 @@ class Search {
         todo.push_back(s);
       }
       for (uint32_t f = dir.first_file; f < dir.first_file + dir.num_files; ++f) {
+        if (type_ && file_type_of(tree_.name(tree_.files[f])) != *type_) continue;
         Pick p{tree_.files[f].size, f, d};
         if (heap_.size() < limit_) {
           heap_.push_back(p);
@@ -94,6 +98,7 @@ class Search {
   const uint32_t folder_;
   const std::string& folder_path_;
   const size_t limit_;
+  const std::optional<std::string>& type_;
   std::unique_ptr<uint32_t[]> parent_;  // of every directory met below the folder
   std::vector<Pick> heap_;
   std::vector<uint32_t> chain_;
@@ -104,15 +109,15 @@ class Search {
 }  // namespace
 
 std::vector<LargestFile> find_largest_files(const ScanTree& tree, const Dir& folder, const std::string& folder_path,
-                                            size_t limit) {
-  return Search(tree, folder, folder_path, limit).run();
+                                            size_t limit, const std::optional<std::string>& type) {
+  return Search(tree, folder, folder_path, limit, type).run();
 }
 
 Result<std::vector<LargestFile>> largest_files_below(const ScanTree& tree, const std::vector<std::string>& path_list,
-                                                     size_t limit) {
+                                                     size_t limit, const std::optional<std::string>& type) {
   Result<FolderAt> at = folder_at(tree, path_list);
   if (!at) return at.error();
-  return find_largest_files(tree, *at->dir, at->path, limit);
+  return find_largest_files(tree, *at->dir, at->path, limit, type);
 }
 
 void write_json(JsonWriter& w, const LargestFile& f) {

@@ -13,11 +13,12 @@ CommandError scan_cancelled() { return CommandError::custom("Scan cancelled"); }
 
 Result<std::unique_ptr<ScanTree>> scan_directory(System& system, const std::string& target,
                                                  const ProgressSink& progress, unsigned workers,
-                                                 const CancelCheck& cancelled, CurrentFolder* folder) {
+                                                 const CancelCheck& cancelled, CurrentFolder* folder,
+                                                 const ScanScope& scope) {
   TreeBuilder builder(target, workers);
   if (folder) folder->clear();
   ProgressCounter counter(progress, folder);
-  switch (walk_tree(system, target, builder, counter, workers, cancelled)) {
+  switch (walk_tree(system, target, builder, counter, workers, cancelled, scope)) {
     case WalkOutcome::RootUnreadable:
       return CommandError::general("During scan a single root directory for the disk does not exist");
     case WalkOutcome::Stopped:
@@ -26,6 +27,7 @@ Result<std::unique_ptr<ScanTree>> scan_directory(System& system, const std::stri
     case WalkOutcome::Done: break;
   }
   std::unique_ptr<ScanTree> tree = builder.finish();
+  tree->scope = {scope.exclusions.patterns(), scope.cross_file_systems};
   tree->scan_finished = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::system_clock::now().time_since_epoch()).count();
   return tree;

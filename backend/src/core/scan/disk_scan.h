@@ -22,9 +22,10 @@ CommandError scan_cancelled();
 /// read as a directory (GeneralLogicalErr), a progress event was not delivered
 /// (FrameworkError) or `cancelled` said so (scan_cancelled()); whatever below the root vanishes
 /// or cannot be read is left out. The folder being listed is noted in `folder` now and then.
+/// `scope` says what is left out and whether other file systems are entered; the tree records it.
 Result<std::unique_ptr<ScanTree>> scan_directory(System& system, const std::string& target,
                                                  const ProgressSink& progress, unsigned workers,
                                                  const CancelCheck& cancelled = nullptr,
-                                                 CurrentFolder* folder = nullptr);
+                                                 CurrentFolder* folder = nullptr, const ScanScope& scope = {});
 
 }  // namespace ovelle

@@ -55,13 +55,22 @@ struct Task {
 class Walk {
  public:
   Walk(System& system, WalkSink& sink, ProgressCounter& progress, const CancelCheck& cancelled, uint64_t root_device,
-       unsigned workers)
+       unsigned workers, const std::string& root, const ScanScope& scope)
       : system_(system),
         sink_(sink),
         progress_(progress),
         cancelled_(cancelled),
         root_device_(root_device),
+        root_(root),
+        scope_(scope),
         scratch_(workers) {}
+
+  /// Lists the open directory of `dir`, leaving out what the exclusions match.
+  bool list(const std::string& dir_path, DirectoryHandle handle, DirectoryEntries& listing) {
+    if (scope_.exclusions.empty()) return system_.list_directory(handle, listing, nullptr);
+    const ExcludedHere excluded(scope_.exclusions, root_, dir_path);
+    return system_.list_directory(handle, listing, &excluded);
+  }
 
   bool should_stop() const { return progress_.failed() || (cancelled_ && cancelled_()); }
 
@@ -75,7 +84,7 @@ class Walk {
     tokens.clear();
     for (size_t i = 0; i < listing.entries.size(); ++i) {
       const EntryAttributes& a = listing.entries[i].attributes;
-      entered[i] = a.kind == EntryKind::Directory && a.device == root_device_;
+      entered[i] = a.kind == EntryKind::Directory && (a.device == root_device_ || scope_.cross_file_systems);
     }
     sink_.listed(worker, dir.token, dir.path, listing, entered, tokens);
 
@@ -132,7 +141,7 @@ class Walk {
     Task task;
     while (take(task)) {
       DirectoryHandle handle = open(task, s.names);
-      if (handle != kNoDirectory && system_.list_directory(handle, s.listing)) {
+      if (handle != kNoDirectory && list(task.path, handle, s.listing)) {
         listed(worker, task, handle, s.listing, s.children);
       } else {
         if (handle != kNoDirectory) system_.close_directory(handle);
@@ -173,6 +182,8 @@ class Walk {
   ProgressCounter& progress_;
   const CancelCheck& cancelled_;
   const uint64_t root_device_;
+  const std::string& root_;
+  const ScanScope& scope_;
   std::vector<Scratch> scratch_;  // one per worker
   std::atomic<int> open_{0};      // anchors open; before pending_, which holds anchors
 
@@ -193,19 +204,19 @@ class Walk {
 unsigned default_walk_workers() { return std::clamp(std::thread::hardware_concurrency(), 16u, 64u); }
 
 WalkOutcome walk_tree(System& system, const std::string& root, WalkSink& sink, ProgressCounter& progress,
-                      unsigned workers, const CancelCheck& cancelled) {
+                      unsigned workers, const CancelCheck& cancelled, const ScanScope& scope) {
   std::optional<EntryAttributes> attributes = system.read_attributes(root);
   if (!attributes || attributes->kind != EntryKind::Directory) return WalkOutcome::RootUnreadable;
   const std::string_view root_name[] = {root};
   DirectoryHandle handle = system.open_directory(kNoDirectory, root_name, true);
   if (handle == kNoDirectory) return WalkOutcome::RootUnreadable;
+  Walk walk(system, sink, progress, cancelled, attributes->device, std::max(workers, 1u), root, scope);
   DirectoryEntries listing;
-  if (!system.list_directory(handle, listing)) {
+  if (!walk.list(root, handle, listing)) {
     system.close_directory(handle);
     return WalkOutcome::RootUnreadable;
   }
 
-  Walk walk(system, sink, progress, cancelled, attributes->device, std::max(workers, 1u));
   progress.add(1);
   std::vector<Task> first;
   walk.listed(0, Task{sink.root(*attributes), root, nullptr, 0}, handle, listing, first);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scan/exclusion_rules.h"
 #include "core/scan/progress_counter.h"
 #include "core/base/system.h"
 
@@ -46,6 +47,13 @@ enum class WalkOutcome {
   Cancelled,       // `cancelled` said so
 };
 
+/// What a scan walks, as the user chose it: the default walks everything on the root's file
+/// system.
+struct ScanScope {
+  ExclusionRules exclusions;        // left out before their attributes are read, never walked
+  bool cross_file_systems = false;  // also enter directories on other devices than the root's
+};
+
 /// Asked between directories, from every walking thread; true stops the walk.
 using CancelCheck = std::function<bool()>;
 
@@ -55,9 +63,10 @@ unsigned default_walk_workers();
 /// Walks the tree at `root` with `workers` threads (the calling one included), each directory
 /// listed once. Links below the root are counted and reported as entries but never followed;
 /// a root that is a link to a directory is followed. Directories on another device than the
-/// root are reported but not entered. Every listed entry and the root add one to `progress`.
+/// root are reported but not entered unless `scope` crosses file systems; what its exclusions
+/// match is neither reported nor entered. Every listed entry and the root add one to `progress`.
 /// A walk stopped by `cancelled` or by `progress` leaves the sink half filled.
 WalkOutcome walk_tree(System& system, const std::string& root, WalkSink& sink, ProgressCounter& progress,
-                      unsigned workers, const CancelCheck& cancelled = nullptr);
+                      unsigned workers, const CancelCheck& cancelled = nullptr, const ScanScope& scope = {});
 
 }  // namespace ovelle

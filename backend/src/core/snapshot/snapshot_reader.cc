@@ -162,6 +162,29 @@ Result<std::optional<SnapshotInfo>> read_snapshot_info(const fs::path& file) {
   return std::optional<SnapshotInfo>(std::move(*info));
 }
 
+Result<RecordedScope> read_snapshot_scope(const fs::path& file) {
+  Result<SqliteConnection> c = SqliteConnection::open_for_reading(file);
+  if (!c) return c.error();
+  Result<sqlite3_stmt*> has = c->prepare(kHasScope);
+  if (!has) return has.error();
+  Result<bool> recorded = c->step(*has);
+  if (!recorded) return recorded.error();
+  RecordedScope scope;
+  if (!*recorded) return scope;
+  Result<sqlite3_stmt*> q = c->prepare(kSelectScope);
+  if (!q) return q.error();
+  for (;;) {
+    Result<bool> row = c->step(*q);
+    if (!row) return row.error();
+    if (!*row) return scope;
+    const std::string setting = column_text(*q, 0);
+    std::string value = column_text(*q, 1);
+    // Settings a later program adds are passed over: this one cannot tell what they changed.
+    if (setting == "exclude") scope.exclusions.push_back(std::move(value));
+    if (setting == "cross_file_systems") scope.crossed_file_systems = value == "1";
+  }
+}
+
 Result<std::optional<std::string>> read_dir_children(const fs::path& file, uint64_t dir_id) {
   Result<KeyedQuery> q = KeyedQuery::start(file, kSelectChildren, dir_id);
   if (!q) return q.error();

@@ -35,6 +35,10 @@ Status for_each_snapshot_row(const std::filesystem::path& file,
 /// Opens without creating; a missing file, a damaged table or a missing row is an SqliteError.
 Result<std::optional<SnapshotInfo>> read_snapshot_info(const std::filesystem::path& file);
 
+/// What the scan of the snapshot walked. A file without the record (saved before it was kept)
+/// answers the default scope, which is what its scan walked. Fails like read_snapshot_info.
+Result<RecordedScope> read_snapshot_scope(const std::filesystem::path& file);
+
 /// The dir_children blob of the directory `dir_id` (0: the blob that holds the root), or
 /// nothing when the file has no such row. Fails like read_snapshot_info, and for a file without
 /// names.

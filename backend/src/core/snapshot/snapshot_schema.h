@@ -100,6 +100,14 @@ inline constexpr const char* kSelectInfoDisk =
 inline constexpr const char* kSelectChildren = "SELECT entries FROM dir_children WHERE dir_id == ?1";
 inline constexpr const char* kCountChildren = "SELECT count(*) FROM dir_children";
 inline constexpr const char* kSelectAllChildren = "SELECT dir_id, entries FROM dir_children ORDER BY dir_id";
+// What the scan walked, one setting a row: an "exclude" row per pattern in the order given, and
+// "cross_file_systems" = "1" when the scan entered other file systems. Files without the table
+// were saved before either could be chosen, and walked everything on the root's file system.
+inline constexpr const char* kCreateScope =
+    "CREATE TABLE IF NOT EXISTS scan_scope (position INTEGER PRIMARY KEY, setting TEXT NOT NULL, value TEXT NOT NULL)";
+inline constexpr const char* kInsertScope = "INSERT INTO scan_scope (setting, value) VALUES (?1, ?2)";
+inline constexpr const char* kHasScope = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'scan_scope'";
+inline constexpr const char* kSelectScope = "SELECT setting, value FROM scan_scope ORDER BY position";
 inline constexpr const char* kSelectById = "SELECT * FROM snapshot WHERE id == ?1";
 inline constexpr const char* kSelectByParent = "SELECT * FROM snapshot WHERE parent_id == ?";
 inline constexpr const char* kSelectAll = "SELECT * FROM snapshot";

@@ -167,7 +167,8 @@ Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& 
       info.disk_total_bytes = disk->total_bytes;
       info.disk_free_bytes = disk->free_bytes;
     }
-    return writer.write_info(info);
+    if (Status s = writer.write_info(info); !s) return s.error();
+    return writer.write_scope(tree.scope);
   });
 }
 
@@ -292,6 +293,27 @@ Status SnapshotFileWriter::write_info(const SnapshotInfo& info) {
   db_.finalize(*st);
   if (!stepped) return stepped.error();
   return success();
+}
+
+Status SnapshotFileWriter::write_scope(const RecordedScope& scope) {
+  for (const char* sql : {kCreateScope, "DELETE FROM scan_scope"})
+    if (Status s = db_.exec(sql); !s) return s.error();
+  Result<sqlite3_stmt*> st = db_.prepare(kInsertScope);
+  if (!st) return st.error();
+  auto row = [&](std::string_view setting, std::string_view value) -> Status {
+    sqlite3_reset(*st);
+    sqlite3_bind_text(*st, 1, setting.data(), static_cast<int>(setting.size()), SQLITE_STATIC);
+    sqlite3_bind_text(*st, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    Result<bool> stepped = db_.step(*st);
+    if (!stepped) return stepped.error();
+    return success();
+  };
+  Status out = success();
+  for (const std::string& pattern : scope.exclusions)
+    if (out) out = row("exclude", pattern);
+  if (out && scope.crossed_file_systems) out = row("cross_file_systems", "1");
+  db_.finalize(*st);
+  return out;
 }
 
 Status SnapshotFileWriter::insert_dir_children(uint64_t dir_id, std::string_view blob) {

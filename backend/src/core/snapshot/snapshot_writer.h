@@ -38,6 +38,8 @@ class SnapshotFileWriter {
   Status insert(const SnapshotRowData& row);
   /// The info record; a second call replaces the first.
   Status write_info(const SnapshotInfo& info);
+  /// What the scan walked (the scan_scope table), replacing an earlier record.
+  Status write_scope(const RecordedScope& scope);
   /// The names blob of the directory `dir_id`, replacing an earlier one. Written in groups, as
   /// rows are.
   Status insert_dir_children(uint64_t dir_id, std::string_view blob);

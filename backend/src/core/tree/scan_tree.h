@@ -51,6 +51,15 @@ struct LinkCount {
   uint32_t links = 0;
 };
 
+/// What a scan walked, kept with its tree and its snapshot. The default is what every scan did
+/// before either could be chosen: everything on the root's file system.
+struct RecordedScope {
+  std::vector<std::string> exclusions;  // the patterns left out, as given
+  bool crossed_file_systems = false;    // other file systems below the root were entered
+
+  bool operator==(const RecordedScope&) const = default;
+};
+
 /// A whole scan, built once and never changed afterwards. dirs[0] is the root.
 struct ScanTree {
   std::vector<Dir> dirs;
@@ -59,6 +68,7 @@ struct ScanTree {
   std::vector<LinkCount> link_counts;  // by file index
   std::string root_path;     // exactly as the scan was given it: every id is formed from it
   FileTime scan_finished = 0;  // when the walk that built it ended
+  RecordedScope scope;         // what the walk left out, and whether it left the root's file system
 
   /// Directories the scan met but could not list (denied, vanished); they are not in the tree.
   static constexpr size_t kUnreadablePathsKept = 20;

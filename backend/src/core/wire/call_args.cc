@@ -72,6 +72,12 @@ std::vector<std::string> CallArgs::text_list(const char* key) const {
   return out;
 }
 
+std::optional<std::vector<std::string>> CallArgs::optional_text_list(const char* key) const {
+  const json* v = find(key);
+  if (!v || v->is_null()) return std::nullopt;
+  return text_list(key);
+}
+
 std::optional<std::string> CallArgs::optional_text(const char* key) const {
   const json* v = find(key);
   if (!v || v->is_null()) return std::nullopt;

@@ -35,6 +35,7 @@ class CallArgs {
   std::optional<std::string> optional_text(const char* key) const;
   std::optional<bool> optional_boolean(const char* key) const;
   std::optional<int64_t> optional_integer(const char* key) const;
+  std::optional<std::vector<std::string>> optional_text_list(const char* key) const;
 
  private:
   const nlohmann::json* find(const char* key) const;

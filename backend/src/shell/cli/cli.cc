@@ -53,6 +53,20 @@ int run_cli(int argc, char** argv, System& system) {
     sub->add_option("--top", top, what)->check(CLI::Range(size_t{1}, size_t{1000}))->capture_default_str();
   };
 
+  // What the scanning commands leave out; one set of variables, as one command runs.
+  std::vector<std::string> excluded, exclude_files;
+  bool cross_file_systems = false;
+  auto scope_options = [&](CLI::App* sub) {
+    sub->add_option("--exclude", excluded,
+                    "Leave out what matches a pattern, as in .gitignore: node_modules, *.tmp, /var/cache/ "
+                    "(a leading / ties it to PATH, a trailing / matches folders only); repeatable")
+        ->allow_extra_args(false);
+    sub->add_option("--exclude-from", exclude_files, "Leave out the patterns of a file, one a line (# starts a comment)")
+        ->allow_extra_args(false);
+    sub->add_flag("--cross-file-systems", cross_file_systems,
+                  "Also enter folders on other file systems below PATH (by default they are left empty)");
+  };
+
   cli::ScanOptions scan;
   CLI::App* scan_cmd = app.add_subcommand("scan", "Scan a folder or a disk and print its size");
   scan_cmd->add_option("PATH", scan.path, "Folder or disk to scan")->required();
@@ -60,11 +74,13 @@ int run_cli(int argc, char** argv, System& system) {
   scan_cmd->add_option("--compare", scan.compare,
                        "Show where the space went since a snapshot (a name, or latest: the newest of PATH)");
   top_option(scan_cmd, scan.top, "How many changes --compare shows");
+  scope_options(scan_cmd);
 
   cli::LargestOptions largest;
   CLI::App* largest_cmd = app.add_subcommand("largest", "Scan a folder or a disk and list its largest files");
   largest_cmd->add_option("PATH", largest.path, "Folder or disk to scan")->required();
   top_option(largest_cmd, largest.top, "How many files to show");
+  scope_options(largest_cmd);
 
   cli::FindOptions find;
   CLI::App* find_cmd = app.add_subcommand(
@@ -75,11 +91,13 @@ int run_cli(int argc, char** argv, System& system) {
       ->required();
   find_cmd->add_flag("--case-sensitive", find.case_sensitive, "Tell upper and lower case apart");
   top_option(find_cmd, find.top, "How many entries to show");
+  scope_options(find_cmd);
 
   cli::TypesOptions types;
   CLI::App* types_cmd = app.add_subcommand("types", "Scan a folder or a disk and list the size of each file type");
   types_cmd->add_option("PATH", types.path, "Folder or disk to scan")->required();
   top_option(types_cmd, types.top, "How many types to show");
+  scope_options(types_cmd);
 
   CLI::App* snapshots_cmd = app.add_subcommand("snapshots", "List the saved snapshots, newest first");
 
@@ -166,6 +184,11 @@ int run_cli(int argc, char** argv, System& system) {
   if (style.csv) style.bytes = true;
   cli::catch_interrupts();
   cli::Session session(system, style);
+  if (!excluded.empty() || !exclude_files.empty() || cross_file_systems) {
+    Result<ScanScope> scope = cli::scan_scope(excluded, exclude_files, cross_file_systems);
+    if (!scope) return cli::fail(cli::error_message(scope.error()));
+    session.set_scope(std::move(*scope));
+  }
   if (!session.start()) return 1;
   if (scan_cmd->parsed()) return cli::scan_command(session, scan);
   if (largest_cmd->parsed()) return cli::largest_command(session, largest);

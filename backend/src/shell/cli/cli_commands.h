@@ -14,6 +14,11 @@ namespace ovelle::cli {
 // Each command prints its answer on standard output and returns the exit status: 0 done, 1
 // failed (one line on standard error). Usage errors never get this far.
 
+/// What the scanning commands leave out: the patterns of each exclude file, then `patterns`. A file
+/// that cannot be read or a pattern that is refused is an error naming it.
+Result<ScanScope> scan_scope(const std::vector<std::string>& patterns, const std::vector<std::string>& files,
+                             bool cross_file_systems);
+
 struct ScanOptions {
   std::string path;
   bool save = false;

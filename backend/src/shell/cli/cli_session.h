@@ -11,6 +11,7 @@
 #include "core/base/result.h"
 #include "core/commands/scan_state.h"
 #include "core/base/system.h"
+#include "core/scan/disk_walk.h"
 #include "core/scan/progress_counter.h"
 #include "shell/cli/cli_output.h"
 #include "shell/cli/progress_line.h"
@@ -67,6 +68,10 @@ class Session {
   /// The entry count of the last progress report of the last scan.
   uint64_t progress_count() const { return progress_count_.load(); }
 
+  /// What every scan of this run leaves out and whether it enters other file systems.
+  const ScanScope& scope() const { return scope_; }
+  void set_scope(ScanScope scope) { scope_ = std::move(scope); }
+
   ScanState& state() { return state_; }
   System& system() { return system_; }
   const OutputStyle& style() const { return style_; }
@@ -77,6 +82,7 @@ class Session {
   System& system_;
   OutputStyle style_;
   ScanState state_;
+  ScanScope scope_;
   ProgressLine progress_;
   std::atomic<uint64_t> progress_count_{0};
 };

@@ -4,8 +4,11 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
+#include "core/base/host_path.h"
 #include "core/base/local_time.h"
 #include "core/commands/tree_commands.h"
 #include "core/scan/scan_root_check.h"
@@ -63,8 +66,24 @@ json unreadable_json(const UnreadableFolders& u) {
 Result<DirView> scan(Session& s, const std::string& path, const std::optional<std::string>& compare_with) {
   ProgressSink progress = s.scan_progress();
   return s.with_progress("Scanning", true, [&] {
-    return scan_and_install(s.state(), s.system(), path, compare_with.value_or(""), compare_with.has_value(), progress);
+    return scan_and_install(s.state(), s.system(), path, compare_with.value_or(""), compare_with.has_value(), progress,
+                            s.scope());
   });
+}
+
+/// "node_modules, *.tmp", or "nothing"; "and other file systems" when they were entered.
+std::string scope_text(const RecordedScope& scope) {
+  std::string out;
+  for (const std::string& p : scope.exclusions) out += (out.empty() ? "" : ", ") + visible_text(p);
+  if (out.empty()) out = "nothing";
+  return out + (scope.crossed_file_systems ? " (entering other file systems)" : "");
+}
+
+json scope_json(const RecordedScope& scope) {
+  json out = json::object();
+  out["exclusions"] = scope.exclusions;
+  out["cross_file_systems"] = scope.crossed_file_systems;
+  return out;
 }
 
 /// The status for a run that Ctrl-C stopped, after saying so.
@@ -76,6 +95,22 @@ int stopped(Session& s, int signal) {
 }
 
 }  // namespace
+
+Result<ScanScope> scan_scope(const std::vector<std::string>& patterns, const std::vector<std::string>& files,
+                             bool cross_file_systems) {
+  std::vector<std::string> all;
+  for (const std::string& name : files) {
+    std::ifstream in(path_from_text(name), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) return CommandError::general("cannot read the exclude file " + name);
+    for (std::string& p : exclusion_lines(text.str())) all.push_back(std::move(p));
+  }
+  all.insert(all.end(), patterns.begin(), patterns.end());
+  Result<ExclusionRules> rules = ExclusionRules::parse(all);
+  if (!rules) return rules.error();
+  return ScanScope{std::move(*rules), cross_file_systems};
+}
 
 int scan_command(Session& s, const ScanOptions& o) {
   const OutputStyle& style = s.style();
@@ -109,7 +144,11 @@ int scan_command(Session& s, const ScanOptions& o) {
   const UnreadableFolders unreadable = report_unreadable(s);
 
   std::optional<SpaceReport> changes;
+  std::optional<ScopeComparison> scopes;
   if (base) {
+    Result<ScopeComparison> compared = compare_scan_scope(s.state(), base->name);
+    if (!compared) return fail(error_message(compared.error()));
+    scopes = std::move(*compared);
     Result<SpaceReport> report =
         s.with_progress("Comparing", false, [&] { return where_space_went(s.state(), base->name, o.top); });
     if (!report) return fail(error_message(report.error()));
@@ -136,6 +175,8 @@ int scan_command(Session& s, const ScanOptions& o) {
     out["snapshot"] = saved ? json(*saved) : json(nullptr);
     out["compared_with"] = base ? json(base->name) : json(nullptr);
     out["changes"] = changes ? record_json(*changes) : json(nullptr);
+    out["scope"] = scope_json({s.scope().exclusions.patterns(), s.scope().cross_file_systems});
+    out["compared_scope"] = scopes ? scope_json(scopes->snapshot) : json(nullptr);
     out["unreadable_folders"] = unreadable_json(unreadable);
     std::cout << json_text(out) << "\n";
     return 0;
@@ -157,6 +198,11 @@ int scan_command(Session& s, const ScanOptions& o) {
   if (std::optional<std::string> warning = saved ? disk_full_warning(s, path) : std::nullopt) std::cout << *warning << "\n";
   if (base) {
     std::cout << "\nSince " << base->name << " (" << base->time << "): " << root_change_text(*changes, style) << "\n";
+    // Otherwise what only one scan left out reads as deleted or added, with nothing to say why.
+    if (!scopes->same())
+      std::cout << "Note: the two scans left out different things. This scan left out " << scope_text(scopes->current)
+                << "; the snapshot left out " << scope_text(scopes->snapshot)
+                << ". What only one of them left out shows as added or deleted.\n";
     print_changes(std::cout, *changes, style);
   }
   return 0;
