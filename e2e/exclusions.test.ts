@@ -47,13 +47,15 @@ async function shot(name: string) {
 }
 
 async function scanFixture(save: boolean) {
-  if (await page.getByRole('button', { name: 'Back to home' }).isVisible()) await page.getByRole('button', { name: 'Back to home' }).click()
   await page.getByRole('combobox', { name: 'Disk' }).click()
   await page.getByRole('option', { name: 'Fixture disk' }).click()
   const saveBox = page.getByRole('checkbox', { name: 'Save Snapshot' })
   if ((await saveBox.getAttribute('aria-checked')) !== String(save)) await saveBox.click()
   await page.getByRole('button', { name: 'Scan', exact: true }).click()
   await page.getByRole('button', { name: 'Back to home' }).waitFor()
+  const rootRow = page.getByRole('row', { name: path.basename(fixture), exact: true })
+  await rootRow.waitFor()
+  if ((await rootRow.getAttribute('aria-expanded')) === 'false') await rootRow.click()
 }
 
 it('leaves out a folder named in Settings, and says so beside a comparison with a scan that did not', async () => {
@@ -69,7 +71,6 @@ it('leaves out a folder named in Settings, and says so beside a comparison with 
   await page.keyboard.press('Escape')
 
   await page.getByRole('button', { name: 'Back to home' }).click()
-  await page.getByRole('checkbox', { name: 'Compare Snapshots' }).click()
   await scanFixture(false)
   const scans = calls.filter(([name]) => name === 'disk_scan').map(([, args]) => args as Record<string, unknown>)
   expect(scans.at(-1)?.exclude).toEqual(['node_modules', '*.tmp'])
@@ -79,6 +80,8 @@ it('leaves out a folder named in Settings, and says so beside a comparison with 
   await page.getByRole('row', { name: 'app.js', exact: true }).waitFor()
   expect(await page.getByRole('row', { name: 'node_modules', exact: true }).count()).toBe(0)
   expect(await page.getByRole('row', { name: 'cache.tmp', exact: true }).count()).toBe(0)
+  await page.getByRole('button', { name: 'Compare with' }).click()
+  await page.getByRole('menuitem').first().click()
   const note = page.getByTestId('scope-note')
   await note.waitFor()
   expect(await note.textContent()).toContain('this scan left out node_modules, *.tmp')
