@@ -163,7 +163,8 @@ TEST_F(Cli, ScanSaveListHistoryInTextAndJson) {
   ProgramRun scan = ovelle({"scan", root(), "--save"});
   ASSERT_EQ(scan.exit_code, 0) << scan.err;
   EXPECT_EQ(scan.err, "");  // no progress noise without a terminal
-  EXPECT_TRUE(contains(scan.out, root() + "\nSize     301 kB\nHolds    2 files in 1 folder\n")) << scan.out;
+  EXPECT_TRUE(contains(scan.out, root() + "\nSize     293.95 KiB\nOn disk  ")) << scan.out;
+  EXPECT_TRUE(contains(scan.out, "\nHolds    2 files in 1 folder\n")) << scan.out;
   ASSERT_EQ(snapshot_files().size(), 1u);
   std::string name = snapshot_files()[0].substr(0, snapshot_files()[0].size() - 3);
   EXPECT_TRUE(contains(scan.out, "Saved    " + name + "\n")) << scan.out;
@@ -171,11 +172,11 @@ TEST_F(Cli, ScanSaveListHistoryInTextAndJson) {
   ProgramRun listed = ovelle({"snapshots"});
   EXPECT_EQ(listed.exit_code, 0);
   EXPECT_TRUE(contains(listed.out, name)) << listed.out;
-  EXPECT_TRUE(contains(listed.out, "301 kB")) << listed.out;
+  EXPECT_TRUE(contains(listed.out, "293.95 KiB")) << listed.out;
 
   ProgramRun history = ovelle({"history", "big.bin"});  // relative to the current folder
   EXPECT_EQ(history.exit_code, 0) << history.err;
-  EXPECT_TRUE(contains(history.out, "300 kB")) << history.out;
+  EXPECT_TRUE(contains(history.out, "292.97 KiB")) << history.out;
 
   json scanned = ovelle_json({"scan", root(), "--bytes"});
   EXPECT_EQ(scanned["path"], root());
@@ -209,7 +210,49 @@ TEST_F(Cli, CsvCarriesExactBytesWithoutBeingAskedTo) {
   EXPECT_TRUE(ovelle({"history", "big.bin", "--csv"}).out.ends_with(",300000\n"));
   EXPECT_TRUE(contains(ovelle({"largest", root(), "--csv"}).out, "300000,"));
   // The tables people read keep their units.
-  EXPECT_TRUE(contains(ovelle({"history", "big.bin"}).out, "300 kB"));
+  EXPECT_TRUE(contains(ovelle({"history", "big.bin"}).out, "292.97 KiB"));
+}
+
+TEST_F(Cli, SizesSayTheirUnitsAndDiskUsageIsWhatDuCounts) {
+  write_file(tree_.path() / "written.bin", std::string(300000, 'x'));
+  write_file(tree_.path() / "sparse.img", "");
+  fs::resize_file(tree_.path() / "sparse.img", 50'000'000);
+  struct Case {
+    std::vector<std::string> flags;
+    std::string title;  // of the size column
+    std::string first;  // the first file listed, with its size
+  } cases[] = {
+      {{}, "SIZE", "47.68 MiB"},
+      {{"--apparent"}, "SIZE", "47.68 MiB"},
+      {{"--si"}, "SIZE", "50 MB"},
+      {{"--disk-usage"}, "ON DISK", "296 KiB"},  // 74 blocks of 4 KiB
+      {{"--disk-usage", "--si"}, "ON DISK", "303.10 kB"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"largest", root()};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    ProgramRun run = ovelle(args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string header, first;
+    std::getline(lines, header);
+    std::getline(lines, first);
+    header.erase(0, header.find_first_not_of(' '));  // right-aligned over the widest size
+    EXPECT_TRUE(header.starts_with(c.title + "  MODIFIED")) << header;
+    EXPECT_TRUE(first.find(c.first) != std::string::npos) << first;
+  }
+  EXPECT_NE(ovelle({"largest", root(), "--disk-usage", "--apparent"}).exit_code, 0);
+
+  // Disk usage as du counts it (the folders' own blocks included); the apparent size beside it.
+  FILE* du = popen(("du -s -B1 '" + root() + "'").c_str(), "r");
+  unsigned long long on_disk = 0;
+  ASSERT_EQ(fscanf(du, "%llu", &on_disk), 1);
+  pclose(du);
+  json scanned = ovelle_json({"scan", root(), "--disk-usage"});
+  EXPECT_EQ(scanned["usage"], "disk");
+  EXPECT_EQ(scanned["size"], on_disk);
+  EXPECT_EQ(scanned["disk_usage"], on_disk);
+  EXPECT_EQ(scanned["apparent_size"], 50'300'000);
 }
 
 TEST_F(Cli, HistoryShowsSaveTimesOldestFirst) {
@@ -280,9 +323,9 @@ TEST_F(Cli, LargestListsTheLargestFilesBelowAFolder) {
   std::vector<std::string> rows;
   for (std::string line; std::getline(lines, line);) rows.push_back(line);
   ASSERT_EQ(rows.size(), 4u) << text.out;
-  EXPECT_TRUE(rows[0].starts_with(" SIZE  MODIFIED")) << rows[0];
+  EXPECT_TRUE(rows[0].starts_with("     SIZE  MODIFIED")) << rows[0];
   // Largest first; the two of equal size by path.
-  EXPECT_TRUE(rows[1].starts_with("50 kB  20") && rows[1].ends_with("  " + root() + "/media/deep/movie.mkv")) << rows[1];
+  EXPECT_TRUE(rows[1].starts_with("48.83 KiB  20") && rows[1].ends_with("  " + root() + "/media/deep/movie.mkv")) << rows[1];
   EXPECT_TRUE(rows[2].ends_with("  " + root() + "/docs/a.txt")) << rows[2];
   EXPECT_TRUE(rows[3].ends_with("  " + root() + "/media/clip.mp4")) << rows[3];
 

@@ -1,4 +1,5 @@
 #include "core/query/dir_query.h"
+#include "core/query/dir_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -404,6 +405,102 @@ TEST_F(Comparison, AReadAheadOfAnotherSnapshotGivesWayAndNeverLeavesAPartTable) 
     cache.prepare_in_background(other);
     EXPECT_EQ(size_of_big(cache, other), 4242);
     cache.prepare_in_background(snapshot());
+  }
+}
+
+/// Disk usage kept in a snapshot and compared: files that take their size in whole blocks, a
+/// sparse image, a preallocated file, and a folder; then the same snapshot as format 1 wrote it.
+class UsageComparison : public ::testing::Test {
+ protected:
+  static constexpr const char* kStem = "R_202601051507_1100";
+
+  void SetUp() override {
+    state_.app_data_dir = data_.path();
+    fs::create_directories(snapshot_folder(data_.path()));
+    FakeSystem before;
+    build(before, false);
+    ASSERT_TRUE(scan_and_install(state_, before, "/r", "", false, nullptr));
+    ASSERT_TRUE(save_tree(*state_.current_tree, snapshot(), "/r"));
+    FakeSystem after;
+    build(after, true);
+    ASSERT_TRUE(scan_and_install(state_, after, "/r", "", false, nullptr));
+  }
+
+  /// Later, the image was written to and "gone" deleted.
+  static void build(FakeSystem& fake, bool later) {
+    fake.dir("/r");
+    fake.file_on_disk("/r/img", 1'000'000, later ? 40'960 : 0, 4096);
+    fake.file_on_disk("/r/doc", 10, 4096, 4096);
+    fake.file_on_disk("/r/pre", 5, 65'536, 4096);
+    if (!later) fake.file_on_disk("/r/gone", 100, 4096, 4096);
+    fake.dir("/r/sub");
+    fake.file_on_disk("/r/sub/a", 5000, 8192, 4096);
+  }
+
+  fs::path snapshot() const { return snapshot_file_path(snapshot_folder(data_.path()), kStem); }
+
+  /// Leaves the snapshot as format 1 wrote it: no disk usage.
+  void as_format_1() {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(snapshot().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE disk_usage; UPDATE snapshot_info SET format_version = 1", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+
+  Result<DirListing> compare(SizeBasis basis) {
+    ListingOptions options;
+    options.usage = basis;
+    return list_directory(state_, {}, true, kStem, options);
+  }
+
+  TempDir data_;
+  ScanState state_;
+};
+
+TEST_F(UsageComparison, DiskUsageIsComparedWithWhatTheSnapshotRecorded) {
+  Result<DirListing> l = compare(SizeBasis::Disk);
+  ASSERT_TRUE(l) << l.error().text;
+  EXPECT_EQ(l->basis, SizeBasis::Disk);
+  EXPECT_EQ(diffs(*l), (std::vector<std::string>{"sub=8192 was 8192 0/1", "pre=65536 was 65536", "img=40960 was 0",
+                                                 "doc=4096 was 4096", "gone=4096 deleted was 0"}));
+  DirView root = compare_root(snapshot_folder(data_.path()), *state_.current_tree, kStem, SizeBasis::Disk);
+  EXPECT_EQ(root.basis, SizeBasis::Disk);
+  EXPECT_EQ(root.size, 8192u + 65'536 + 40'960 + 4096);
+  EXPECT_EQ(root.diff->previous_size, 8192u + 65'536 + 0 + 4096 + 4096);
+}
+
+TEST_F(UsageComparison, ASnapshotOfFormat1IsComparedOnApparentSizesAndSaysSo) {
+  as_format_1();
+  Result<DirListing> l = compare(SizeBasis::Disk);
+  ASSERT_TRUE(l) << l.error().text;
+  EXPECT_EQ(l->basis, SizeBasis::Apparent);
+  EXPECT_EQ(diffs(*l), (std::vector<std::string>{"sub=5000 was 5000 0/1", "img=1000000 was 1000000",
+                                                 "gone=100 deleted was 0", "doc=10 was 10", "pre=5 was 5"}));
+  DirView root = compare_root(snapshot_folder(data_.path()), *state_.current_tree, kStem, SizeBasis::Disk);
+  EXPECT_EQ(root.basis, SizeBasis::Apparent);
+  EXPECT_EQ(root.diff->previous_size, 1'000'000u + 10 + 5 + 100 + 5000);
+  // Without the argument the answer is the page's own record: no basis at all.
+  Result<DirListing> plain = list_directory(state_, {}, true, kStem);
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->basis);
+}
+
+TEST_F(UsageComparison, AnOpenedSnapshotKnowsItsDiskUsageOnlyFromFormat2) {
+  for (bool format_2 : {true, false}) {
+    if (!format_2) as_format_1();
+    Result<DirView> opened = open_snapshot(state_, kStem, SizeBasis::Disk);
+    ASSERT_TRUE(opened) << opened.error().text;
+    EXPECT_EQ(opened->basis, format_2 ? SizeBasis::Disk : SizeBasis::Apparent);
+    EXPECT_EQ(opened->size, format_2 ? 8192u + 65'536 + 0 + 4096 + 4096 : 1'005'115u);
+    ListingOptions disk;
+    disk.usage = SizeBasis::Disk;
+    Result<DirListing> l = list_directory(state_, {}, false, "", disk);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(names(*l), format_2 ? (std::vector<std::string>{"sub=8192", "pre=65536", "doc=4096", "gone=4096", "img=0"})
+                                  : (std::vector<std::string>{"sub=5000", "img=1000000", "gone=100", "doc=10", "pre=5"}))
+        << format_2;
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <future>
 
@@ -59,12 +60,13 @@ const FileNode* find_file(const ScanTree& t, const Dir& d, std::string_view name
 
 /// The whole tree as text, children by name: equal texts are equal trees whatever the layout.
 std::string dump(const ScanTree& t, const TreeIds& ids, const Dir& d, const std::string& indent) {
-  std::string out = indent + std::string(t.name(d)) + " " + std::to_string(d.size) + " " + std::to_string(d.num_subdir) +
+  std::string out = indent + std::string(t.name(d)) + " " + std::to_string(d.size) + " " + std::to_string(d.usage) +
+                    " " + std::to_string(d.num_subdir) +
                     "/" + std::to_string(d.num_files) + " " + std::to_string(ids.dirs[&d - t.dirs.data()]) + "\n";
   std::vector<std::string> files;
   for (const FileNode* f = t.files_begin(d); f != t.files_end(d); ++f)
     files.push_back(indent + "  " + std::string(t.name(*f)) + " " + std::to_string(f->size) + " " +
-                    std::to_string(ids.files[f - t.files.data()]) + "\n");
+                    std::to_string(t.usage(*f)) + " " + std::to_string(ids.files[f - t.files.data()]) + "\n");
   std::sort(files.begin(), files.end());
   for (const std::string& f : files) out += f;
   std::vector<std::pair<std::string_view, const Dir*>> subs;
@@ -365,6 +367,63 @@ TEST(DiskScan, DirectoriesOnAnotherDeviceAreRecordedEmptyAndNotEntered) {
   EXPECT_EQ(std::count(listed.begin(), listed.end(), "/r/mnt"), 0);
 }
 
+TEST(DiskScan, MountPointsAreRecordedWithTheirDeviceAndKind) {
+  FakeSystem fake;
+  fake.dir("/r");
+  fake.dir("/r/usb", 2);
+  fake.file("/r/usb/photo", 1 << 20);
+  fake.dir("/r/plain");
+  fake.dir("/r/plain/backup", 3);
+  fake.describe(2, "/dev/sdb1", "vfat");
+  std::unique_ptr<ScanTree> t = scan(fake, "/r");
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->mounts.size(), 2u);
+  const MountedFolder* usb = t->mount(subdir(*t, t->root(), "usb"));
+  ASSERT_TRUE(usb);
+  EXPECT_EQ(usb->kind, MountedFolder::Kind::OtherDevice);
+  EXPECT_EQ(usb->device, 2u);
+  EXPECT_EQ(usb->source, "/dev/sdb1");
+  EXPECT_EQ(usb->fs_type, "vfat");
+  EXPECT_EQ(usb->path, "/r/usb");
+  const Dir& plain = subdir(*t, t->root(), "plain");
+  EXPECT_FALSE(t->mount(plain));
+  const MountedFolder* backup = t->mount(subdir(*t, plain, "backup"));
+  ASSERT_TRUE(backup);
+  EXPECT_EQ(backup->device, 3u);
+  EXPECT_EQ(backup->source, "");  // the system did not say
+  EXPECT_FALSE(t->mount(t->root()));
+}
+
+TEST(DiskScan, ABindMountOfAFolderAlreadyMetIsRecordedAndNotWalkedAgain) {
+  // /r/a/view shows /r itself again (a bind mount of a parent); /r/other shows a folder outside
+  // the tree, walked once; /r/twice shows that same outside folder again.
+  FakeSystem fake;
+  fake.dir("/r");
+  fake.dir("/r/a");
+  fake.file("/r/a/data", 10'000'000);
+  fake.bind("/r/a/view", "/r");
+  fake.dir("/outside");
+  fake.file("/outside/log", 500);
+  fake.bind("/r/other", "/outside");
+  fake.bind("/r/twice", "/outside");
+  for (unsigned workers : {1u, 4u}) {
+    std::unique_ptr<ScanTree> t = scan(fake, "/r", workers);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->root().size, 10'000'500u) << workers;
+    const Dir& view = subdir(*t, subdir(*t, t->root(), "a"), "view");
+    EXPECT_EQ(view.size, 0u);
+    EXPECT_EQ(view.num_files + view.num_subdir, 0u);
+    ASSERT_TRUE(t->mount(view));
+    EXPECT_EQ(t->mount(view)->kind, MountedFolder::Kind::Repeat);
+    const Dir& other = subdir(*t, t->root(), "other");
+    EXPECT_EQ(other.size, 500u);
+    ASSERT_TRUE(t->mount(other));
+    EXPECT_EQ(t->mount(other)->kind, MountedFolder::Kind::Bind);
+    ASSERT_TRUE(t->mount(subdir(*t, t->root(), "twice")));
+    EXPECT_EQ(t->mount(subdir(*t, t->root(), "twice"))->kind, MountedFolder::Kind::Repeat);
+  }
+}
+
 TEST(DiskScan, EveryWorkerCountBuildsTheSameTree) {
   FakeSystem fake;
   fake.dir("/r");
@@ -436,6 +495,114 @@ TEST(DiskScan, HardLinksCountOncePerFileAsDuCountsThem) {
     std::unique_ptr<ScanTree> again = scan(host_system(), root, 4);
     ASSERT_TRUE(again);
     EXPECT_EQ(dump(*again, again->root()), dump(*first, first->root())) << "run " << run;
+  }
+}
+
+/// What `du` says of `path` with `options`: its first number.
+uint64_t du(const std::string& options, const std::string& path) {
+  FILE* p = popen(("du " + options + " '" + path + "'").c_str(), "r");
+  unsigned long long total = 0;
+  EXPECT_EQ(fscanf(p, "%llu", &total), 1);
+  pclose(p);
+  return total;
+}
+
+/// A file of `size` bytes of which only `written` at its start take space: the rest is a hole.
+void sparse_file(const std::string& path, uint64_t size, size_t written) {
+  write_file(path, std::string(written, 'z'));
+  fs::resize_file(path, size);
+}
+
+TEST(DiskScan, DiskUsageOfEveryFolderIsWhatDuCounts) {
+  TempDir tmp;
+  const std::string root = (tmp / "r").string();
+  // Sparse images, a hole only, a partly written one; small and odd-sized files; hard links
+  // within one folder and across two; empty files and folders.
+  sparse_file(root + "/images/disk.img", 5'000'000'000, 0);
+  sparse_file(root + "/images/half.img", 40'000'000, 100'000);
+  write_file(root + "/images/small.txt", "abc");
+  write_file(root + "/docs/page.html", std::string(10'000, 'p'));
+  write_file(root + "/docs/empty", "");
+  for (int i = 0; i < 3; ++i) fs::create_hard_link(root + "/docs/page.html", root + "/docs/alias" + std::to_string(i));
+  write_file(root + "/a/shared.bin", std::string(70'000, 'y'));
+  fs::create_directories(root + "/b/deep/er");
+  fs::create_hard_link(root + "/a/shared.bin", root + "/b/deep/shared.bin");
+  fs::create_directories(root + "/void");
+
+  for (unsigned workers : {1u, 4u}) {
+    std::unique_ptr<ScanTree> t = scan(host_system(), root, workers);
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(t->has_usage);
+    struct Folder {
+      const char* name;  // below the root; "" for the root itself
+    } folders[] = {{""}, {"images"}, {"docs"}, {"a"}, {"b"}, {"void"}};
+    for (const Folder& f : folders) {
+      const Dir& d = *f.name ? subdir(*t, t->root(), f.name) : t->root();
+      const std::string path = *f.name ? root + "/" + f.name : root;
+      EXPECT_EQ(d.usage, du("-s -B1", path)) << f.name << ", " << workers << " workers";
+    }
+    // The apparent size beside it is unchanged, and far larger for the sparse images.
+    EXPECT_EQ(t->root().size, du_file_bytes(root));
+    EXPECT_GT(subdir(*t, t->root(), "images").size, 100 * subdir(*t, t->root(), "images").usage);
+    // A file shared by a and b/deep takes its blocks in exactly one of them, as its size does.
+    EXPECT_EQ(subdir(*t, t->root(), "a").usage + subdir(*t, t->root(), "b").usage,
+              du("-s -B1", root + "/a") + du("-s -B1", root + "/b"));
+  }
+}
+
+TEST(DiskScan, FileUsageIsKeptOnlyWhereItIsNotTheSizeInWholeBlocks) {
+  // 4 KiB blocks: 1 byte takes 4096, 4096 takes 4096; a hole takes nothing; a file whose blocks
+  // are neither (preallocated, compressed) is listed beside the tree.
+  FakeSystem fake;
+  fake.dir("/r");
+  struct Case {
+    const char* name;
+    uint64_t size, allocated;
+    UsageKind kind;
+  } cases[] = {
+      {"one", 1, 4096, UsageKind::Rounded},      {"block", 4096, 4096, UsageKind::Rounded},
+      {"empty", 0, 0, UsageKind::Rounded},       {"hole", 1 << 30, 0, UsageKind::Nothing},
+      {"prealloc", 10, 1 << 20, UsageKind::Listed}, {"part", 1 << 20, 8192, UsageKind::Listed},
+  };
+  for (const Case& c : cases) fake.file_on_disk(std::string("/r/") + c.name, c.size, c.allocated, 4096);
+  std::unique_ptr<ScanTree> t = scan(fake, "/r");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->usage_unit, 4096u);
+  uint64_t total = 0;
+  for (const Case& c : cases) {
+    const FileNode* f = find_file(*t, t->root(), c.name);
+    ASSERT_TRUE(f) << c.name;
+    EXPECT_EQ(static_cast<UsageKind>(f->usage_kind), c.kind) << c.name;
+    EXPECT_EQ(t->usage(*f), c.allocated) << c.name;
+    EXPECT_EQ(f->size, c.size) << c.name;
+    total += c.allocated;
+  }
+  EXPECT_EQ(t->listed_usage.size(), 2u);
+  EXPECT_EQ(t->root().usage, total);
+}
+
+TEST(DiskScan, ABindMountOfAParentIsCountedOnceAsDuCountsIt) {
+  TempDir tmp;
+  const std::string root = (tmp / "r").string();
+  write_file(root + "/a/data", std::string(1'000'000, 'd'));
+  fs::create_directories(root + "/a/view");
+  // Needs the right to mount (root, outside a locked-down container).
+  if (std::system(("mount --bind '" + root + "' '" + root + "/a/view' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "mount --bind is not permitted here";
+  struct Unmount {
+    std::string at;
+    ~Unmount() { std::system(("umount '" + at + "'").c_str()); }
+  } unmount{root + "/a/view"};
+
+  for (unsigned workers : {1u, 4u}) {
+    std::unique_ptr<ScanTree> t = scan(host_system(), root, workers);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->root().usage, du("-s -B1", root)) << workers;
+    EXPECT_EQ(t->root().size, 1'000'000u) << workers;
+    const Dir& view = subdir(*t, subdir(*t, t->root(), "a"), "view");
+    ASSERT_TRUE(t->mount(view));
+    EXPECT_EQ(t->mount(view)->kind, MountedFolder::Kind::Repeat);
+    EXPECT_EQ(view.num_files + view.num_subdir, 0u);
   }
 }
 
@@ -613,6 +780,58 @@ TEST(DiskScan, AnswersTheRootViewWithoutDiffAndInstallsTheTree) {
                 std::to_string(path_id("/r")) + R"("})");
   ASSERT_TRUE(state.current_tree);
   EXPECT_EQ(state.current_tree->root().size, 42u);
+}
+
+TEST(DiskScan, ListingsSayWhichSizeTheyCarryAndWhereMountsBeginOnlyWhenAsked) {
+  FakeSystem fake;
+  fake.dir("/r");
+  fake.file_on_disk("/r/sparse", 1'000'000, 0, 4096);
+  fake.file_on_disk("/r/note", 10, 4096, 4096);
+  fake.dir("/r/usb", 2);
+  fake.describe(2, "/dev/sdb1", "vfat");
+  ScanState state;
+  CommandContext ctx{state, fake, nullptr};
+  auto call = [&](const char* name, const char* args) {
+    CommandAnswer a = dispatch(ctx, name, nlohmann::json::parse(args));
+    EXPECT_EQ(a.outcome, CommandAnswer::Outcome::Ok) << a.body;
+    return nlohmann::json::parse(a.body);
+  };
+  nlohmann::json root = call("disk_scan", R"({"target":"/r","snapshotFile":"","snapshotFlag":false,"usage":"disk"})");
+  EXPECT_EQ(root["meta"]["size"], 4096);
+  EXPECT_EQ(root["usage"], "disk");
+  const std::string usb_id = std::to_string(path_id("/r/usb"));
+  const nlohmann::json mount = {{"kind", "other_device"}, {"device", "0:2"}, {"source", "/dev/sdb1"},
+                                {"fs_type", "vfat"}, {"path", "/r/usb"}};
+  struct Case {
+    const char* args;
+    std::vector<std::string> keys;  // of the answer, in order
+    uint64_t first_file_size;       // the largest file, first in its list
+  } cases[] = {
+      {R"({"pathList":[],"snapshotFlag":false,"prevSnapshotFilePath":""})", {"subdirviews", "files"}, 1'000'000},
+      {R"({"pathList":[],"snapshotFlag":false,"prevSnapshotFilePath":"","usage":"disk","mounts":true})",
+       {"subdirviews", "files", "usage"}, 4096},
+      {R"({"pathList":[],"snapshotFlag":false,"prevSnapshotFilePath":"","compact":true,"usage":"apparent"})",
+       {"subdirviews", "files", "usage"}, 1'000'000},
+      {R"({"pathList":[],"snapshotFlag":false,"prevSnapshotFilePath":"","compact":true,"usage":"disk","mounts":true})",
+       {"subdirviews", "files", "usage", "mounts"}, 4096},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json l = call("query_new_dir_object", c.args);
+    std::vector<std::string> keys;
+    for (auto& [key, value] : l.items()) keys.push_back(key);
+    EXPECT_EQ(keys, c.keys) << c.args;
+    const nlohmann::json& first = l["files"][0];
+    EXPECT_EQ(first.is_array() ? first[2] : first["meta"]["size"], c.first_file_size) << c.args;
+    const nlohmann::json& usb = l["subdirviews"][0];
+    const bool asked = std::string(c.args).find("mounts") != std::string::npos;
+    if (usb.is_array())
+      EXPECT_EQ(l.contains("mounts") ? l["mounts"][usb_id] : nlohmann::json(), asked ? mount : nlohmann::json()) << c.args;
+    else
+      EXPECT_EQ(usb.contains("mount") ? usb["mount"] : nlohmann::json(), asked ? mount : nlohmann::json()) << c.args;
+  }
+  nlohmann::json again = call("get_tree_root", R"({"usage":"apparent"})");
+  EXPECT_EQ(again["meta"]["size"], 1'000'010);
+  EXPECT_EQ(again["usage"], "apparent");
 }
 
 TEST(ScanRootName, LastComponentOrTheWholeText) {

@@ -48,6 +48,10 @@ TEST_F(Dispatch, BridgeRejectionsAreExactTexts) {
        "invalid args `snapshotFlag` for command `disk_scan`: invalid type: string \"yes\", expected a boolean"},
       {"get_path_historical_data", R"({"absolutePath":"/a"})",
        "command get_path_historical_data missing required key rootPath"},
+      {"largest_files", R"({"pathList":[],"usage":"blocks"})",
+       "invalid args `usage` for command `largest_files`: expected \"disk\" or \"apparent\""},
+      {"get_tree_root", R"({"usage":1})",
+       "invalid args `usage` for command `get_tree_root`: invalid type: integer `1`, expected a string"},
   };
   for (const Case& c : cases) {
     CommandAnswer a = call(c.name, c.args);

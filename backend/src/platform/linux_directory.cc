@@ -18,7 +18,12 @@ namespace {
 // Only what a scan records: asking for less lets network and FUSE file systems answer from
 // what they already hold.
 constexpr unsigned kStatxMask =
-    STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME | STATX_INO | STATX_NLINK;
+    STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_BTIME | STATX_INO | STATX_NLINK | STATX_BLOCKS;
+
+// Older headers lack it; the kernel has set it in stx_attributes since 5.8.
+#ifndef STATX_ATTR_MOUNT_ROOT
+#define STATX_ATTR_MOUNT_ROOT 0x00002000
+#endif
 
 // DONT_SYNC: cached attributes are good enough and never wait on a remote server.
 // NO_AUTOMOUNT: walking past an automount point must not mount it.
@@ -46,6 +51,10 @@ EntryAttributes to_attributes(const struct statx& st) {
   a.device = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
   a.inode = st.stx_ino;
   if ((st.stx_mask & STATX_NLINK) && st.stx_nlink > 1) a.links = st.stx_nlink;
+  // stx_blocks counts 512-byte units whatever the file system's block size.
+  if (st.stx_mask & STATX_BLOCKS) a.allocated = st.stx_blocks * 512;
+  a.block_size = st.stx_blksize;
+  a.mount_root = (st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
   return a;
 }
 

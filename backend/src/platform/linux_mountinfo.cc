@@ -2,6 +2,7 @@
 #include "platform/linux_mountinfo.h"
 
 #include <array>
+#include <charconv>
 
 namespace ovelle {
 
@@ -60,7 +61,15 @@ std::vector<MountEntry> parse_mountinfo(std::string_view text) {
     size_t separator = 6;
     while (separator < f.size() && f[separator] != "-") ++separator;
     if (separator + 1 >= f.size()) continue;
-    mounts.push_back({unescape(f[4]), std::string(f[separator + 1])});
+    MountEntry m{unescape(f[4]), std::string(f[separator + 1])};
+    if (separator + 2 < f.size()) m.source = unescape(f[separator + 2]);
+    const std::string_view numbers = f[2];
+    const size_t colon = numbers.find(':');
+    if (colon != std::string_view::npos) {
+      std::from_chars(numbers.data(), numbers.data() + colon, m.major);
+      std::from_chars(numbers.data() + colon + 1, numbers.data() + numbers.size(), m.minor);
+    }
+    mounts.push_back(std::move(m));
   }
   return mounts;
 }

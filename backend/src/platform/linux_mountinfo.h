@@ -1,6 +1,7 @@
 // Reading /proc/self/mountinfo into the local disks a scan can start from.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,9 @@ namespace ovelle {
 struct MountEntry {
   std::string mount_point;  // unescaped
   std::string fs_type;
+  std::string source;       // unescaped: "/dev/sdb1", "tmpfs"
+  uint32_t major = 0;       // the device numbers statx reports for files of this mount
+  uint32_t minor = 0;
 };
 
 /// The mounts of a mountinfo text, in its order; malformed lines are skipped.

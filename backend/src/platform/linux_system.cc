@@ -75,6 +75,19 @@ class LinuxSystem : public System {
   }
 
   void close_directory(DirectoryHandle dir) override { linux_close_directory(dir); }
+
+  std::optional<DeviceDescription> describe_device(uint64_t device, const std::string& mount_path) override {
+    // A device may be mounted at several places (bind mounts): the line of this very mount
+    // point first, else any line of the device.
+    const uint32_t major = static_cast<uint32_t>(device >> 32), minor = static_cast<uint32_t>(device);
+    std::optional<DeviceDescription> found;
+    for (const MountEntry& m : parse_mountinfo(read_text("/proc/self/mountinfo"))) {
+      if (m.major != major || m.minor != minor) continue;
+      if (m.mount_point == mount_path) return DeviceDescription{m.source, m.fs_type};
+      if (!found) found = DeviceDescription{m.source, m.fs_type};
+    }
+    return found;
+  }
 };
 
 }  // namespace

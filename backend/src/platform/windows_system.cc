@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "core/base/host_path.h"
 #include "core/base/utf8.h"
@@ -89,16 +90,40 @@ std::optional<EntryAttributes> attributes_of(HANDLE h) {
 struct OpenDirectory {
   std::wstring path;  // "\\?\C:\Data", no trailing separator
   uint64_t serial = 0;
+  uint32_t cluster = 0;  // the volume's allocation unit; 0 when it cannot be read
 };
 
-/// The directory at `path`, when it is one and, without `follow_link`, not a link.
-DirectoryHandle open_at(std::wstring path, bool follow_link) {
+/// The allocation unit of the volume holding `path`: files take whole clusters.
+uint32_t cluster_size(const std::wstring& path) {
+  std::wstring volume(path.size() + 2, L'\0');
+  if (!GetVolumePathNameW(path.c_str(), volume.data(), static_cast<DWORD>(volume.size()))) return 0;
+  DWORD sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, clusters = 0;
+  if (!GetDiskFreeSpaceW(volume.c_str(), &sectors_per_cluster, &bytes_per_sector, &free_clusters, &clusters)) return 0;
+  return sectors_per_cluster * bytes_per_sector;
+}
+
+/// Bytes a file of `size` takes on its volume: whole clusters, except that a compressed or
+/// sparse file takes what the system says it takes.
+uint64_t allocated_bytes(const std::wstring& path, DWORD attributes, uint64_t size, uint32_t cluster) {
+  if (attributes & (FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_SPARSE_FILE)) {
+    DWORD high = 0;
+    const DWORD low = GetCompressedFileSizeW(path.c_str(), &high);
+    if (low != INVALID_FILE_SIZE || GetLastError() == NO_ERROR) return join_halves(high, low);
+  }
+  if (cluster == 0) return size;
+  return (size + cluster - 1) / cluster * cluster;
+}
+
+/// The directory at `path`, when it is one and, without `follow_link`, not a link. `cluster`
+/// is its volume's allocation unit when the caller knows it already.
+DirectoryHandle open_at(std::wstring path, bool follow_link, std::optional<uint32_t> cluster = std::nullopt) {
   FileHandle h(open_for_attributes(path, follow_link));
   if (!h.ok()) return kNoDirectory;
   std::optional<EntryAttributes> a = attributes_of(h.get());
   if (!a || (a->kind != EntryKind::Directory && !(follow_link && a->kind == EntryKind::Link))) return kNoDirectory;
   while (path.size() > 1 && path.back() == L'\\') path.pop_back();
-  auto* dir = new OpenDirectory{std::move(path), a->device};
+  const uint32_t unit = cluster ? *cluster : cluster_size(path);
+  auto* dir = new OpenDirectory{std::move(path), a->device, unit};
   return reinterpret_cast<DirectoryHandle>(dir);
 }
 
@@ -121,9 +146,12 @@ class WindowsSystem : public System {
   std::vector<Volume> list_volumes() override { return windows_volumes(); }
 
   std::optional<EntryAttributes> read_attributes(const std::string& path) override {
-    FileHandle h(open_for_attributes(long_path(path), true));
+    const std::wstring wide = long_path(path);
+    FileHandle h(open_for_attributes(wide, true));
     if (!h.ok()) return std::nullopt;
-    return attributes_of(h.get());
+    std::optional<EntryAttributes> a = attributes_of(h.get());
+    if (a) a->block_size = cluster_size(wide);
+    return a;
   }
 
   DirectoryHandle open_directory(DirectoryHandle from, std::span<const std::string_view> names,
@@ -139,8 +167,9 @@ class WindowsSystem : public System {
       path += exact_name(path, n);
     }
     // Only the last level is checked for a link: the walk opens a directory from an ancestor it
-    // listed itself, and it entered every level in between because none was a link then.
-    return open_at(std::move(path), false);
+    // listed itself, and it entered every level in between because none was a link then. It is
+    // on the same volume (another is reached only through a mount point, a link).
+    return open_at(std::move(path), false, from_handle(from)->cluster);
   }
 
   bool list_directory(DirectoryHandle handle, DirectoryEntries& out, const ListingFilter* filter) override {
@@ -162,6 +191,9 @@ class WindowsSystem : public System {
         a.kind = EntryKind::Directory;
       else
         a.size = join_halves(data.nFileSizeHigh, data.nFileSizeLow);
+      if (a.kind == EntryKind::File)
+        a.allocated = allocated_bytes(dir.path + L'\\' + n, data.dwFileAttributes, a.size, dir.cluster);
+      a.block_size = dir.cluster;
       a.created_ns = to_ns(data.ftCreationTime);
       a.modified_ns = to_ns(data.ftLastWriteTime);
       // Another volume inside this one is reached only through a mount point, a link: every

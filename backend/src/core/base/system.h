@@ -31,6 +31,15 @@ struct EntryAttributes {
   uint64_t device = 0;      // the file system that holds the entry
   uint64_t inode = 0;       // with `device`, the file's identity: hard links share it
   uint32_t links = 1;       // hard links to the file; 1 where the system does not say
+  uint64_t allocated = 0;   // bytes the entry takes on its disk (blocks, clusters), for disk usage
+  uint32_t block_size = 0;  // the file system's allocation unit; 0 where the system does not say
+  bool mount_root = false;  // a directory where a mount begins (another file system or a bind mount)
+};
+
+/// What the system says about a device that holds a mount, for showing it to a person.
+struct DeviceDescription {
+  std::string source;   // "/dev/sdb1", "tmpfs", a share; empty when unknown
+  std::string fs_type;  // "ext4", "NTFS"; empty when unknown
 };
 
 /// The entries of one directory, names packed into one buffer so that a listing of thousands
@@ -102,6 +111,13 @@ struct System {
 
   /// Closes a handle from open_directory.
   virtual void close_directory(DirectoryHandle dir) = 0;
+
+  /// What the device `device` (as EntryAttributes::device) mounted at `mount_path` is. Only a
+  /// mount point's listing shows it, so a system that cannot say answers nothing and the page
+  /// shows the device's number instead: this one call has a default.
+  virtual std::optional<DeviceDescription> describe_device(uint64_t device, const std::string& mount_path) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace ovelle

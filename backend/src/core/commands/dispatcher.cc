@@ -67,8 +67,9 @@ CommandAnswer on_scan(CommandContext& ctx, const CallArgs& in) {
     scope.exclusions = std::move(*rules);
   }
   scope.cross_file_systems = in.optional_boolean("crossFileSystems").value_or(false);
+  std::optional<SizeBasis> usage = in.optional_usage();
   ProgressSink progress = [&](uint64_t count) { return !ctx.emit || ctx.emit("progress", std::to_string(count)); };
-  return answer(scan_and_install(ctx.state, ctx.system, target, snapshot_stem, compare, progress, scope));
+  return answer(scan_and_install(ctx.state, ctx.system, target, snapshot_stem, compare, progress, scope, usage));
 }
 
 void write_scope(JsonWriter& w, const RecordedScope& scope) {
@@ -107,10 +108,13 @@ CommandAnswer on_list_directory(CommandContext& ctx, const CallArgs& in) {
   std::string snapshot_stem = in.text("prevSnapshotFilePath");
   const bool compact = in.optional_boolean("compact").value_or(false);
   // Read with the compact form only; a negative count keeps nothing.
-  std::optional<size_t> largest;
+  ListingOptions options;
   if (compact)
-    if (std::optional<int64_t> n = in.optional_integer("largest")) largest = static_cast<size_t>(std::max<int64_t>(*n, 0));
-  Result<DirListing> listing = list_directory(ctx.state, path, compare, snapshot_stem, largest);
+    if (std::optional<int64_t> n = in.optional_integer("largest"))
+      options.largest = static_cast<size_t>(std::max<int64_t>(*n, 0));
+  options.usage = in.optional_usage();
+  options.mounts = in.optional_boolean("mounts").value_or(false);
+  Result<DirListing> listing = list_directory(ctx.state, path, compare, snapshot_stem, options);
   if (!listing || !compact) return answer(listing);
   JsonWriter w;
   write_compact_json(w, *listing);
@@ -169,7 +173,7 @@ CommandAnswer on_check_scan_root(CommandContext&, const CallArgs& in) {
 }
 
 CommandAnswer on_open_snapshot(CommandContext& ctx, const CallArgs& in) {
-  return answer(open_snapshot(ctx.state, in.text("snapshot")));
+  return answer(open_snapshot(ctx.state, in.text("snapshot"), in.optional_usage()));
 }
 
 CommandAnswer on_where_space_went(CommandContext& ctx, const CallArgs& in) {
@@ -181,7 +185,9 @@ CommandAnswer on_where_space_went(CommandContext& ctx, const CallArgs& in) {
 CommandAnswer on_largest_files(CommandContext& ctx, const CallArgs& in) {
   std::vector<std::string> path = in.text_list("pathList");
   int64_t limit = in.optional_integer("limit").value_or(50);
-  return answer(largest_files(ctx.state, path, limit, in.optional_text("type")));
+  std::optional<std::string> type = in.optional_text("type");
+  SizeBasis basis = in.optional_usage().value_or(SizeBasis::Apparent);
+  return answer(largest_files(ctx.state, path, limit, type, basis));
 }
 
 CommandAnswer on_find_entries(CommandContext& ctx, const CallArgs& in) {
@@ -189,7 +195,12 @@ CommandAnswer on_find_entries(CommandContext& ctx, const CallArgs& in) {
   std::string pattern = in.text("pattern");
   bool case_sensitive = in.optional_boolean("caseSensitive").value_or(false);
   int64_t limit = in.optional_integer("limit").value_or(static_cast<int64_t>(kNameSearchCap));
-  return answer(find_entries(ctx.state, path, pattern, case_sensitive, limit));
+  SizeBasis basis = in.optional_usage().value_or(SizeBasis::Apparent);
+  return answer(find_entries(ctx.state, path, pattern, case_sensitive, limit, basis));
+}
+
+CommandAnswer on_tree_root(CommandContext& ctx, const CallArgs& in) {
+  return answer(tree_root(ctx.state, in.optional_usage(), in.optional_boolean("mounts").value_or(false)));
 }
 
 CommandAnswer on_items_below(CommandContext& ctx, const CallArgs& in) {
@@ -201,7 +212,9 @@ CommandAnswer on_items_below(CommandContext& ctx, const CallArgs& in) {
 }
 
 CommandAnswer on_file_types(CommandContext& ctx, const CallArgs& in) {
-  return answer(file_types(ctx.state, in.text_list("pathList")));
+  std::vector<std::string> path = in.text_list("pathList");
+  SizeBasis basis = in.optional_usage().value_or(SizeBasis::Apparent);
+  return answer(file_types(ctx.state, path, basis));
 }
 
 /// Where a command runs: on the serial command thread, or on the async pool when it may take
@@ -238,6 +251,7 @@ constexpr Command kCommands[] = {
     {"treemap_layout", Runs::Async, on_treemap_layout},
     {"compare_scan_scope", Runs::Async, on_compare_scan_scope},
     {"get_items_below", Runs::Main, on_items_below},
+    {"get_tree_root", Runs::Main, on_tree_root},
     {"compare_current_tree", Runs::Async, on_compare_current_tree},
     {"prepare_comparison", Runs::Async, on_prepare_comparison},
     {"resolve_path", Runs::Main, on_resolve_path},

@@ -21,7 +21,8 @@ CommandAnswer answer(const Result<T>& r) {
 }  // namespace
 
 CommandAnswer on_compare_current_tree(CommandContext& ctx, const CallArgs& in) {
-  return answer(compare_current_tree(ctx.state, in.text("snapshot")));
+  std::string stem = in.text("snapshot");
+  return answer(compare_current_tree(ctx.state, stem, in.optional_usage()));
 }
 
 CommandAnswer on_prepare_comparison(CommandContext& ctx, const CallArgs& in) {

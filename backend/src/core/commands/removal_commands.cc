@@ -193,6 +193,7 @@ std::optional<DirView> update_tree(ScanState& state, const std::vector<std::stri
       g.folder = w.folder.get();
     } else {
       g.file.size = w.file->size;
+      g.file_usage = w.file->allocated;
       g.file.created = w.file->created_ns;
       g.file.modified = w.file->modified_ns;
       g.links = w.file->links;

@@ -35,7 +35,7 @@ CommandError no_tree() { return CommandError::general("There is no root Dir obje
 
 Result<DirView> scan_and_install(ScanState& state, System& system, const std::string& target,
                                  const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress,
-                                 const ScanScope& scope) {
+                                 const ScanScope& scope, std::optional<SizeBasis> usage) {
   const fs::path folder = folder_of(state);
   unsigned workers = default_walk_workers();
   if (snapshot_flag && is_safe_stem(snapshot_stem)) {
@@ -60,23 +60,28 @@ Result<DirView> scan_and_install(ScanState& state, System& system, const std::st
   Result<std::unique_ptr<ScanTree>> tree = scan_directory(system, target, progress, workers, cancelled, &state.scan_folder, scope);
   if (!tree) return tree.error();
   const ScanTree& t = **tree;
-  DirView root = snapshot_flag ? compare_root(folder, t, snapshot_stem) : to_dir_view(t, t.root(), t.root_id_path());
+  const SizeBasis basis = usage.value_or(SizeBasis::Apparent);
+  DirView root = snapshot_flag ? compare_root(folder, t, snapshot_stem, basis) : to_dir_view(t, t.root(), t.root_id_path(), basis);
+  root.basis = usage ? std::optional(root.basis.value_or(t.basis(basis))) : std::nullopt;
   if (cancelled()) return scan_cancelled();
   state.replace_tree(std::move(*tree));
   return root;
 }
 
-Result<DirView> open_snapshot(ScanState& state, const std::string& stem) {
+Result<DirView> open_snapshot(ScanState& state, const std::string& stem, std::optional<SizeBasis> usage) {
   const uint64_t since = state.scan_cancel.begin();
-  return open_snapshot(state, stem, [&] { return state.scan_cancel.cancelled(since); });
+  return open_snapshot(state, stem, [&] { return state.scan_cancel.cancelled(since); }, usage);
 }
 
-Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const CancelCheck& cancelled) {
+Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const CancelCheck& cancelled,
+                              std::optional<SizeBasis> usage) {
   Result<std::unique_ptr<ScanTree>> tree =
       load_snapshot_tree(folder_of(state), stem, "cannot be opened as a tree; it can still be compared with");
   if (cancelled && cancelled()) return scan_cancelled();
   if (!tree) return tree.error();
-  DirView root = to_dir_view(**tree, (*tree)->root(), (*tree)->root_id_path());
+  const ScanTree& t = **tree;
+  DirView root = to_dir_view(t, t.root(), t.root_id_path(), usage.value_or(SizeBasis::Apparent));
+  if (usage) root.basis = t.basis(*usage);
   state.replace_tree(std::move(*tree));
   return root;
 }
@@ -97,13 +102,13 @@ Result<std::optional<std::string>> save_snapshot(ScanState& state, System& syste
 }
 
 Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
-                                  const std::string& prev_snapshot_stem, std::optional<size_t> largest) {
+                                  const std::string& prev_snapshot_stem, const ListingOptions& options) {
   const fs::path folder = folder_of(state);
   std::lock_guard<std::mutex> lock(state.tree_mutex);
   if (!state.current_tree) return no_tree();
   const ScanTree& tree = *state.current_tree;
   auto query = [&](bool compare) {
-    return query_directory(tree, folder, state.snapshot_children, path_list, compare, prev_snapshot_stem, largest);
+    return query_directory(tree, folder, state.snapshot_children, path_list, compare, prev_snapshot_stem, options);
   };
   if (!snapshot_flag) return query(false);
   DroppedComparisons& dropped = state.dropped_comparisons;
@@ -121,6 +126,13 @@ Result<DirListing> list_directory(ScanState& state, const std::vector<std::strin
   return query(true);
 }
 
+Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
+                                  const std::string& prev_snapshot_stem, std::optional<size_t> largest) {
+  ListingOptions options;
+  options.largest = largest;
+  return list_directory(state, path_list, snapshot_flag, prev_snapshot_stem, options);
+}
+
 Result<SpaceReport> where_space_went(ScanState& state, const std::string& stem, size_t limit) {
   Result<std::unique_ptr<ScanTree>> before = load_snapshot_tree(folder_of(state), stem, "cannot tell where the space went");
   if (!before) return before.error();
@@ -132,27 +144,28 @@ Result<SpaceReport> where_space_went(ScanState& state, const std::string& stem, 
 }
 
 Result<std::vector<LargestFile>> largest_files(ScanState& state, const std::vector<std::string>& path_list,
-                                               int64_t limit, const std::optional<std::string>& type) {
+                                               int64_t limit, const std::optional<std::string>& type, SizeBasis basis) {
   const size_t held = static_cast<size_t>(std::clamp<int64_t>(limit, 1, kLargestFilesCap));
   std::lock_guard<std::mutex> lock(state.tree_mutex);
   if (!state.current_tree) return no_tree();
-  return largest_files_below(*state.current_tree, path_list, held, type);
+  return largest_files_below(*state.current_tree, path_list, held, type, basis);
 }
 
 Result<NameSearch> find_entries(ScanState& state, const std::vector<std::string>& path_list, const std::string& pattern,
-                                bool case_sensitive, int64_t limit) {
+                                bool case_sensitive, int64_t limit, SizeBasis basis) {
   if (pattern.empty()) return CommandError::general("The search pattern is empty");
   const size_t held = static_cast<size_t>(std::clamp<int64_t>(limit, 1, kNameSearchCap));
   const NamePattern matcher(pattern, case_sensitive);
   std::lock_guard<std::mutex> lock(state.tree_mutex);
   if (!state.current_tree) return no_tree();
-  return search_names_below(*state.current_tree, path_list, matcher, held);
+  return search_names_below(*state.current_tree, path_list, matcher, held, basis);
 }
 
-Result<std::vector<FileTypeTotal>> file_types(ScanState& state, const std::vector<std::string>& path_list) {
+Result<std::vector<FileTypeTotal>> file_types(ScanState& state, const std::vector<std::string>& path_list,
+                                              SizeBasis basis) {
   std::lock_guard<std::mutex> lock(state.tree_mutex);
   if (!state.current_tree) return no_tree();
-  return file_types_below(*state.current_tree, path_list);
+  return file_types_below(*state.current_tree, path_list, basis);
 }
 
 Result<ItemsBelow> items_below(ScanState& state, const std::vector<std::string>& path_list) {
@@ -183,6 +196,22 @@ TreeCounts tree_counts(ScanState& state) {
   const ScanTree* t = state.current_tree.get();
   if (!t || t->dirs.empty()) return {};
   return {t->files.size(), t->dirs.size() - 1};
+}
+
+Result<DirView> tree_root(ScanState& state, std::optional<SizeBasis> usage, bool mounts) {
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  if (!state.current_tree || state.current_tree->empty()) return no_tree();
+  const ScanTree& t = *state.current_tree;
+  DirView root = to_dir_view(t, t.root(), t.root_id_path(), usage.value_or(SizeBasis::Apparent), mounts);
+  if (usage) root.basis = t.basis(*usage);
+  return root;
+}
+
+RootSizes root_sizes(ScanState& state) {
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  const ScanTree* t = state.current_tree.get();
+  if (!t || t->empty()) return {};
+  return {t->root().size, t->size_of(t->root(), SizeBasis::Disk), t->has_usage};
 }
 
 Result<std::vector<SnapshotFileInfo>> list_snapshot_files(ScanState& state) { return list_snapshots(folder_of(state)); }

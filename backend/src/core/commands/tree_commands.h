@@ -27,16 +27,18 @@ namespace ovelle {
 /// Walks `target` into a new tree and installs it; answers the root's view, compared with the
 /// snapshot `snapshot_stem` when `snapshot_flag` is set. A failed scan keeps the previous tree,
 /// and so does one that `state.scan_cancel` stops before it is installed. `scope` is what the
-/// walk leaves out and whether it enters other file systems.
+/// walk leaves out and whether it enters other file systems. With `usage`, the root's size is in
+/// that basis and the view says which.
 Result<DirView> scan_and_install(ScanState& state, System& system, const std::string& target,
                                  const std::string& snapshot_stem, bool snapshot_flag, const ProgressSink& progress,
-                                 const ScanScope& scope = {});
+                                 const ScanScope& scope = {}, std::optional<SizeBasis> usage = std::nullopt);
 
 /// Installs the tree of the named snapshot `stem` as the current tree and answers its root's
 /// view, as a scan without comparison would. A failure keeps the previous tree, and so does a
 /// `cancel_scan` that arrives while the snapshot is read (answered scan_cancelled()).
-Result<DirView> open_snapshot(ScanState& state, const std::string& stem);
-Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const CancelCheck& cancelled);
+Result<DirView> open_snapshot(ScanState& state, const std::string& stem, std::optional<SizeBasis> usage = std::nullopt);
+Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const CancelCheck& cancelled,
+                              std::optional<SizeBasis> usage = std::nullopt);
 
 /// Saves the current tree as the snapshot LETTER_STAMP_ROOTSIZE, the letter taken from
 /// `selected_disk` and the stamp from the local time, and answers the stem it wrote. Holds the
@@ -47,9 +49,12 @@ Result<DirView> open_snapshot(ScanState& state, const std::string& stem, const C
 Result<std::optional<std::string>> save_snapshot(ScanState& state, System& system, const std::string& selected_disk);
 
 /// Lists one directory of the current tree, largest first, compared with the snapshot
-/// `prev_snapshot_stem` when `snapshot_flag` is set; with `largest`, cut as keep_largest does.
+/// `prev_snapshot_stem` when `snapshot_flag` is set; `options` as ListingOptions says.
 Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
-                                  const std::string& prev_snapshot_stem, std::optional<size_t> largest = std::nullopt);
+                                  const std::string& prev_snapshot_stem, const ListingOptions& options = {});
+/// The same cut to the `largest` records, in apparent sizes.
+Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
+                                  const std::string& prev_snapshot_stem, std::optional<size_t> largest);
 
 /// where_space_went: the current tree against the named snapshot `stem`. The snapshot is read
 /// and rebuilt before the tree lock is taken, so directory queries are held up only for the
@@ -60,17 +65,19 @@ Result<SpaceReport> where_space_went(ScanState& state, const std::string& stem, 
 /// from the root). `limit` is held to 1..kLargestFilesCap. With `type`, only files of that type
 /// (as get_file_types names it: ".iso", "no extension").
 Result<std::vector<LargestFile>> largest_files(ScanState& state, const std::vector<std::string>& path_list,
-                                               int64_t limit, const std::optional<std::string>& type = std::nullopt);
+                                               int64_t limit, const std::optional<std::string>& type = std::nullopt,
+                                               SizeBasis basis = SizeBasis::Apparent);
 
 /// find_entries: the entries below the folder of the current tree at `path_list` whose name
 /// matches `pattern` (see NamePattern), the largest `limit` of them; `limit` is held to
 /// 1..kNameSearchCap. An empty pattern is a GeneralLogicalErr.
 Result<NameSearch> find_entries(ScanState& state, const std::vector<std::string>& path_list, const std::string& pattern,
-                                bool case_sensitive, int64_t limit);
+                                bool case_sensitive, int64_t limit, SizeBasis basis = SizeBasis::Apparent);
 
 /// get_file_types: size, count and share of every file type below the folder of the current
 /// tree at `path_list`.
-Result<std::vector<FileTypeTotal>> file_types(ScanState& state, const std::vector<std::string>& path_list);
+Result<std::vector<FileTypeTotal>> file_types(ScanState& state, const std::vector<std::string>& path_list,
+                                              SizeBasis basis = SizeBasis::Apparent);
 
 /// get_items_below: files and folders at any depth below the folder of the current tree at
 /// `path_list`, and below each of its subfolders.
@@ -100,6 +107,19 @@ struct TreeCounts {
   uint64_t folders = 0;
 };
 TreeCounts tree_counts(ScanState& state);
+
+/// get_tree_root: the current tree's root view, its size in `usage` (the view says which) with
+/// its mount when `mounts`. The page asks it when the size shown switches, instead of a scan.
+Result<DirView> tree_root(ScanState& state, std::optional<SizeBasis> usage, bool mounts);
+
+/// The current tree's root in both bases: its files' lengths and the bytes they take on disk
+/// (as the apparent size when the tree does not know it). Zero before a scan.
+struct RootSizes {
+  uint64_t apparent = 0;
+  uint64_t disk = 0;
+  bool has_usage = false;
+};
+RootSizes root_sizes(ScanState& state);
 
 /// The catalogue of the snapshot folder, in the folder's order (the page's own record).
 Result<std::vector<SnapshotFileInfo>> list_snapshot_files(ScanState& state);

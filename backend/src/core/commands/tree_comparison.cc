@@ -15,7 +15,7 @@ namespace {
 const char* const kNoTree = "There is no root Dir object in backend memory state";
 }
 
-Result<DirView> compare_current_tree(ScanState& state, const std::string& stem) {
+Result<DirView> compare_current_tree(ScanState& state, const std::string& stem, std::optional<SizeBasis> usage) {
   if (!is_safe_stem(stem))
     return CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder");
   const std::filesystem::path folder = snapshot_folder(state.app_data_dir);
@@ -40,7 +40,9 @@ Result<DirView> compare_current_tree(ScanState& state, const std::string& stem) 
   if (!state.current_tree) return CommandError::general(kNoTree);
   const ScanTree& tree = *state.current_tree;
   if (*info && (*info)->root_path != tree.root_path) return other_root_error(stem, (*info)->root_path, tree.root_path);
-  return compare_root(folder, tree, stem);
+  DirView root = compare_root(folder, tree, stem, usage.value_or(SizeBasis::Apparent));
+  if (!usage) root.basis.reset();
+  return root;
 }
 
 Result<bool> prepare_comparison(ScanState& state, const std::string& stem) {

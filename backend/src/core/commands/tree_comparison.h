@@ -1,6 +1,7 @@
 // A comparison attached to the tree in memory, so choosing a snapshot never walks the disk again.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/base/result.h"
@@ -14,7 +15,9 @@ namespace ovelle {
 /// diff, as `disk_scan` with comparison answers it. The tree stays installed as it is.
 /// GeneralLogicalErr when there is no tree, for a stem that is not a plain file name, and for a
 /// named snapshot of another root; SqliteError for a missing or damaged file (none is created).
-Result<DirView> compare_current_tree(ScanState& state, const std::string& stem);
+/// With `usage`, sizes in that basis as far as both sides know it, and the view says which.
+Result<DirView> compare_current_tree(ScanState& state, const std::string& stem,
+                                     std::optional<SizeBasis> usage = std::nullopt);
 
 /// Starts reading the rows of the snapshot `stem` in the background, for a comparison the user
 /// is about to choose (the page's menu is open): compare_current_tree with it then finds them

@@ -51,6 +51,47 @@ class PreviousChildren {
 
 uint64_t as_count(int64_t stored) { return static_cast<uint64_t>(stored); }
 
+/// What a snapshot recorded of the disk usage of one directory's children.
+class PreviousUsage {
+ public:
+  /// Nothing when the snapshot does not record disk usage (saved before it did, or from a
+  /// tree opened from such a file): the comparison then stays on apparent sizes.
+  static Result<std::optional<PreviousUsage>> of(const std::filesystem::path& file, uint64_t dir_id) {
+    Result<std::optional<std::string>> root = read_dir_usage(file, 0);
+    if (!root) return root.error();
+    if (!*root) return std::optional<PreviousUsage>();
+    PreviousUsage out;
+    Result<std::optional<std::string>> blob = dir_id == 0 ? root : read_dir_usage(file, dir_id);
+    if (!blob) return blob.error();
+    if (*blob && !read_usage_records(**blob, out.unit_, out.records_))
+      return CommandError::sqlite("The disk usage of directory " + std::to_string(stored_id(dir_id)) +
+                                  " in the snapshot is damaged");
+    return std::optional<PreviousUsage>(std::move(out));
+  }
+
+  /// The bytes the row's entry took.
+  uint64_t of(const SnapshotRow& row) const {
+    return usage_of(records_, unit_, static_cast<uint64_t>(row.id), row.dir_flag ? 0 : as_count(row.size));
+  }
+
+ private:
+  uint32_t unit_ = 0;
+  std::vector<UsageRecord> records_;
+};
+
+/// The previous usage for a comparison in `basis`: only when both sides know disk usage.
+Result<std::optional<PreviousUsage>> previous_usage(const std::filesystem::path& file, const ScanTree& tree,
+                                                    SizeBasis basis, uint64_t dir_id) {
+  if (basis != SizeBasis::Disk || !tree.has_usage) return std::optional<PreviousUsage>();
+  return PreviousUsage::of(file, dir_id);
+}
+
+/// `row` with the size it had in the basis of `usage` (its disk usage when set).
+SnapshotRow in_basis(SnapshotRow row, const std::optional<PreviousUsage>& usage) {
+  if (usage) row.size = static_cast<int64_t>(usage->of(row));
+  return row;
+}
+
 /// What a named snapshot says about the children of one directory, by stored id.
 class StoredNames {
  public:
@@ -113,28 +154,33 @@ FileView deleted_file(const SnapshotRow& row, const ChildRecord* named = nullptr
 
 Result<DirListing> compare_children(const std::filesystem::path& folder, const ScanTree& tree, const Dir& dir,
                                     const std::string& path, const std::string& stem, SnapshotChildrenCache& cache,
-                                    bool named) {
+                                    bool named, SizeBasis basis, bool mounts) {
   if (!is_safe_stem(stem))
     return CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder");
   const std::filesystem::path file = snapshot_file_path(folder, stem);
   const uint64_t dir_id = ScanTree::dir_id(path);
   Result<std::vector<SnapshotRow>> rows = cache.children(file, dir_id);
   if (!rows) return rows.error();
+  Result<std::optional<PreviousUsage>> usage = previous_usage(file, tree, basis, dir_id);
+  if (!usage) return usage.error();
+  if (!*usage) basis = SizeBasis::Apparent;
+  for (SnapshotRow& row : *rows) row = in_basis(row, *usage);
   PreviousChildren previous(std::move(*rows));
 
   DirListing out;
+  out.basis = basis;
   out.files.reserve(dir.num_files);
   out.subdirviews.reserve(dir.num_subdir);
   // The stored kind is not looked at: an entry that turned from file to folder is still found.
   for (const FileNode* f = tree.files_begin(dir); f != tree.files_end(dir); ++f) {
-    FileView v = to_file_view(tree, *f, path);
+    FileView v = to_file_view(tree, *f, path, basis);
     const SnapshotRow* row = previous.claim(tree.file_id(path, *f));
     v.diff = row ? FileDiff{.previous_size = as_count(row->size)} : FileDiff{.new_file_flag = true};
     out.files.push_back(std::move(v));
   }
   for (const Dir* d = tree.subdirs_begin(dir); d != tree.subdirs_end(dir); ++d) {
     const std::string sub_path = join_path(path, tree.name(*d));
-    DirView v = to_dir_view(tree, *d, sub_path);
+    DirView v = to_dir_view(tree, *d, sub_path, basis, mounts);
     const SnapshotRow* row = previous.claim(ScanTree::dir_id(sub_path));
     v.diff = row ? DirDiff{.previous_size = as_count(row->size),
                            .prev_num_files = as_count(row->sub_file_count),
@@ -159,7 +205,8 @@ Result<DirListing> compare_children(const std::filesystem::path& folder, const S
 std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::path& folder, const ScanTree& tree,
                                                       const Dir& from, const std::string& from_path,
                                                       std::span<const std::string> words,
-                                                      const std::string& stem, SnapshotChildrenCache& cache) {
+                                                      const std::string& stem, SnapshotChildrenCache& cache,
+                                                      SizeBasis basis) {
   if (!is_safe_stem(stem) || words.empty()) return std::nullopt;
   const std::filesystem::path file = snapshot_file_path(folder, stem);
   // The first word names a folder the snapshot had in `from` and the tree no longer has: an id
@@ -188,8 +235,12 @@ std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::pat
   if (!rows) return Result<DirListing>(rows.error());
   names = StoredNames::of(file, true, id);
   if (!names) return Result<DirListing>(names.error());
+  Result<std::optional<PreviousUsage>> usage = previous_usage(file, tree, basis, id);
+  if (!usage) return Result<DirListing>(usage.error());
   DirListing out;
-  for (const SnapshotRow& row : *rows) {
+  out.basis = *usage ? basis : SizeBasis::Apparent;
+  for (SnapshotRow row : *rows) {
+    row = in_basis(row, *usage);
     if (row.dir_flag)
       out.subdirviews.push_back(deleted_dir(row, names->find(row.id)));
     else
@@ -199,13 +250,22 @@ std::optional<Result<DirListing>> list_deleted_folder(const std::filesystem::pat
   return Result<DirListing>(std::move(out));
 }
 
-DirView compare_root(const std::filesystem::path& folder, const ScanTree& tree, const std::string& stem) {
+DirView compare_root(const std::filesystem::path& folder, const ScanTree& tree, const std::string& stem,
+                     SizeBasis basis) {
   const std::string path = tree.root_id_path();
   const uint64_t root_id = ScanTree::dir_id(path);
   SnapshotRow previous{.id = stored_id(root_id), .dir_flag = true};
-  if (is_safe_stem(stem))
-    if (Result<SnapshotRow> row = read_snapshot_row(snapshot_file_path(folder, stem), root_id)) previous = *row;
-  DirView v = to_dir_view(tree, tree.root(), path);
+  std::optional<PreviousUsage> usage;
+  if (is_safe_stem(stem)) {
+    const std::filesystem::path file = snapshot_file_path(folder, stem);
+    if (Result<SnapshotRow> row = read_snapshot_row(file, root_id)) previous = *row;
+    // The root's holder row (id 0) has the root's usage.
+    if (Result<std::optional<PreviousUsage>> u = previous_usage(file, tree, basis, 0); u) usage = std::move(*u);
+  }
+  if (!usage) basis = SizeBasis::Apparent;
+  previous = in_basis(previous, usage);
+  DirView v = to_dir_view(tree, tree.root(), path, basis);
+  v.basis = basis;
   v.diff = DirDiff{
       .previous_size = as_count(previous.size),
       .prev_num_files = as_count(previous.sub_file_count),

@@ -8,32 +8,34 @@
 
 namespace ovelle {
 
-DirListing list_children(const ScanTree& tree, const Dir& dir, const std::string& path) {
+DirListing list_children(const ScanTree& tree, const Dir& dir, const std::string& path, SizeBasis basis, bool mounts) {
   DirListing out;
   out.subdirviews.reserve(dir.num_subdir);
   out.files.reserve(dir.num_files);
   for (const Dir* d = tree.subdirs_begin(dir); d != tree.subdirs_end(dir); ++d)
-    out.subdirviews.push_back(to_dir_view(tree, *d, join_path(path, tree.name(*d))));
-  for (const FileNode* f = tree.files_begin(dir); f != tree.files_end(dir); ++f) out.files.push_back(to_file_view(tree, *f, path));
+    out.subdirviews.push_back(to_dir_view(tree, *d, join_path(path, tree.name(*d)), basis, mounts));
+  for (const FileNode* f = tree.files_begin(dir); f != tree.files_end(dir); ++f)
+    out.files.push_back(to_file_view(tree, *f, path, basis));
   sort_largest_first(out);
   return out;
 }
 
-DirListing list_largest_children(const ScanTree& tree, const Dir& dir, const std::string& path, size_t n) {
+DirListing list_largest_children(const ScanTree& tree, const Dir& dir, const std::string& path, size_t n,
+                                 SizeBasis basis, bool mounts) {
   // By place across both lists, folders first, in the order of the tree: list_children's stable
   // sort keeps that order among equal sizes, so the same records are kept as by keep_largest.
   std::vector<uint64_t> sizes;
   sizes.reserve(static_cast<size_t>(dir.num_subdir) + dir.num_files);
-  for (const Dir* d = tree.subdirs_begin(dir); d != tree.subdirs_end(dir); ++d) sizes.push_back(d->size);
-  for (const FileNode* f = tree.files_begin(dir); f != tree.files_end(dir); ++f) sizes.push_back(f->size);
+  for (const Dir* d = tree.subdirs_begin(dir); d != tree.subdirs_end(dir); ++d) sizes.push_back(tree.size_of(*d, basis));
+  for (const FileNode* f = tree.files_begin(dir); f != tree.files_end(dir); ++f) sizes.push_back(tree.size_of(*f, basis));
   DirListing out;
   ListingRest& rest = out.rest.emplace();
   const std::vector<bool> kept = largest_places(sizes, n, rest);
   size_t at = 0;
   for (const Dir* d = tree.subdirs_begin(dir); d != tree.subdirs_end(dir); ++d)
-    if (kept[at++]) out.subdirviews.push_back(to_dir_view(tree, *d, join_path(path, tree.name(*d))));
+    if (kept[at++]) out.subdirviews.push_back(to_dir_view(tree, *d, join_path(path, tree.name(*d)), basis, mounts));
   for (const FileNode* f = tree.files_begin(dir); f != tree.files_end(dir); ++f)
-    if (kept[at++]) out.files.push_back(to_file_view(tree, *f, path));
+    if (kept[at++]) out.files.push_back(to_file_view(tree, *f, path, basis));
   sort_largest_first(out);
   return out;
 }

@@ -14,7 +14,7 @@ namespace {
 
 Result<DirListing> list_or_compare(const ScanTree& tree, const std::filesystem::path& folder,
                                    SnapshotChildrenCache& cache, const std::vector<std::string>& path_list,
-                                   bool compare, const std::string& stem, std::optional<size_t> largest) {
+                                   bool compare, const std::string& stem, const ListingOptions& options) {
   bool named = false;
   if (compare && is_safe_stem(stem)) {
     // Only a snapshot with names knows its root; one without is compared as it always was.
@@ -30,7 +30,8 @@ Result<DirListing> list_or_compare(const ScanTree& tree, const std::filesystem::
     const Dir* sub = tree.find_subdir(*dir, path_list[i]);
     if (!sub && named) {
       std::span<const std::string> rest(path_list.begin() + i, path_list.end());
-      if (auto deleted = list_deleted_folder(folder, tree, *dir, path, rest, stem, cache)) return std::move(*deleted);
+      if (auto deleted = list_deleted_folder(folder, tree, *dir, path, rest, stem, cache, options.basis()))
+        return std::move(*deleted);
     }
     if (!sub)
       return CommandError::general("Requested query path has word " + path_list[i] +
@@ -38,18 +39,25 @@ Result<DirListing> list_or_compare(const ScanTree& tree, const std::filesystem::
     dir = sub;
     append_path(path, tree.name(*sub));  // the name as found on disk: ids are formed from it
   }
-  if (!compare) return largest ? list_largest_children(tree, *dir, path, *largest) : list_children(tree, *dir, path);
-  return compare_children(folder, tree, *dir, path, stem, cache, named);
+  if (!compare) {
+    DirListing l = options.largest
+                       ? list_largest_children(tree, *dir, path, *options.largest, options.basis(), options.mounts)
+                       : list_children(tree, *dir, path, options.basis(), options.mounts);
+    l.basis = tree.basis(options.basis());
+    return l;
+  }
+  return compare_children(folder, tree, *dir, path, stem, cache, named, options.basis(), options.mounts);
 }
 
 }  // namespace
 
 Result<DirListing> query_directory(const ScanTree& tree, const std::filesystem::path& folder,
                                    SnapshotChildrenCache& cache, const std::vector<std::string>& path_list,
-                                   bool compare, const std::string& stem, std::optional<size_t> largest) {
-  Result<DirListing> listing = list_or_compare(tree, folder, cache, path_list, compare, stem, largest);
+                                   bool compare, const std::string& stem, const ListingOptions& options) {
+  Result<DirListing> listing = list_or_compare(tree, folder, cache, path_list, compare, stem, options);
   // A plain listing was cut before its views were built; a compared one is cut here.
-  if (listing && largest && !listing->rest) keep_largest(*listing, *largest);
+  if (listing && options.largest && !listing->rest) keep_largest(*listing, *options.largest);
+  if (listing && !options.usage) listing->basis.reset();
   return listing;
 }
 

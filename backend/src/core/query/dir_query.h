@@ -15,11 +15,12 @@ namespace ovelle {
 
 /// Lists the directory of `tree` at `path_list` (names from the root), largest first, compared
 /// with the snapshot `stem` of the snapshot folder `folder` when `compare` is set, its rows read
-/// through `cache`; with `largest`, cut as keep_largest does. A snapshot saved with names for
-/// another root is refused; below it, a folder the tree no longer has is listed from the
-/// snapshot as deleted. An unknown word is a GeneralLogicalErr.
+/// through `cache`; `options` as ListingOptions says. Sizes are in the basis asked for when
+/// the tree (and a compared snapshot) know it, else apparent: the answer's `basis` says which.
+/// A snapshot saved with names for another root is refused; below it, a folder the tree no
+/// longer has is listed from the snapshot as deleted. An unknown word is a GeneralLogicalErr.
 Result<DirListing> query_directory(const ScanTree& tree, const std::filesystem::path& folder,
                                    SnapshotChildrenCache& cache, const std::vector<std::string>& path_list,
-                                   bool compare, const std::string& stem, std::optional<size_t> largest);
+                                   bool compare, const std::string& stem, const ListingOptions& options = {});
 
 }  // namespace ovelle

@@ -61,7 +61,7 @@ std::string file_type_of(std::string_view name) {
   return out;
 }
 
-std::vector<FileTypeTotal> count_file_types(const ScanTree& tree, const Dir& folder) {
+std::vector<FileTypeTotal> count_file_types(const ScanTree& tree, const Dir& folder, SizeBasis basis) {
   std::unordered_map<std::string, Totals, TypeHash, std::equal_to<>> totals;
   std::string type;
   // Below a folder every directory's files lie in one block per directory; a walk reaches them
@@ -75,7 +75,7 @@ std::vector<FileTypeTotal> count_file_types(const ScanTree& tree, const Dir& fol
       type_into(tree.name(*f), type);
       auto it = totals.find(std::string_view(type));
       if (it == totals.end()) it = totals.emplace(type, Totals{}).first;
-      it->second.size += f->size;
+      it->second.size += tree.size_of(*f, basis);
       ++it->second.count;
     }
   }
@@ -93,10 +93,11 @@ std::vector<FileTypeTotal> count_file_types(const ScanTree& tree, const Dir& fol
   return out;
 }
 
-Result<std::vector<FileTypeTotal>> file_types_below(const ScanTree& tree, const std::vector<std::string>& path_list) {
+Result<std::vector<FileTypeTotal>> file_types_below(const ScanTree& tree, const std::vector<std::string>& path_list,
+                                                    SizeBasis basis) {
   Result<FolderAt> at = folder_at(tree, path_list);
   if (!at) return at.error();
-  return count_file_types(tree, *at->dir);
+  return count_file_types(tree, *at->dir, basis);
 }
 
 void write_json(JsonWriter& w, const FileTypeTotal& t) {

@@ -31,11 +31,14 @@ struct FileTypeTotal {
 /// Every file type below `folder` of `tree` at any depth, largest size first; equal sizes by
 /// count, then by type. Every hard link counts as a file, as in the listings, so the sizes may
 /// add up to more than the folder's size, which counts a file once.
-std::vector<FileTypeTotal> count_file_types(const ScanTree& tree, const Dir& folder);
+/// Sizes and shares are in `basis`, as far as the tree knows it.
+std::vector<FileTypeTotal> count_file_types(const ScanTree& tree, const Dir& folder,
+                                            SizeBasis basis = SizeBasis::Apparent);
 
 /// The same for the folder of `tree` at `path_list` (names from the root). A word that names
 /// no folder there is a GeneralLogicalErr.
-Result<std::vector<FileTypeTotal>> file_types_below(const ScanTree& tree, const std::vector<std::string>& path_list);
+Result<std::vector<FileTypeTotal>> file_types_below(const ScanTree& tree, const std::vector<std::string>& path_list,
+                                                    SizeBasis basis = SizeBasis::Apparent);
 
 void write_json(JsonWriter& w, const FileTypeTotal& t);
 

@@ -25,8 +25,9 @@ struct Pick {
 class Search {
  public:
   Search(const ScanTree& tree, const Dir& folder, const std::string& folder_path, size_t limit,
-         const std::optional<std::string>& type)
+         const std::optional<std::string>& type, SizeBasis basis)
       : tree_(tree),
+        basis_(tree.basis(basis)),
         folder_(static_cast<uint32_t>(&folder - tree.dirs.data())),
         folder_path_(folder_path),
         limit_(limit),
@@ -48,7 +49,7 @@ class Search {
       }
       for (uint32_t f = dir.first_file; f < dir.first_file + dir.num_files; ++f) {
         if (type_ && file_type_of(tree_.name(tree_.files[f])) != *type_) continue;
-        Pick p{tree_.files[f].size, f, d};
+        Pick p{tree_.size_of(tree_.files[f], basis_), f, d};
         if (heap_.size() < limit_) {
           heap_.push_back(p);
           std::push_heap(heap_.begin(), heap_.end(), ranks_after);
@@ -64,7 +65,7 @@ class Search {
     out.reserve(heap_.size());
     for (const Pick& p : heap_) {
       const FileNode& f = tree_.files[p.file];
-      out.push_back({path_of(p), std::string(tree_.name(f)), f.size, f.modified});
+      out.push_back({path_of(p), std::string(tree_.name(f)), p.size, f.modified});
     }
     return out;
   }
@@ -95,6 +96,7 @@ class Search {
   }
 
   const ScanTree& tree_;
+  const SizeBasis basis_;
   const uint32_t folder_;
   const std::string& folder_path_;
   const size_t limit_;
@@ -109,15 +111,15 @@ class Search {
 }  // namespace
 
 std::vector<LargestFile> find_largest_files(const ScanTree& tree, const Dir& folder, const std::string& folder_path,
-                                            size_t limit, const std::optional<std::string>& type) {
-  return Search(tree, folder, folder_path, limit, type).run();
+                                            size_t limit, const std::optional<std::string>& type, SizeBasis basis) {
+  return Search(tree, folder, folder_path, limit, type, basis).run();
 }
 
 Result<std::vector<LargestFile>> largest_files_below(const ScanTree& tree, const std::vector<std::string>& path_list,
-                                                     size_t limit, const std::optional<std::string>& type) {
+                                                     size_t limit, const std::optional<std::string>& type, SizeBasis basis) {
   Result<FolderAt> at = folder_at(tree, path_list);
   if (!at) return at.error();
-  return find_largest_files(tree, *at->dir, at->path, limit, type);
+  return find_largest_files(tree, *at->dir, at->path, limit, type, basis);
 }
 
 void write_json(JsonWriter& w, const LargestFile& f) {

@@ -131,8 +131,9 @@ struct Match {
 
 class Search {
  public:
-  Search(const ScanTree& tree, const Dir& folder, const std::string& folder_path)
+  Search(const ScanTree& tree, const Dir& folder, const std::string& folder_path, SizeBasis basis)
       : tree_(tree),
+        basis_(tree.basis(basis)),
         folder_(static_cast<uint32_t>(&folder - tree.dirs.data())),
         folder_path_(folder_path),
         parent_(new uint32_t[tree.dirs.size()]) {}
@@ -148,10 +149,10 @@ class Search {
       for (uint32_t s = dir.first_subdir; s < dir.first_subdir + dir.num_subdir; ++s) {
         parent_[s] = d;
         todo.push_back(s);
-        if (pattern.matches(tree_.name(tree_.dirs[s]))) keep({tree_.dirs[s].size, s, s, true});
+        if (pattern.matches(tree_.name(tree_.dirs[s]))) keep({tree_.size_of(tree_.dirs[s], basis_), s, s, true});
       }
       for (uint32_t f = dir.first_file; f < dir.first_file + dir.num_files; ++f)
-        if (pattern.matches(tree_.name(tree_.files[f]))) keep({tree_.files[f].size, f, d, false});
+        if (pattern.matches(tree_.name(tree_.files[f]))) keep({tree_.size_of(tree_.files[f], basis_), f, d, false});
     }
     std::vector<Match>& matches = kept_;
     NameSearch out;
@@ -197,10 +198,10 @@ class Search {
   NameMatch entry(const Match& m) {
     if (m.is_dir) {
       const Dir& d = tree_.dirs[m.index];
-      return {dir_path(m.index), std::string(tree_.name(d)), true, d.size, d.modified};
+      return {dir_path(m.index), std::string(tree_.name(d)), true, m.size, d.modified};
     }
     const FileNode& f = tree_.files[m.index];
-    return {join_path(dir_path(m.dir), tree_.name(f)), std::string(tree_.name(f)), false, f.size, f.modified};
+    return {join_path(dir_path(m.dir), tree_.name(f)), std::string(tree_.name(f)), false, m.size, f.modified};
   }
 
   std::string dir_path(uint32_t d) {
@@ -212,6 +213,7 @@ class Search {
   }
 
   const ScanTree& tree_;
+  const SizeBasis basis_;
   const uint32_t folder_;
   const std::string& folder_path_;
   std::unique_ptr<uint32_t[]> parent_;  // of every directory met below the folder
@@ -226,15 +228,15 @@ class Search {
 }  // namespace
 
 NameSearch search_names(const ScanTree& tree, const Dir& folder, const std::string& folder_path,
-                        const NamePattern& pattern, size_t limit) {
-  return Search(tree, folder, folder_path).run(pattern, limit);
+                        const NamePattern& pattern, size_t limit, SizeBasis basis) {
+  return Search(tree, folder, folder_path, basis).run(pattern, limit);
 }
 
 Result<NameSearch> search_names_below(const ScanTree& tree, const std::vector<std::string>& path_list,
-                                      const NamePattern& pattern, size_t limit) {
+                                      const NamePattern& pattern, size_t limit, SizeBasis basis) {
   Result<FolderAt> at = folder_at(tree, path_list);
   if (!at) return at.error();
-  return search_names(tree, *at->dir, at->path, pattern, limit);
+  return search_names(tree, *at->dir, at->path, pattern, limit, basis);
 }
 
 void write_json(JsonWriter& w, const NameMatch& e) {

@@ -54,12 +54,12 @@ inline constexpr size_t kNameSearchCap = 1000;
 /// `folder_path`; the folder itself is not a candidate) whose name matches `pattern`. Every
 /// hard link is an entry of its own, as in the listings.
 NameSearch search_names(const ScanTree& tree, const Dir& folder, const std::string& folder_path,
-                        const NamePattern& pattern, size_t limit);
+                        const NamePattern& pattern, size_t limit, SizeBasis basis = SizeBasis::Apparent);
 
 /// The same below the folder of `tree` at `path_list` (names from the root). A word that
 /// names no folder there is a GeneralLogicalErr.
 Result<NameSearch> search_names_below(const ScanTree& tree, const std::vector<std::string>& path_list,
-                                      const NamePattern& pattern, size_t limit);
+                                      const NamePattern& pattern, size_t limit, SizeBasis basis = SizeBasis::Apparent);
 
 void write_json(JsonWriter& w, const NameMatch& e);
 void write_json(JsonWriter& w, const NameSearch& s);

@@ -30,6 +30,12 @@ Result<std::unique_ptr<ScanTree>> scan_directory(System& system, const std::stri
   tree->scope = {scope.exclusions.patterns(), scope.cross_file_systems};
   tree->scan_finished = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::system_clock::now().time_since_epoch()).count();
+  // Asked once the walk is over: mounts are few, and the table of mounts is read per question.
+  for (MountedFolder& m : tree->mounts)
+    if (std::optional<DeviceDescription> d = system.describe_device(m.device, m.path)) {
+      m.source = d->source;
+      m.fs_type = d->fs_type;
+    }
   return tree;
 }
 

@@ -7,7 +7,10 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "core/base/host_path.h"
 #include "core/tree/path_id.h"
@@ -43,11 +46,15 @@ class Anchor {
   std::atomic<int>& open_;
 };
 
+/// A directory's identity: a second path to the same one is a bind mount.
+using Identity = std::pair<uint64_t, uint64_t>;  // device, inode
+
 struct Task {
   DirToken token;
   std::string path;  // the full path text: ids come from it, the system never sees it
   std::shared_ptr<Anchor> anchor;
   uint32_t below_anchor = 0;  // path.substr(below_anchor): the names from the anchor down
+  Identity identity{};
 };
 
 /// A shared stack of directories still to list. Last in, first out keeps the stack as short as
@@ -55,7 +62,7 @@ struct Task {
 class Walk {
  public:
   Walk(System& system, WalkSink& sink, ProgressCounter& progress, const CancelCheck& cancelled, uint64_t root_device,
-       unsigned workers, const std::string& root, const ScanScope& scope)
+       unsigned workers, const std::string& root, const ScanScope& scope, Identity root_identity)
       : system_(system),
         sink_(sink),
         progress_(progress),
@@ -63,6 +70,7 @@ class Walk {
         root_device_(root_device),
         root_(root),
         scope_(scope),
+        root_identity_(root_identity),
         scratch_(workers) {}
 
   /// Lists the open directory of `dir`, leaving out what the exclusions match.
@@ -99,10 +107,46 @@ class Walk {
       system_.close_directory(handle);
     }
     size_t next = 0;
-    for (size_t i = 0; i < listing.entries.size(); ++i)
-      if (entered[i])
-        children.push_back({tokens[next++], join_path(dir.path, listing.name(listing.entries[i])), anchor, below_anchor});
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+      if (!entered[i]) continue;
+      const EntryAttributes& a = listing.entries[i].attributes;
+      Task child{tokens[next++], join_path(dir.path, listing.name(listing.entries[i])), anchor, below_anchor,
+                 {a.device, a.inode}};
+      if (strict_) {
+        children.push_back(std::move(child));
+      } else if (a.mount_root) {
+        // A bind mount may show a folder met elsewhere (its own parent, even): it waits until
+        // every other folder is known.
+        std::lock_guard<std::mutex> lock(mutex_);
+        deferred_.push_back(std::move(child));
+      } else {
+        children.push_back(std::move(child));
+      }
+    }
     progress_.add(listing.entries.size(), dir.path);
+  }
+
+  /// Walks the bind mounts put aside, one after the other in path order, each only when it is
+  /// not one of its own parents (a bind mount of a parent) nor a folder another one walked;
+  /// below them every folder is checked so. Nothing is kept of the first walk's folders: eight
+  /// bytes a folder would cost more than all of disk usage, for mounts that are rare.
+  void run_deferred() {
+    if (deferred_.empty() || should_stop()) return;
+    strict_ = true;
+    seen_.insert(root_identity_);
+    std::vector<Task> deferred = std::move(deferred_);
+    std::sort(deferred.begin(), deferred.end(), [](const Task& a, const Task& b) { return a.path < b.path; });
+    for (Task& t : deferred) {
+      if (should_stop()) return;
+      if (is_own_parent(t)) {
+        seen_.insert(t.identity);
+        sink_.repeated(0, t.token, t.path);
+        continue;
+      }
+      std::vector<Task> one;
+      one.push_back(std::move(t));
+      run(std::move(one));
+    }
   }
 
   /// Lists everything below `first` on every worker, the calling thread being worker 0.
@@ -140,6 +184,12 @@ class Walk {
     Scratch& s = scratch_[worker];
     Task task;
     while (take(task)) {
+      if (strict_ && !first_meeting(task.identity)) {
+        sink_.repeated(worker, task.token, task.path);
+        task.anchor.reset();
+        give_back(s.children);
+        continue;
+      }
       DirectoryHandle handle = open(task, s.names);
       if (handle != kNoDirectory && list(task.path, handle, s.listing)) {
         listed(worker, task, handle, s.listing, s.children);
@@ -150,6 +200,29 @@ class Walk {
       task.anchor.reset();  // a finished subtree closes what it no longer needs
       give_back(s.children);
     }
+  }
+
+  /// Whether the bind mount `t` shows one of the folders above it, up to the root: those the
+  /// walk went through already.
+  bool is_own_parent(const Task& t) {
+    std::string_view path = t.path;
+    const size_t root_length = root_.size();
+    while (path.size() > root_length) {
+      size_t end = path.size();
+      while (end > root_length && !is_path_separator(path[end - 1])) --end;  // drop the last name
+      while (end > root_length && is_path_separator(path[end - 1])) --end;   // and its separator
+      path = path.substr(0, std::max(end, root_length));
+      std::optional<EntryAttributes> a = system_.read_attributes(std::string(path));
+      if (a && a->kind == EntryKind::Directory && Identity{a->device, a->inode} == t.identity) return true;
+      if (path.size() == root_length) break;
+    }
+    return false;
+  }
+
+  /// True the first time a folder of this identity is met once bind mounts are walked.
+  bool first_meeting(const Identity& identity) {
+    std::lock_guard<std::mutex> lock(seen_mutex_);
+    return seen_.insert(identity).second;
   }
 
   bool take(Task& task) {
@@ -184,12 +257,17 @@ class Walk {
   const uint64_t root_device_;
   const std::string& root_;
   const ScanScope& scope_;
+  const Identity root_identity_;
   std::vector<Scratch> scratch_;  // one per worker
+  bool strict_ = false;           // set between runs only: every folder is checked against seen_
+  std::mutex seen_mutex_;
+  std::set<Identity> seen_;       // guarded by seen_mutex_
   std::atomic<int> open_{0};      // anchors open; before pending_, which holds anchors
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::vector<Task> pending_;  // guarded by mutex_, as are the three below
+  std::vector<Task> pending_;  // guarded by mutex_, as are the four below
+  std::vector<Task> deferred_;  // bind mounts put aside
   unsigned busy_ = 0;
   unsigned waiting_ = 0;
   bool stopped_ = false;
@@ -210,7 +288,8 @@ WalkOutcome walk_tree(System& system, const std::string& root, WalkSink& sink, P
   const std::string_view root_name[] = {root};
   DirectoryHandle handle = system.open_directory(kNoDirectory, root_name, true);
   if (handle == kNoDirectory) return WalkOutcome::RootUnreadable;
-  Walk walk(system, sink, progress, cancelled, attributes->device, std::max(workers, 1u), root, scope);
+  const Identity identity{attributes->device, attributes->inode};
+  Walk walk(system, sink, progress, cancelled, attributes->device, std::max(workers, 1u), root, scope, identity);
   DirectoryEntries listing;
   if (!walk.list(root, handle, listing)) {
     system.close_directory(handle);
@@ -219,8 +298,9 @@ WalkOutcome walk_tree(System& system, const std::string& root, WalkSink& sink, P
 
   progress.add(1);
   std::vector<Task> first;
-  walk.listed(0, Task{sink.root(*attributes), root, nullptr, 0}, handle, listing, first);
+  walk.listed(0, Task{sink.root(*attributes), root, nullptr, 0, identity}, handle, listing, first);
   if (!walk.should_stop()) walk.run(std::move(first));
+  walk.run_deferred();
   if (progress.failed()) return WalkOutcome::Stopped;
   if (cancelled && cancelled()) return WalkOutcome::Cancelled;
   return WalkOutcome::Done;

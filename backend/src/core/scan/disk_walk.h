@@ -38,6 +38,11 @@ class WalkSink {
   /// The directory `dir` at `path` below the root could not be listed (denied, vanished): it
   /// and everything below it are left out.
   virtual void unlisted(unsigned worker, DirToken dir, const std::string& path) = 0;
+
+  /// The directory `dir` at `path` is one the walk has met already under another path (the same
+  /// device and inode, reached again through a bind mount): it is not listed, so nothing below
+  /// it is counted twice.
+  virtual void repeated(unsigned worker, DirToken dir, const std::string& path) = 0;
 };
 
 enum class WalkOutcome {
@@ -64,7 +69,11 @@ unsigned default_walk_workers();
 /// listed once. Links below the root are counted and reported as entries but never followed;
 /// a root that is a link to a directory is followed. Directories on another device than the
 /// root are reported but not entered unless `scope` crosses file systems; what its exclusions
-/// match is neither reported nor entered. Every listed entry and the root add one to `progress`.
+/// match is neither reported nor entered. A directory where a mount of the root's own device
+/// begins (a bind mount) is entered after everything else, and only when it is not one of its
+/// own parents nor a directory an earlier bind mount walked (then the sink is told it is
+/// repeated); below it every directory is checked so. Every listed entry and the root add one to
+/// `progress`.
 /// A walk stopped by `cancelled` or by `progress` leaves the sink half filled.
 WalkOutcome walk_tree(System& system, const std::string& root, WalkSink& sink, ProgressCounter& progress,
                       unsigned workers, const CancelCheck& cancelled = nullptr, const ScanScope& scope = {});

@@ -6,6 +6,7 @@
 
 #include "core/base/host_path.h"
 #include "core/base/utf8.h"
+#include "core/tree/path_id.h"
 
 namespace ovelle {
 
@@ -19,8 +20,8 @@ size_t token_local(DirToken t) { return t & ((DirToken(1) << kLocalBits) - 1); }
 
 /// Removes the directories marked in `unlisted` and every trace of them in their parents'
 /// counts. Compacting in place keeps each parent's remaining children contiguous, because only
-/// removed records lay between them.
-void drop_unlisted(std::vector<Dir>& dirs, const std::vector<uint8_t>& unlisted) {
+/// removed records lay between them. Answers each old index's new one (kept_before).
+std::vector<uint32_t> drop_unlisted(std::vector<Dir>& dirs, const std::vector<uint8_t>& unlisted) {
   std::vector<uint32_t> kept_before(dirs.size() + 1, 0);
   for (size_t g = 0; g < dirs.size(); ++g) kept_before[g + 1] = kept_before[g] + (unlisted[g] ? 0 : 1);
   for (size_t g = 0; g < dirs.size(); ++g) {
@@ -32,6 +33,7 @@ void drop_unlisted(std::vector<Dir>& dirs, const std::vector<uint8_t>& unlisted)
     dirs[kept_before[g]] = d;
   }
   dirs.resize(kept_before.back());
+  return kept_before;
 }
 
 /// Directory sizes so far hold their own files; add every subdirectory, deepest first.
@@ -44,7 +46,10 @@ void sum_sizes(std::vector<Dir>& dirs) {
   }
   for (size_t i = parents_first.size(); i-- > 0;) {
     Dir& d = dirs[parents_first[i]];
-    for (uint32_t s = d.first_subdir; s < d.first_subdir + d.num_subdir; ++s) d.size += dirs[s].size;
+    for (uint32_t s = d.first_subdir; s < d.first_subdir + d.num_subdir; ++s) {
+      d.size += dirs[s].size;
+      d.usage += dirs[s].usage;
+    }
   }
 }
 
@@ -77,8 +82,10 @@ void count_shared_files_once(ScanTree& t, std::vector<SharedFile>& shared) {
     return std::tie(a.device, a.inode, a.order) < std::tie(b.device, b.inode, b.order);
   });
   for (size_t i = 0; i < met.size(); ++i)
-    if (i == 0 || met[i].device != met[i - 1].device || met[i].inode != met[i - 1].inode)
+    if (i == 0 || met[i].device != met[i - 1].device || met[i].inode != met[i - 1].inode) {
       t.dirs[met[i].dir].size += t.files[met[i].file].size;
+      t.dirs[met[i].dir].usage += t.usage(t.files[met[i].file]);
+    }
 
   t.link_counts.reserve(shared.size());
   for (const SharedFile& f : shared) t.link_counts.push_back({f.file, f.links});
@@ -116,6 +123,9 @@ DirToken TreeBuilder::root(const EntryAttributes& attributes) {
   d.name = p.names.add(scan_root_name(root_path_));
   d.created = attributes.created_ns;
   d.modified = attributes.modified_ns;
+  d.usage = attributes.allocated;
+  root_device_ = attributes.device;
+  usage_unit_ = attributes.block_size;
   p.dirs.push_back(d);
   p.listers.push_back(kNotListed);
   return make_token(0, 0);
@@ -131,7 +141,10 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
   for (size_t i = 0; i < entries.entries.size(); ++i) {
     const DirectoryEntries::Entry& e = entries.entries[i];
     const EntryAttributes& a = e.attributes;
-    if (a.kind == EntryKind::Link) continue;  // counted by the walk, never recorded
+    if (a.kind == EntryKind::Link) {  // counted by the walk, never recorded
+      l.usage += a.allocated;
+      continue;
+    }
     std::string_view name = entries.name(e);
     // As found on disk: the id is the hash of these bytes (answers show the lossy form).
     const NameRef stored = p.names.add(name);
@@ -140,7 +153,19 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
       d.name = stored;
       d.created = a.created_ns;
       d.modified = a.modified_ns;
-      if (entered[i]) entered_tokens.push_back(make_token(worker, p.dirs.size()));
+      // A folder not entered is on another device: its blocks are that disk's.
+      if (entered[i]) {
+        d.usage = a.allocated;
+        entered_tokens.push_back(make_token(worker, p.dirs.size()));
+      }
+      if (a.device != root_device_ || a.mount_root) {
+        MountedFolder m;
+        m.dir = static_cast<uint32_t>(p.dirs.size());
+        m.kind = a.device != root_device_ ? MountedFolder::Kind::OtherDevice : MountedFolder::Kind::Bind;
+        m.device = a.device;
+        m.path = join_path(path, name);
+        p.mounts.push_back(std::move(m));
+      }
       p.dirs.push_back(d);
       p.listers.push_back(kNotListed);
       ++l.num_subdir;
@@ -150,10 +175,15 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
       f.size = a.size;
       f.created = a.created_ns;
       f.modified = a.modified_ns;
-      if (a.links > 1)
+      const UsageKind usage = ScanTree::usage_kind_of(a.size, a.allocated, usage_unit_);
+      f.usage_kind = static_cast<uint64_t>(usage);
+      if (usage == UsageKind::Listed) p.listed_usage.push_back({static_cast<uint32_t>(p.files.size()), a.allocated});
+      if (a.links > 1) {
         p.shared.push_back({a.device, a.inode, static_cast<uint32_t>(p.files.size()), a.links});
-      else
+      } else {
         l.size += a.size;
+        l.usage += a.allocated;
+      }
       p.files.push_back(f);
       ++l.num_files;
     }
@@ -165,6 +195,7 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
   d.first_file = l.first_file;
   d.num_files = l.num_files;
   d.size = l.size;
+  d.usage += l.usage;  // after the folder's own blocks, set where its parent was listed
   owner.listers.at(token_local(dir)) = static_cast<uint8_t>(worker);
 }
 
@@ -175,9 +206,12 @@ void TreeBuilder::unlisted(unsigned worker, DirToken dir, const std::string& pat
   keep_first_paths(p.unreadable, to_lossy_utf8(path));
 }
 
+void TreeBuilder::repeated(unsigned worker, DirToken dir, const std::string&) { parts_[worker].repeats.push_back(dir); }
+
 std::unique_ptr<ScanTree> TreeBuilder::finish() {
   auto tree = std::make_unique<ScanTree>();
   tree->root_path = root_path_;
+  tree->usage_unit = usage_unit_;
   std::vector<size_t> dirs_base, files_base, names_base;
   size_t dirs_total = 0, files_total = 0, names_total = 0;
   for (Part& p : parts_) {
@@ -196,6 +230,10 @@ std::unique_ptr<ScanTree> TreeBuilder::finish() {
   for (size_t w = 0; w < parts_.size(); ++w) {
     Part& p = parts_[w];
     size_t local = 0;
+    // Folders met again: nothing below them is counted, not even their own blocks.
+    for (Part& other : parts_)
+      for (DirToken t : other.repeats)
+        if (token_worker(t) == w) p.dirs.at(token_local(t)).usage = 0;
     p.dirs.drain([&](Dir d) {
       const uint8_t lister = p.listers.at(local++);
       d.name.offset += names_base[w];
@@ -213,6 +251,11 @@ std::unique_ptr<ScanTree> TreeBuilder::finish() {
       f.name.offset += names_base[w];
       tree->files.push_back(f);
     });
+    for (ListedUsage u : p.listed_usage) {
+      u.file += static_cast<uint32_t>(files_base[w]);
+      tree->listed_usage.push_back(u);
+    }
+    std::vector<ListedUsage>().swap(p.listed_usage);
     p.names.drain_into(tree->names);
     tree->unreadable_count += p.unlisted_count;
     for (std::string& path : p.unreadable) keep_first_paths(tree->unreadable_paths, std::move(path));
@@ -227,7 +270,21 @@ std::unique_ptr<ScanTree> TreeBuilder::finish() {
     std::vector<SharedFile>().swap(parts_[w].shared);
   }
 
-  if (!unlisted.empty()) drop_unlisted(tree->dirs, unlisted);
+  // Mounts by their place in the joined tree; one that could not be listed is gone with it.
+  for (size_t w = 0; w < parts_.size(); ++w) {
+    for (MountedFolder& m : parts_[w].mounts) {
+      m.dir += static_cast<uint32_t>(dirs_base[w]);
+      for (const Part& other : parts_)
+        for (DirToken t : other.repeats)
+          if (token_worker(t) == w && dirs_base[w] + token_local(t) == m.dir) m.kind = MountedFolder::Kind::Repeat;
+      tree->mounts.push_back(std::move(m));
+    }
+  }
+  if (!unlisted.empty()) {
+    const std::vector<uint32_t> kept_before = drop_unlisted(tree->dirs, unlisted);
+    std::erase_if(tree->mounts, [&](const MountedFolder& m) { return unlisted[m.dir]; });
+    for (MountedFolder& m : tree->mounts) m.dir = kept_before[m.dir];
+  }
   if (!shared.empty()) count_shared_files_once(*tree, shared);
   sum_sizes(tree->dirs);
   parts_.clear();

@@ -27,6 +27,7 @@ class TreeBuilder : public WalkSink {
   void listed(unsigned worker, DirToken dir, const std::string& path, const DirectoryEntries& entries,
               std::span<const uint8_t> entered, std::vector<DirToken>& entered_tokens) override;
   void unlisted(unsigned worker, DirToken dir, const std::string& path) override;
+  void repeated(unsigned worker, DirToken dir, const std::string& path) override;
 
   /// The whole tree, once the walk has ended. The builder is empty afterwards.
   std::unique_ptr<ScanTree> finish();
@@ -56,9 +57,14 @@ class TreeBuilder : public WalkSink {
     uint64_t unlisted_count = 0;
     std::vector<SharedFile> shared;
     std::vector<std::string> unreadable;  // the first few paths, by path
+    std::vector<ListedUsage> listed_usage;  // by this part's file index
+    std::vector<MountedFolder> mounts;      // by this part's dir index
+    std::vector<DirToken> repeats;          // folders met again, as repeated() was told
   };
 
   std::string root_path_;
+  uint64_t root_device_ = 0;
+  uint32_t usage_unit_ = 0;
   std::vector<Part> parts_;  // one per worker
 };
 

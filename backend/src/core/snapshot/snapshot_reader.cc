@@ -194,11 +194,46 @@ Result<std::optional<std::string>> read_dir_children(const fs::path& file, uint6
   return std::optional<std::string>(column_text(q->stmt, 0));
 }
 
-std::optional<std::string_view> SnapshotNames::children_of(uint64_t dir_id) const {
+namespace {
+
+std::optional<std::string_view> blob_of(const std::vector<SnapshotNames::Blob>& blobs, const std::string& bytes,
+                                        uint64_t dir_id) {
   const int64_t key = stored_id(dir_id);
-  auto it = std::lower_bound(blobs.begin(), blobs.end(), key, [](const Blob& b, int64_t k) { return b.dir_id < k; });
+  auto it = std::lower_bound(blobs.begin(), blobs.end(), key,
+                             [](const SnapshotNames::Blob& b, int64_t k) { return b.dir_id < k; });
   if (it == blobs.end() || it->dir_id != key) return std::nullopt;
   return std::string_view(bytes).substr(it->offset, it->length);
+}
+
+/// Whether the file has the disk_usage table (format 2). A file that has it records usage only
+/// when the root's holder row is there too.
+Result<bool> has_usage_table(SqliteConnection& c) {
+  Result<sqlite3_stmt*> q = c.prepare(kHasUsageTable);
+  if (!q) return q.error();
+  return c.step(*q);
+}
+
+}  // namespace
+
+std::optional<std::string_view> SnapshotNames::children_of(uint64_t dir_id) const { return blob_of(blobs, bytes, dir_id); }
+
+std::optional<std::string_view> SnapshotNames::usage_of(uint64_t dir_id) const {
+  return blob_of(usage_blobs, usage_bytes, dir_id);
+}
+
+Result<std::optional<std::string>> read_dir_usage(const fs::path& file, uint64_t dir_id) {
+  Result<SqliteConnection> c = SqliteConnection::open_for_reading(file);
+  if (!c) return c.error();
+  Result<bool> has_table = has_usage_table(*c);
+  if (!has_table) return has_table.error();
+  if (!*has_table) return std::optional<std::string>();
+  Result<sqlite3_stmt*> q = c->prepare(kSelectUsage);
+  if (!q) return q.error();
+  if (sqlite3_bind_int64(*q, 1, stored_id(dir_id)) != SQLITE_OK) return c->error();
+  Result<bool> row = c->step(*q);
+  if (!row) return row.error();
+  if (!*row) return std::optional<std::string>();
+  return std::optional<std::string>(column_text(*q, 0));
 }
 
 Result<std::optional<SnapshotNames>> read_snapshot_names(const fs::path& file) {
@@ -228,6 +263,22 @@ Result<std::optional<SnapshotNames>> read_snapshot_names(const fs::path& file) {
     const int length = sqlite3_column_bytes(*q, 1);
     names.blobs.push_back({sqlite3_column_int64(*q, 0), names.bytes.size(), static_cast<uint64_t>(length)});
     if (length > 0) names.bytes.append(static_cast<const char*>(data), length);
+  }
+  Result<bool> has_usage = has_usage_table(*c);
+  if (!has_usage) return has_usage.error();
+  if (*has_usage) {
+    Result<sqlite3_stmt*> u = c->prepare(kSelectAllUsage);
+    if (!u) return u.error();
+    for (;;) {
+      Result<bool> row = c->step(*u);
+      if (!row) return row.error();
+      if (!*row) break;
+      const void* data = sqlite3_column_blob(*u, 1);
+      const int length = sqlite3_column_bytes(*u, 1);
+      names.usage_blobs.push_back({sqlite3_column_int64(*u, 0), names.usage_bytes.size(), static_cast<uint64_t>(length)});
+      if (length > 0) names.usage_bytes.append(static_cast<const char*>(data), length);
+    }
+    if (!names.usage_of(0)) names.usage_blobs.clear();  // the table without the root's row: no usage recorded
   }
   return std::optional<SnapshotNames>(std::move(names));
 }

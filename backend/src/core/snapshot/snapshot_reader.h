@@ -44,8 +44,14 @@ Result<RecordedScope> read_snapshot_scope(const std::filesystem::path& file);
 /// names.
 Result<std::optional<std::string>> read_dir_children(const std::filesystem::path& file, uint64_t dir_id);
 
+/// The disk_usage blob of the directory `dir_id` (0: the blob that holds the root), or nothing
+/// when the file records no disk usage (saved before format 2, or from a tree that did not know
+/// it) or has no such row. Fails like read_snapshot_info.
+Result<std::optional<std::string>> read_dir_usage(const std::filesystem::path& file, uint64_t dir_id);
+
 /// Everything a named snapshot holds about names: its info record and every dir_children blob,
-/// packed into one buffer and indexed in ascending order of the stored (signed) directory id.
+/// packed into one buffer and indexed in ascending order of the stored (signed) directory id;
+/// the disk_usage blobs the same way when the file records disk usage.
 struct SnapshotNames {
   struct Blob {
     int64_t dir_id;
@@ -55,9 +61,13 @@ struct SnapshotNames {
   SnapshotInfo info;
   std::string bytes;
   std::vector<Blob> blobs;
+  std::string usage_bytes;
+  std::vector<Blob> usage_blobs;  // empty: the file records no disk usage
 
   /// The blob of `dir_id`, or nothing.
   std::optional<std::string_view> children_of(uint64_t dir_id) const;
+  /// The disk usage blob of `dir_id`, or nothing.
+  std::optional<std::string_view> usage_of(uint64_t dir_id) const;
 };
 
 /// Reads the info record and every blob of a named snapshot in one connection. A file without

@@ -25,8 +25,9 @@ struct SnapshotRow {
 /// looked up in a snapshot goes through here.
 constexpr int64_t stored_id(uint64_t id) { return static_cast<int64_t>(id); }
 
-/// The version of the names and info tables this program writes and reads.
-inline constexpr int64_t kSnapshotFormatVersion = 1;
+/// The version of the names and info tables this program writes and reads. 2 added the
+/// disk_usage table; readers look for the table itself, not only at this number.
+inline constexpr int64_t kSnapshotFormatVersion = 2;
 
 /// The one record about a snapshot that files saved with names carry.
 struct SnapshotInfo {
@@ -90,6 +91,15 @@ inline constexpr const char* kInsertInfo =
     "INSERT OR REPLACE INTO snapshot_info (rowid, format_version, root_path, saved_for, scan_finished, entry_count, "
     "disk_mount_path, disk_total_bytes, disk_free_bytes) VALUES (1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
 inline constexpr const char* kInsertChildren = "INSERT OR REPLACE INTO dir_children (dir_id, entries) VALUES (?1, ?2)";
+// Disk usage (format 2): per directory its children's bytes on disk, in its own table so that
+// the snapshot table and its readers stay as they were.
+inline constexpr const char* kCreateUsage =
+    "CREATE TABLE IF NOT EXISTS disk_usage (dir_id INTEGER PRIMARY KEY, entries BLOB NOT NULL)";
+inline constexpr const char* kInsertUsage = "INSERT OR REPLACE INTO disk_usage (dir_id, entries) VALUES (?1, ?2)";
+inline constexpr const char* kHasUsageTable =
+    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'disk_usage'";
+inline constexpr const char* kSelectUsage = "SELECT entries FROM disk_usage WHERE dir_id == ?1";
+inline constexpr const char* kSelectAllUsage = "SELECT dir_id, entries FROM disk_usage ORDER BY dir_id";
 inline constexpr const char* kHasInfo = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'snapshot_info'";
 inline constexpr const char* kSelectInfo =
     "SELECT format_version, root_path, saved_for, scan_finished, entry_count FROM snapshot_info ORDER BY rowid LIMIT 1";

@@ -28,6 +28,7 @@ CommandError damaged(uint64_t dir_id) {
 Result<std::unique_ptr<ScanTree>> rebuild_tree(const SnapshotNames& names) {
   auto tree = std::make_unique<ScanTree>();
   tree->root_path = names.info.root_path;
+  tree->has_usage = false;  // read below when the file records it
   tree->scan_finished = names.info.scan_finished;
   // Every entry is a record of at least kSmallestRecord bytes in some blob, so the blobs bound
   // how many there can be; the info record's count is only checked against them at the end.
@@ -47,6 +48,21 @@ Result<std::unique_ptr<ScanTree>> rebuild_tree(const SnapshotNames& names) {
   std::optional<NameRef> root_name = add_name(root.name);
   if (!root_name) return damaged(0);
   tree->dirs.push_back({.name = *root_name, .size = root.size, .created = root.created, .modified = root.modified});
+  // Disk usage, where the file records it: each directory's blob gives its subdirectories' and
+  // its unusual files' bytes; the other files take their size in whole blocks.
+  std::vector<UsageRecord> usage;
+  uint32_t unit = 0;
+  auto usage_blob = [&](uint64_t dir_id) {
+    usage.clear();
+    std::optional<std::string_view> blob = names.usage_of(dir_id);
+    return !blob || read_usage_records(*blob, unit, usage);
+  };
+  tree->has_usage = !names.usage_blobs.empty();
+  if (tree->has_usage) {
+    if (!usage_blob(0)) return damaged(0);
+    tree->usage_unit = unit;
+    tree->dirs[0].usage = usage_of(usage, unit, root.id, 0);
+  }
   // The tree keeps no ids; the stored ones lead from a directory to its children's blob.
   std::vector<uint64_t> dir_ids{root.id};
   dir_ids.reserve(names.blobs.size());
@@ -65,18 +81,27 @@ Result<std::unique_ptr<ScanTree>> rebuild_tree(const SnapshotNames& names) {
       used[blob - names.blobs.begin()] = 1;
       std::string_view bytes = std::string_view(names.bytes).substr(blob->offset, blob->length);
       if (!read_child_records(bytes, records)) return damaged(id);
+      if (tree->has_usage && !usage_blob(id)) return damaged(id);
       for (const ChildRecord& r : records) {
         if (r.is_dir) continue;
         std::optional<NameRef> name = add_name(r.name);
         if (!name) return damaged(id);
-        tree->files.push_back({.name = *name, .size = r.size, .created = r.created, .modified = r.modified});
+        FileNode f{.name = *name, .size = r.size, .created = r.created, .modified = r.modified};
+        if (tree->has_usage) {
+          const uint64_t bytes = usage_of(usage, unit, r.id, r.size);
+          const UsageKind kind = ScanTree::usage_kind_of(r.size, bytes, tree->usage_unit);
+          f.usage_kind = static_cast<uint64_t>(kind);
+          if (kind == UsageKind::Listed) tree->listed_usage.push_back({static_cast<uint32_t>(tree->files.size()), bytes});
+        }
+        tree->files.push_back(f);
         ++links.num_files;
       }
       for (const ChildRecord& r : records) {
         if (!r.is_dir) continue;
         std::optional<NameRef> name = add_name(r.name);
         if (!name) return damaged(id);
-        tree->dirs.push_back({.name = *name, .size = r.size, .created = r.created, .modified = r.modified});
+        tree->dirs.push_back({.name = *name, .size = r.size, .usage = tree->has_usage ? usage_of(usage, unit, r.id, 0) : 0,
+                              .created = r.created, .modified = r.modified});
         dir_ids.push_back(r.id);
         ++links.num_subdir;
       }

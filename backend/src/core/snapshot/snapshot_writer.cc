@@ -90,6 +90,35 @@ Status write_names(const ScanTree& tree, const TreeIds& ids, SnapshotFileWriter&
   return success();
 }
 
+/// Every directory's children's bytes on disk, one blob per directory in the same order as the
+/// names: each subdirectory's total, and each file that takes other than its size in whole
+/// blocks (most take just that, and are left out). The blob under id 0 holds the root.
+Status write_usage(const ScanTree& tree, const TreeIds& ids, SnapshotFileWriter& writer) {
+  std::vector<std::pair<int64_t, int64_t>> order;  // stored id, directory index (-1: the root's holder)
+  order.reserve(tree.dirs.size() + 1);
+  order.emplace_back(0, -1);
+  for (size_t i = 0; i < tree.dirs.size(); ++i) order.emplace_back(stored_id(ids.dirs[i]), i);
+  std::sort(order.begin(), order.end());
+
+  std::string blob;
+  for (auto [stored, index] : order) {
+    blob.clear();
+    begin_usage_records(blob, tree.usage_unit);
+    if (index < 0) {
+      append_usage_record(blob, {ids.dirs[0], tree.root().usage});
+    } else {
+      const Dir& d = tree.dirs[index];
+      for (const FileNode* f = tree.files_begin(d); f != tree.files_end(d); ++f)
+        if (static_cast<UsageKind>(f->usage_kind) != UsageKind::Rounded)
+          append_usage_record(blob, {ids.files[f - tree.files.data()], tree.usage(*f)});
+      for (const Dir* s = tree.subdirs_begin(d); s != tree.subdirs_end(d); ++s)
+        append_usage_record(blob, {ids.dirs[s - tree.dirs.data()], s->usage});
+    }
+    if (Status s = writer.insert_dir_usage(static_cast<uint64_t>(stored), blob); !s) return s.error();
+  }
+  return success();
+}
+
 /// Sixteen random hex digits: two saves running at once pick different temporary names (and a
 /// clash would only fail the exclusive create, never mix two files).
 std::string unique_tag() {
@@ -155,6 +184,9 @@ Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& 
       sort_as_stored(rows);
     });
     Status names = write_names(tree, ids, writer);
+    // A tree that does not know its disk usage (opened from an older snapshot) records none:
+    // its comparisons then say they are on apparent sizes.
+    if (names && tree.has_usage) names = write_usage(tree, ids, writer);
     sorter.join();
     if (!names) return names.error();
     for (const SnapshotRowData& row : rows)
@@ -182,7 +214,7 @@ Result<SnapshotFileWriter> SnapshotFileWriter::open_with(const fs::path& file, c
   Result<SqliteConnection> c = SqliteConnection::open_for_writing(file);
   if (!c) return c.error();
   SnapshotFileWriter w(std::move(*c));
-  for (const char* sql : {pragmas, kCreateTable, kCreateInfo, kCreateChildren, "BEGIN DEFERRED"})
+  for (const char* sql : {pragmas, kCreateTable, kCreateInfo, kCreateChildren, kCreateUsage, "BEGIN DEFERRED"})
     if (Status s = w.db_.exec(sql); !s) return s.error();
   Result<sqlite3_stmt*> insert = w.db_.prepare(kInsert);
   if (!insert) return insert.error();
@@ -197,33 +229,42 @@ Result<SnapshotFileWriter> SnapshotFileWriter::open_with(const fs::path& file, c
   if (!insert_group) return insert_group.error();
   w.insert_group_ = *insert_group;
   w.pending_.reserve(kRowsPerStatement);
-  std::string children_group = kInsertChildren;
-  for (int i = 1; i < kChildrenPerStatement; ++i)
-    children_group += ",(?" + std::to_string(2 * i + 1) + ",?" + std::to_string(2 * i + 2) + ")";
-  Result<sqlite3_stmt*> insert_children_group = w.db_.prepare(children_group.c_str());
-  if (!insert_children_group) return insert_children_group.error();
-  w.insert_children_group_ = *insert_children_group;
-  Result<sqlite3_stmt*> insert_children = w.db_.prepare(kInsertChildren);
-  if (!insert_children) return insert_children.error();
-  w.insert_children_ = *insert_children;
+  if (Status s = w.prepare_blob_table(w.children_, kInsertChildren); !s) return s.error();
+  if (Status s = w.prepare_blob_table(w.usage_, kInsertUsage); !s) return s.error();
   return w;
+}
+
+Status SnapshotFileWriter::prepare_blob_table(BlobTable& table, const char* insert) {
+  std::string group = insert;
+  for (int i = 1; i < kChildrenPerStatement; ++i)
+    group += ",(?" + std::to_string(2 * i + 1) + ",?" + std::to_string(2 * i + 2) + ")";
+  Result<sqlite3_stmt*> grouped = db_.prepare(group.c_str());
+  if (!grouped) return grouped.error();
+  table.group = *grouped;
+  Result<sqlite3_stmt*> single = db_.prepare(insert);
+  if (!single) return single.error();
+  table.single = *single;
+  return success();
+}
+
+void SnapshotFileWriter::finalize(BlobTable& table) {
+  db_.finalize(std::exchange(table.single, nullptr));
+  db_.finalize(std::exchange(table.group, nullptr));
 }
 
 SnapshotFileWriter::SnapshotFileWriter(SnapshotFileWriter&& other) noexcept
     : db_(std::move(other.db_)),
       insert_(std::exchange(other.insert_, nullptr)),
       insert_group_(std::exchange(other.insert_group_, nullptr)),
-      insert_children_(std::exchange(other.insert_children_, nullptr)),
-      insert_children_group_(std::exchange(other.insert_children_group_, nullptr)),
       pending_(std::move(other.pending_)),
-      pending_children_(std::move(other.pending_children_)),
-      pending_children_bytes_(std::move(other.pending_children_bytes_)) {}
+      children_(std::exchange(other.children_, {})),
+      usage_(std::exchange(other.usage_, {})) {}
 
 SnapshotFileWriter::~SnapshotFileWriter() {
   db_.finalize(insert_);
   db_.finalize(insert_group_);
-  db_.finalize(insert_children_);
-  db_.finalize(insert_children_group_);
+  finalize(children_);
+  finalize(usage_);
   if (db_.handle() && !sqlite3_get_autocommit(db_.handle())) db_.exec("ROLLBACK");
 }
 
@@ -317,40 +358,47 @@ Status SnapshotFileWriter::write_scope(const RecordedScope& scope) {
 }
 
 Status SnapshotFileWriter::insert_dir_children(uint64_t dir_id, std::string_view blob) {
-  pending_children_.push_back({dir_id, pending_children_bytes_.size(), blob.size()});
-  pending_children_bytes_.append(blob);
-  if (pending_children_.size() < static_cast<size_t>(kChildrenPerStatement)) return success();
-  return write_pending_children();
+  return insert_blob(children_, dir_id, blob);
 }
 
-Status SnapshotFileWriter::write_pending_children() {
-  auto bind = [&](sqlite3_stmt* st, int first, const PendingChildren& c) {
+Status SnapshotFileWriter::insert_dir_usage(uint64_t dir_id, std::string_view blob) {
+  return insert_blob(usage_, dir_id, blob);
+}
+
+Status SnapshotFileWriter::insert_blob(BlobTable& table, uint64_t dir_id, std::string_view blob) {
+  table.pending.push_back({dir_id, table.bytes.size(), blob.size()});
+  table.bytes.append(blob);
+  if (table.pending.size() < static_cast<size_t>(kChildrenPerStatement)) return success();
+  return write_pending(table);
+}
+
+Status SnapshotFileWriter::write_pending(BlobTable& table) {
+  auto bind = [&](sqlite3_stmt* st, int first, const PendingBlob& c) {
     sqlite3_bind_int64(st, first + 1, stored_id(c.dir_id));
     // An empty directory still gets its row; a null pointer would bind NULL, not an empty blob.
     if (c.length == 0)
       sqlite3_bind_zeroblob(st, first + 2, 0);
     else
-      sqlite3_bind_blob64(st, first + 2, pending_children_bytes_.data() + c.offset, c.length, SQLITE_STATIC);
+      sqlite3_bind_blob64(st, first + 2, table.bytes.data() + c.offset, c.length, SQLITE_STATIC);
   };
-  Status out = write_in_groups(db_, pending_children_, kChildrenPerStatement, insert_children_group_, insert_children_, 2, bind);
-  pending_children_.clear();
-  pending_children_bytes_.clear();
+  Status out = write_in_groups(db_, table.pending, kChildrenPerStatement, table.group, table.single, 2, bind);
+  table.pending.clear();
+  table.bytes.clear();
   return out;
 }
 
 Status SnapshotFileWriter::commit() {
   Status written = write_pending();
-  if (written) written = write_pending_children();
+  if (written) written = write_pending(children_);
+  if (written) written = write_pending(usage_);
   db_.finalize(std::exchange(insert_group_, nullptr));
-  db_.finalize(std::exchange(insert_children_group_, nullptr));
+  db_.finalize(std::exchange(insert_, nullptr));
+  finalize(children_);
+  finalize(usage_);
   if (!written) {
-    db_.finalize(std::exchange(insert_, nullptr));
-    db_.finalize(std::exchange(insert_children_, nullptr));
     db_.exec("ROLLBACK");
     return written;
   }
-  db_.finalize(std::exchange(insert_, nullptr));
-  db_.finalize(std::exchange(insert_children_, nullptr));
   Status committed = db_.exec("COMMIT");
   // A failed COMMIT can leave the transaction open; nothing of this save may stay.
   if (!sqlite3_get_autocommit(db_.handle())) db_.exec("ROLLBACK");

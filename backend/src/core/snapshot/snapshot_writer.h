@@ -43,6 +43,8 @@ class SnapshotFileWriter {
   /// The names blob of the directory `dir_id`, replacing an earlier one. Written in groups, as
   /// rows are.
   Status insert_dir_children(uint64_t dir_id, std::string_view blob);
+  /// The disk usage blob of the directory `dir_id` (format 2), written the same way.
+  Status insert_dir_usage(uint64_t dir_id, std::string_view blob);
   Status commit();
   /// After commit(): records write-ahead logging in the file, as every snapshot file has it. The
   /// log is folded back when the connection closes, so none is left beside the file.
@@ -54,22 +56,30 @@ class SnapshotFileWriter {
   static Result<SnapshotFileWriter> open_with(const std::filesystem::path& file, const char* pragmas);
   explicit SnapshotFileWriter(SqliteConnection db) : db_(std::move(db)) {}
   Status write_pending();
-  Status write_pending_children();
 
-  struct PendingChildren {
+  struct PendingBlob {
     uint64_t dir_id;
     size_t offset;
     size_t length;
   };
+  /// A table of one blob per directory (names, disk usage), written in groups as rows are.
+  struct BlobTable {
+    ::sqlite3_stmt* single = nullptr;
+    ::sqlite3_stmt* group = nullptr;
+    std::vector<PendingBlob> pending;  // blobs not yet written, fewer than a group,
+    std::string bytes;                 // whose bytes are kept here until then
+  };
+  Status prepare_blob_table(BlobTable& table, const char* insert);
+  Status insert_blob(BlobTable& table, uint64_t dir_id, std::string_view blob);
+  Status write_pending(BlobTable& table);
+  void finalize(BlobTable& table);
 
   SqliteConnection db_;
   ::sqlite3_stmt* insert_ = nullptr;
   ::sqlite3_stmt* insert_group_ = nullptr;
-  ::sqlite3_stmt* insert_children_ = nullptr;
-  ::sqlite3_stmt* insert_children_group_ = nullptr;
   std::vector<SnapshotRowData> pending_;  // rows not yet written, fewer than a group
-  std::vector<PendingChildren> pending_children_;  // the same for names blobs,
-  std::string pending_children_bytes_;             // whose bytes are kept here until then
+  BlobTable children_;
+  BlobTable usage_;
 };
 
 /// Publishes the snapshot file `file` whole or not at all. `write` fills a new private file

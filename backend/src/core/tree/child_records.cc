@@ -2,6 +2,9 @@
 // directory.
 #include "core/tree/child_records.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace ovelle {
 
 namespace {
@@ -97,6 +100,39 @@ bool read_child_records(std::string_view blob, std::vector<ChildRecord>& out) {
     out.push_back(r);
   }
   return true;
+}
+
+void begin_usage_records(std::string& blob, uint32_t unit) {
+  char head[10];
+  blob.append(head, put_varint(head, unit) - head);
+}
+
+void append_usage_record(std::string& blob, const UsageRecord& r) {
+  char record[8 + 10];
+  char* at = put_fixed64(record, r.id);
+  at = put_varint(at, r.bytes);
+  blob.append(record, at - record);
+}
+
+bool read_usage_records(std::string_view blob, uint32_t& unit, std::vector<UsageRecord>& out) {
+  out.clear();
+  Reader in(blob);
+  uint64_t u;
+  if (!in.varint(u) || u > UINT32_MAX) return false;
+  unit = static_cast<uint32_t>(u);
+  while (!in.done()) {
+    UsageRecord r;
+    if (!in.fixed64(r.id) || !in.varint(r.bytes)) return false;
+    out.push_back(r);
+  }
+  std::sort(out.begin(), out.end(), [](const UsageRecord& a, const UsageRecord& b) { return a.id < b.id; });
+  return true;
+}
+
+uint64_t usage_of(const std::vector<UsageRecord>& sorted, uint32_t unit, uint64_t id, uint64_t size) {
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), id, [](const UsageRecord& r, uint64_t k) { return r.id < k; });
+  if (it != sorted.end() && it->id == id) return it->bytes;
+  return unit ? (size + unit - 1) / unit * unit : size;
 }
 
 }  // namespace ovelle

@@ -24,6 +24,31 @@ uint32_t ScanTree::links(const FileNode& f) const {
   return it != link_counts.end() && it->file == index ? it->links : 1;
 }
 
+uint64_t ScanTree::usage(const FileNode& f) const {
+  switch (static_cast<UsageKind>(f.usage_kind)) {
+    case UsageKind::Rounded: return usage_unit ? (f.size + usage_unit - 1) / usage_unit * usage_unit : f.size;
+    case UsageKind::Nothing: return 0;
+    case UsageKind::Listed: break;
+  }
+  const uint32_t index = static_cast<uint32_t>(&f - files.data());
+  auto it = std::lower_bound(listed_usage.begin(), listed_usage.end(), index,
+                             [](const ListedUsage& u, uint32_t i) { return u.file < i; });
+  return it != listed_usage.end() && it->file == index ? it->bytes : f.size;
+}
+
+UsageKind ScanTree::usage_kind_of(uint64_t size, uint64_t bytes, uint32_t unit) {
+  if (bytes == (unit ? (size + unit - 1) / unit * unit : size)) return UsageKind::Rounded;
+  return bytes == 0 ? UsageKind::Nothing : UsageKind::Listed;
+}
+
+const MountedFolder* ScanTree::mount(const Dir& d) const {
+  if (mounts.empty()) return nullptr;
+  const uint32_t index = static_cast<uint32_t>(&d - dirs.data());
+  auto it = std::lower_bound(mounts.begin(), mounts.end(), index,
+                             [](const MountedFolder& m, uint32_t i) { return m.dir < i; });
+  return it != mounts.end() && it->dir == index ? &*it : nullptr;
+}
+
 const Dir* ScanTree::find_subdir(const Dir& d, std::string_view wanted) const {
   for (const Dir* s = subdirs_begin(d); s != subdirs_end(d); ++s)
     if (name(*s) == wanted) return s;

@@ -29,6 +29,9 @@ struct NameRef {
 struct Dir {
   NameRef name;
   uint64_t size = 0;  // total bytes of every file below, wrapping like the counters it sums
+  // Bytes allocated on disk below, the folders' own blocks included; a file identity (hard links,
+  // a folder met again through a bind mount) is counted once, as `du` counts.
+  uint64_t usage = 0;
   FileTime created = 0;
   FileTime modified = 0;  // last write
   uint32_t first_subdir = 0;
@@ -37,9 +40,15 @@ struct Dir {
   uint32_t num_files = 0;
 };
 
+/// How a file's disk usage is known. Most files take their length rounded up to whole blocks,
+/// and the sparse ones often nothing: only the others keep their figure, in
+/// ScanTree::listed_usage, so disk usage costs two bits a file.
+enum class UsageKind : uint8_t { Rounded = 0, Nothing = 1, Listed = 2 };
+
 struct FileNode {
   NameRef name;
-  uint64_t size = 0;  // logical length, not allocated space
+  uint64_t size : 62 = 0;  // logical length, not allocated space; no file system allows 2^62
+  uint64_t usage_kind : 2 = 0;  // a UsageKind
   FileTime created = 0;
   FileTime modified = 0;  // last write
 };
@@ -60,12 +69,43 @@ struct RecordedScope {
   bool operator==(const RecordedScope&) const = default;
 };
 
+/// The disk usage of a file whose usage_kind is Listed.
+struct ListedUsage {
+  uint32_t file = 0;  // index in ScanTree::files
+  uint64_t bytes = 0;
+};
+
+/// A folder where a mount begins. The page shows it as such instead of as an empty folder.
+struct MountedFolder {
+  enum class Kind : uint8_t {
+    OtherDevice,  // another file system: recorded, not entered
+    Bind,         // the same file system mounted again, walked once
+    Repeat,       // a folder the scan had counted already (a bind mount of a parent): not entered
+  };
+  uint32_t dir = 0;  // index in ScanTree::dirs
+  Kind kind = Kind::OtherDevice;
+  uint64_t device = 0;  // as EntryAttributes::device
+  std::string path;     // the folder's full path as found on disk
+  std::string source;   // "/dev/sdb1"; empty when the system does not say
+  std::string fs_type;  // "ext4"; empty when the system does not say
+};
+
+/// Which size a question is answered in: the files' lengths (what the page showed first), or
+/// the bytes they take on the disk, as `du` counts by default.
+enum class SizeBasis : uint8_t { Apparent, Disk };
+
 /// A whole scan, built once and never changed afterwards. dirs[0] is the root.
 struct ScanTree {
   std::vector<Dir> dirs;
   std::vector<FileNode> files;
   std::string names;
   std::vector<LinkCount> link_counts;  // by file index
+  // Disk usage: a Rounded file takes its size rounded up to usage_unit bytes (its size itself
+  // when 0). A tree rebuilt from a snapshot that did not record usage has none (has_usage).
+  uint32_t usage_unit = 0;
+  bool has_usage = true;
+  std::vector<ListedUsage> listed_usage;  // by file index
+  std::vector<MountedFolder> mounts;      // by dir index
   std::string root_path;     // exactly as the scan was given it: every id is formed from it
   FileTime scan_finished = 0;  // when the walk that built it ended
   RecordedScope scope;         // what the walk left out, and whether it left the root's file system
@@ -90,6 +130,19 @@ struct ScanTree {
 
   /// The number of hard links to `f`: 1 for most files.
   uint32_t links(const FileNode& f) const;
+
+  /// Bytes `f` takes on its disk.
+  uint64_t usage(const FileNode& f) const;
+  /// The usage_kind a file of `size` bytes taking `bytes` on disk gets in a tree of `unit`.
+  static UsageKind usage_kind_of(uint64_t size, uint64_t bytes, uint32_t unit);
+  /// The basis a question asked in `wanted` is answered in: apparent when the tree does not
+  /// know disk usage (rebuilt from an older snapshot).
+  SizeBasis basis(SizeBasis wanted) const { return has_usage ? wanted : SizeBasis::Apparent; }
+  uint64_t size_of(const Dir& d, SizeBasis b) const { return basis(b) == SizeBasis::Disk ? d.usage : d.size; }
+  uint64_t size_of(const FileNode& f, SizeBasis b) const { return basis(b) == SizeBasis::Disk ? usage(f) : f.size; }
+
+  /// The mount that begins at `d`; nullptr for most folders.
+  const MountedFolder* mount(const Dir& d) const;
 
   /// The subdirectory of `d` named `name`, byte for byte or, for a name that is not UTF-8, in
   /// its lossy form (the only form the page knows); nullptr when there is none.

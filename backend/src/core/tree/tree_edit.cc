@@ -2,6 +2,7 @@
 // right.
 #include "core/tree/tree_edit.h"
 
+#include <algorithm>
 #include <deque>
 #include <unordered_map>
 
@@ -82,6 +83,8 @@ ScanTree edit_tree(const ScanTree& tree, std::span<const EntryRef> removed, std:
   out.scan_finished = tree.scan_finished;
   out.unreadable_count = tree.unreadable_count;
   out.unreadable_paths = tree.unreadable_paths;
+  out.usage_unit = tree.usage_unit;
+  out.has_usage = tree.has_usage;
   if (tree.empty()) return out;
   // The names of the entries that stay are where they were; only grafts add names.
   out.names = tree.names;
@@ -116,25 +119,37 @@ ScanTree edit_tree(const ScanTree& tree, std::span<const EntryRef> removed, std:
 
   // Each size change runs up to the root once: an entry inside another removed one, or a graft
   // into a removed folder, is already counted by it (and would otherwise be taken twice).
-  std::vector<uint64_t> delta(num_dirs, 0);
-  auto add_up = [&](uint32_t d, uint64_t amount) {
+  std::vector<uint64_t> delta(num_dirs, 0), usage_delta(num_dirs, 0);
+  auto add_up = [&](uint32_t d, uint64_t amount, uint64_t usage) {
     for (;; d = parent[d]) {
       delta[d] += amount;  // wraps as the sizes themselves do: adding -s takes s away
+      usage_delta[d] += usage;
       if (d == 0) return;
     }
   };
   for (const EntryRef& r : removed) {
     if (r.is_dir && r.index > 0 && r.index < num_dirs && !inside_gone(parent[r.index]))
-      add_up(parent[r.index], 0 - tree.dirs[r.index].size);
+      add_up(parent[r.index], 0 - tree.dirs[r.index].size, 0 - tree.dirs[r.index].usage);
     if (!r.is_dir && r.index < tree.files.size() && !inside_gone(file_parent[r.index]))
-      add_up(file_parent[r.index], 0 - tree.files[r.index].size);
+      add_up(file_parent[r.index], 0 - tree.files[r.index].size, 0 - tree.usage(tree.files[r.index]));
   }
   std::unordered_map<uint32_t, std::vector<const Graft*>> grafts;
   for (const Graft& g : added) {
     if (g.parent >= num_dirs || inside_gone(g.parent)) continue;
     grafts[g.parent].push_back(&g);
-    add_up(g.parent, g.folder ? (g.folder->empty() ? 0 : g.folder->root().size) : g.file.size);
+    if (g.folder)
+      add_up(g.parent, g.folder->empty() ? 0 : g.folder->root().size, g.folder->empty() ? 0 : g.folder->root().usage);
+    else
+      add_up(g.parent, g.file.size, g.file_usage);
   }
+  // A file's usage is known again relative to the new tree's unit: a grafted tree may have
+  // another.
+  auto place_file = [&](FileNode copy, uint64_t usage) {
+    const UsageKind kind = ScanTree::usage_kind_of(copy.size, usage, out.usage_unit);
+    copy.usage_kind = static_cast<uint64_t>(kind);
+    if (kind == UsageKind::Listed) out.listed_usage.push_back({static_cast<uint32_t>(out.files.size()), usage});
+    out.files.push_back(copy);
+  };
 
   // Breadth first, so that each folder's children are placed together, as a scan places them.
   struct Pending {
@@ -180,7 +195,7 @@ ScanTree edit_tree(const ScanTree& tree, std::span<const EntryRef> removed, std:
       if (!edited) copy.name = out.add_name(from.name(copy));
       const uint32_t links = from.links(from.files[f]);
       if (links > 1) out.link_counts.push_back({static_cast<uint32_t>(out.files.size()), links});
-      out.files.push_back(copy);
+      place_file(copy, from.usage(from.files[f]));
     }
     if (has_grafts)
       for (const Graft* g : graft_list->second) {
@@ -188,7 +203,7 @@ ScanTree edit_tree(const ScanTree& tree, std::span<const EntryRef> removed, std:
         FileNode copy = g->file;
         copy.name = out.add_name(g->name);
         if (g->links > 1) out.link_counts.push_back({static_cast<uint32_t>(out.files.size()), g->links});
-        out.files.push_back(copy);
+        place_file(copy, g->file_usage);
       }
     Dir& placed = out.dirs[p.out];
     placed.first_subdir = first_subdir;
@@ -197,7 +212,18 @@ ScanTree edit_tree(const ScanTree& tree, std::span<const EntryRef> removed, std:
     placed.num_files = static_cast<uint32_t>(out.files.size()) - first_file;
   }
   for (uint32_t d = 0; d < num_dirs; ++d)
-    if (delta[d] != 0 && !inside_gone(d)) out.dirs[out_index[d]].size += delta[d];
+    if (!inside_gone(d)) {
+      out.dirs[out_index[d]].size += delta[d];
+      out.dirs[out_index[d]].usage += usage_delta[d];
+    }
+  for (const MountedFolder& m : tree.mounts)
+    if (m.dir < num_dirs && !inside_gone(m.dir)) {
+      MountedFolder placed = m;
+      placed.dir = out_index[m.dir];
+      out.mounts.push_back(std::move(placed));
+    }
+  std::sort(out.mounts.begin(), out.mounts.end(),
+            [](const MountedFolder& a, const MountedFolder& b) { return a.dir < b.dir; });
   return out;
 }
 

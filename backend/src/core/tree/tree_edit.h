@@ -40,6 +40,7 @@ struct Graft {
   std::string name;
   const ScanTree* folder = nullptr;  // its root becomes the subfolder; null for a file
   FileNode file;                     // the file's times and size (its name is `name`)
+  uint64_t file_usage = 0;           // the file's bytes on disk
   uint32_t links = 1;
 };
 

@@ -98,4 +98,13 @@ std::optional<int64_t> CallArgs::optional_integer(const char* key) const {
   return integer(key);
 }
 
+std::optional<SizeBasis> CallArgs::optional_usage() const {
+  std::optional<std::string> usage = optional_text("usage");
+  if (!usage) return std::nullopt;
+  if (*usage == "disk") return SizeBasis::Disk;
+  if (*usage == "apparent") return SizeBasis::Apparent;
+  throw ArgumentRejection{"invalid args `usage` for command `" + std::string(command_) +
+                          "`: expected \"disk\" or \"apparent\""};
+}
+
 }  // namespace ovelle

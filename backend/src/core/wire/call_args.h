@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/tree/scan_tree.h"
+
 namespace ovelle {
 
 /// A call's argument that is missing or of the wrong type, with the bridge's rejection text.
@@ -36,6 +38,10 @@ class CallArgs {
   std::optional<bool> optional_boolean(const char* key) const;
   std::optional<int64_t> optional_integer(const char* key) const;
   std::optional<std::vector<std::string>> optional_text_list(const char* key) const;
+
+  /// The optional "usage" argument: "disk" or "apparent"; absent or null gives nothing. Any
+  /// other text is refused rather than answered in a basis the caller did not ask for.
+  std::optional<SizeBasis> optional_usage() const;
 
  private:
   const nlohmann::json* find(const char* key) const;

@@ -83,6 +83,16 @@ void write_compact_json(JsonWriter& w, const DirListing& l) {
     w.key("size").u64(l.rest->size);
     w.end_object();
   }
+  if (l.basis) w.key("usage").string(basis_name(*l.basis));
+  // Keyed by folder id: a row keeps its fixed layout whether or not a mount begins there.
+  bool any_mount = false;
+  for (const DirView& v : l.subdirviews) any_mount = any_mount || v.mount;
+  if (any_mount) {
+    w.key("mounts").begin_object();
+    for (const DirView& v : l.subdirviews)
+      if (v.mount) write_json(w.key(v.id), *v.mount);
+    w.end_object();
+  }
   w.end_object();
 }
 

@@ -23,7 +23,8 @@ void keep_largest(DirListing& l, size_t n);
 
 /// A DirListing with every record as an array of its values instead of an object: the same
 /// content in about half the bytes, and far quicker for a browser to parse for a folder of
-/// 100,000 files. A listing with a `rest` has it follow the lists. The layout is in
+/// 100,000 files. A listing with a `rest` has it follow the lists, then what its sizes are
+/// ("usage") and the mounts, keyed by folder id, when the query asked. The layout is in
 /// docs/bridge.md (query_new_dir_object with "compact").
 void write_compact_json(JsonWriter& w, const DirListing& l);
 

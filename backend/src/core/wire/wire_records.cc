@@ -2,13 +2,19 @@
 // their JSON.
 #include "core/wire/wire_records.h"
 
+#include <cstdio>
+
+#include "core/base/utf8.h"
+
 namespace ovelle {
 
-DirView to_dir_view(const ScanTree& tree, const Dir& dir, std::string_view path) {
+DirView to_dir_view(const ScanTree& tree, const Dir& dir, std::string_view path, SizeBasis basis, bool mounts) {
   DirView v;
   v.name = tree.name(dir);
   v.id = std::to_string(ScanTree::dir_id(path));
-  v.size = dir.size;
+  v.size = tree.size_of(dir, basis);
+  if (mounts)
+    if (const MountedFolder* m = tree.mount(dir)) v.mount = *m;
   v.num_files = dir.num_files;
   v.num_subdir = dir.num_subdir;
   v.created = dir.created;
@@ -16,11 +22,11 @@ DirView to_dir_view(const ScanTree& tree, const Dir& dir, std::string_view path)
   return v;
 }
 
-FileView to_file_view(const ScanTree& tree, const FileNode& file, std::string_view dir_path) {
+FileView to_file_view(const ScanTree& tree, const FileNode& file, std::string_view dir_path, SizeBasis basis) {
   FileView v;
   v.name = tree.name(file);
   v.id = std::to_string(tree.file_id(dir_path, file));
-  v.size = file.size;
+  v.size = tree.size_of(file, basis);
   v.created = file.created;
   v.modified = file.modified;
   v.links = tree.links(file);
@@ -66,6 +72,8 @@ void write_json(JsonWriter& w, const DirView& v) {
   w.end_object();
   w.key("name").string(v.name);
   w.key("id").string(v.id);
+  if (v.basis) w.key("usage").string(basis_name(*v.basis));
+  if (v.mount) write_json(w.key("mount"), *v.mount);
   w.end_object();
 }
 
@@ -86,6 +94,33 @@ void write_json(JsonWriter& w, const DirListing& l) {
   w.begin_object();
   write_json(w.key("subdirviews"), l.subdirviews);
   write_json(w.key("files"), l.files);
+  if (l.basis) w.key("usage").string(basis_name(*l.basis));
+  w.end_object();
+}
+
+const char* basis_name(SizeBasis basis) { return basis == SizeBasis::Disk ? "disk" : "apparent"; }
+
+std::string device_text(uint64_t device) {
+#ifdef _WIN32
+  char text[10];
+  std::snprintf(text, sizeof text, "%04X-%04X", static_cast<unsigned>(device >> 16 & 0xffff),
+                static_cast<unsigned>(device & 0xffff));
+  return text;
+#else
+  return std::to_string(device >> 32) + ":" + std::to_string(device & 0xffffffff);
+#endif
+}
+
+void write_json(JsonWriter& w, const MountedFolder& m) {
+  const char* kind = m.kind == MountedFolder::Kind::OtherDevice ? "other_device"
+                     : m.kind == MountedFolder::Kind::Bind      ? "bind"
+                                                                : "repeat";
+  w.begin_object();
+  w.key("kind").string(kind);
+  w.key("device").string(device_text(m.device));
+  w.key("source").string(to_lossy_utf8(m.source));
+  w.key("fs_type").string(to_lossy_utf8(m.fs_type));
+  w.key("path").string(to_lossy_utf8(m.path));
   w.end_object();
 }
 

@@ -35,6 +35,10 @@ struct DirView {
   std::optional<DirDiff> diff;  // absent, not null, without comparison
   FileTime created = 0;
   FileTime modified = 0;
+  // Written only for callers that asked for them (the "usage" and "mounts" arguments), so the
+  // record stays exactly the page's own otherwise.
+  std::optional<SizeBasis> basis;
+  std::optional<MountedFolder> mount;
 };
 
 struct FileView {
@@ -57,6 +61,15 @@ struct DirListing {
   std::vector<DirView> subdirviews;
   std::vector<FileView> files;
   std::optional<ListingRest> rest;  // set on a listing cut to its largest; only the compact form has it
+  std::optional<SizeBasis> basis;   // what the sizes are, for callers that asked ("usage")
+};
+
+/// What a directory query may ask beyond the page's own record.
+struct ListingOptions {
+  std::optional<size_t> largest;     // cut as keep_largest does
+  std::optional<SizeBasis> usage;    // sizes in this basis, and the answer says which it carries
+  bool mounts = false;               // folders where a mount begins carry it
+  SizeBasis basis() const { return usage.value_or(SizeBasis::Apparent); }
 };
 
 struct DiskInfo {
@@ -71,10 +84,21 @@ struct SnapshotFileInfo {
   uint64_t size = 0;
 };
 
-/// `path` is the directory's own path as ids are formed (ScanTree::root_id_path).
-DirView to_dir_view(const ScanTree& tree, const Dir& dir, std::string_view path);
+/// `path` is the directory's own path as ids are formed (ScanTree::root_id_path); the size is
+/// in `basis` (as far as the tree knows it) and a mount is kept with `mounts`.
+DirView to_dir_view(const ScanTree& tree, const Dir& dir, std::string_view path, SizeBasis basis = SizeBasis::Apparent,
+                    bool mounts = false);
 /// `dir_path` is the path of the directory that holds `file`.
-FileView to_file_view(const ScanTree& tree, const FileNode& file, std::string_view dir_path);
+FileView to_file_view(const ScanTree& tree, const FileNode& file, std::string_view dir_path,
+                      SizeBasis basis = SizeBasis::Apparent);
+
+/// "apparent" or "disk", as the "usage" argument and answers write it.
+const char* basis_name(SizeBasis basis);
+/// A device number as people read it: "8:17" (major:minor) on Linux, the volume serial on
+/// Windows.
+std::string device_text(uint64_t device);
+/// {"kind","device","source","fs_type","path"}; kind is "other_device", "bind" or "repeat".
+void write_json(JsonWriter& w, const MountedFolder& m);
 
 /// {"secs_since_epoch","nanos_since_epoch"}. Times before 1970 are written as the epoch: a
 /// single odd timestamp must not fail a whole listing.

@@ -48,6 +48,11 @@ int run_cli(int argc, char** argv, System& system) {
   app.add_flag("--json", style.json, "Print the answer as JSON");
   app.add_flag("--bytes", style.bytes, "Print sizes as exact byte counts");
   app.add_flag("--csv", style.csv, "Print tables as CSV, sizes in exact bytes");
+  app.add_flag("--si", style.si, "Print sizes in units of 1000 (kB, MB) instead of 1024 (KiB, MiB)");
+  CLI::Option* disk_usage =
+      app.add_flag("--disk-usage", style.disk_usage, "Sizes are the bytes files take on the disk, as du counts");
+  bool apparent = false;
+  app.add_flag("--apparent", apparent, "Sizes are the files' lengths (the default)")->excludes(disk_usage);
 
   auto top_option = [](CLI::App* sub, size_t& top, const char* what) {
     sub->add_option("--top", top, what)->check(CLI::Range(size_t{1}, size_t{1000}))->capture_default_str();

@@ -11,7 +11,8 @@
 namespace ovelle::cli {
 
 std::string size_cell(uint64_t bytes, const OutputStyle& style) {
-  return style.bytes ? std::to_string(bytes) : size_text(bytes);
+  if (style.bytes) return std::to_string(bytes);
+  return style.si ? size_text(bytes) : binary_size_text(bytes);
 }
 
 std::string change_cell(int64_t change, const OutputStyle& style) {

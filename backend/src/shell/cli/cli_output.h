@@ -9,14 +9,18 @@
 
 namespace ovelle::cli {
 
-/// What the user asked of the printed form: `--json`, `--bytes`, `--csv`.
+/// What the user asked of the printed form: `--json`, `--bytes`, `--csv`, `--si`, and which
+/// size is shown (`--disk-usage`, `--apparent`).
 struct OutputStyle {
   bool json = false;
   bool bytes = false;
   bool csv = false;
+  bool si = false;          // units of 1000 (kB) instead of the page's 1024 (KiB)
+  bool disk_usage = false;  // bytes on disk instead of the files' lengths
 };
 
-/// "1.50 GB" (the page's units), or the exact byte count with `--bytes`.
+/// "1.5 GiB" (the page's figures in units of 1024), "1.61 GB" with `--si`, or the exact byte
+/// count with `--bytes`.
 std::string size_cell(uint64_t bytes, const OutputStyle& style);
 
 /// A change of size with its sign: "+1.50 GB", "-300 B", "0 B".

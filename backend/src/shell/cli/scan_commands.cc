@@ -62,12 +62,17 @@ json unreadable_json(const UnreadableFolders& u) {
   return out;
 }
 
-/// A scan of `path` installed as the current tree; its root's view.
+SizeBasis basis_of(const OutputStyle& style) { return style.disk_usage ? SizeBasis::Disk : SizeBasis::Apparent; }
+
+/// The title of a size column, which says which size it holds.
+std::string size_title(const OutputStyle& style) { return style.disk_usage ? ">ON DISK" : ">SIZE"; }
+
+/// A scan of `path` installed as the current tree; its root's view, its size in the basis asked.
 Result<DirView> scan(Session& s, const std::string& path, const std::optional<std::string>& compare_with) {
   ProgressSink progress = s.scan_progress();
   return s.with_progress("Scanning", true, [&] {
     return scan_and_install(s.state(), s.system(), path, compare_with.value_or(""), compare_with.has_value(), progress,
-                            s.scope());
+                            s.scope(), basis_of(s.style()));
   });
 }
 
@@ -139,6 +144,7 @@ int scan_command(Session& s, const ScanOptions& o) {
   if (int signal = interrupting_signal()) return stopped(s, signal);
   if (!root) return fail(error_message(root.error()));
   const uint64_t size = root->size;
+  const RootSizes sizes = root_sizes(s.state());
   const TreeCounts counts = tree_counts(s.state());
   const uint64_t files = counts.files, folders = counts.folders;
   const UnreadableFolders unreadable = report_unreadable(s);
@@ -169,6 +175,9 @@ int scan_command(Session& s, const ScanOptions& o) {
     json out = json::object();
     out["path"] = path;
     out["size"] = size;
+    out["usage"] = basis_name(root->basis.value_or(SizeBasis::Apparent));
+    out["apparent_size"] = sizes.apparent;
+    out["disk_usage"] = sizes.disk;
     out["files"] = files;
     out["folders"] = folders;
     out["seconds"] = std::round(seconds * 1000) / 1000;
@@ -182,7 +191,7 @@ int scan_command(Session& s, const ScanOptions& o) {
     return 0;
   }
   if (style.csv) {
-    Table t({"PATH", ">SIZE", ">FILES", ">FOLDERS", ">SECONDS", "SNAPSHOT"});
+    Table t({"PATH", size_title(style), ">FILES", ">FOLDERS", ">SECONDS", "SNAPSHOT"});
     char secs[32];
     std::snprintf(secs, sizeof secs, "%.3f", seconds);
     t.add({path, size_cell(size, style), std::to_string(files), std::to_string(folders), secs, saved.value_or("")});
@@ -190,7 +199,8 @@ int scan_command(Session& s, const ScanOptions& o) {
     return 0;
   }
   std::cout << visible_text(path) << "\n";
-  std::cout << "Size     " << size_cell(size, style) << "\n";
+  std::cout << "Size     " << size_cell(sizes.apparent, style) << "\n";
+  std::cout << "On disk  " << size_cell(sizes.disk, style) << "\n";
   std::cout << "Holds    " << count_text(files) << (files == 1 ? " file" : " files") << " in " << count_text(folders)
             << (folders == 1 ? " folder" : " folders") << "\n";
   std::cout << "Scanned  " << count_text(files + folders + 1) << " entries in " << duration_text(seconds) << "\n";
@@ -215,13 +225,14 @@ int largest_command(Session& s, const LargestOptions& o) {
   Result<DirView> root = scan(s, path, std::nullopt);
   if (int signal = interrupting_signal()) return stopped(s, signal);
   if (!root) return fail(error_message(root.error()));
-  Result<std::vector<LargestFile>> files = largest_files(s.state(), {}, static_cast<int64_t>(o.top));
+  Result<std::vector<LargestFile>> files = largest_files(s.state(), {}, static_cast<int64_t>(o.top), basis_of(style));
   if (!files) return fail(error_message(files.error()));
   const UnreadableFolders unreadable = report_unreadable(s);
 
   if (style.json) {
     json out = json::object();
     out["path"] = path;
+    out["usage"] = basis_name(basis_of(style));
     out["files"] = json::array();
     for (const LargestFile& f : *files) out["files"].push_back(record_json(f));
     out["unreadable_folders"] = unreadable_json(unreadable);
@@ -232,7 +243,7 @@ int largest_command(Session& s, const LargestOptions& o) {
     std::cout << "No files below " << visible_text(path) << ".\n";
     return 0;
   }
-  Table t({">SIZE", "MODIFIED", "PATH"});
+  Table t({size_title(style), "MODIFIED", "PATH"});
   for (const LargestFile& f : *files) {
     // Whole seconds, as the answer's timestamps give them; a time before 1970 reads as 1970.
     const std::time_t secs = static_cast<std::time_t>(std::max<FileTime>(f.modified, 0) / 1'000'000'000);
@@ -269,7 +280,8 @@ int find_command(Session& s, const FindOptions& o) {
   if (o.pattern.empty()) return fail("the pattern is empty");
   std::string path;
   if (int status = scan_for_question(s, o.path, path)) return status;
-  Result<NameSearch> found = find_entries(s.state(), {}, o.pattern, o.case_sensitive, static_cast<int64_t>(o.top));
+  Result<NameSearch> found =
+      find_entries(s.state(), {}, o.pattern, o.case_sensitive, static_cast<int64_t>(o.top), basis_of(style));
   if (!found) return fail(error_message(found.error()));
   const UnreadableFolders unreadable = report_unreadable(s);
 
@@ -277,6 +289,7 @@ int find_command(Session& s, const FindOptions& o) {
     json out = json::object();
     out["path"] = path;
     out["pattern"] = o.pattern;
+    out["usage"] = basis_name(basis_of(style));
     json record = record_json(*found);
     for (auto& [key, value] : record.items()) out[key] = value;
     out["unreadable_folders"] = unreadable_json(unreadable);
@@ -287,7 +300,7 @@ int find_command(Session& s, const FindOptions& o) {
     std::cout << "Nothing below " << visible_text(path) << " is named like " << visible_text(o.pattern) << ".\n";
     return 0;
   }
-  Table t({">SIZE", "MODIFIED", "PATH"});
+  Table t({size_title(style), "MODIFIED", "PATH"});
   for (const NameMatch& e : found->entries) {
     const std::time_t secs = static_cast<std::time_t>(std::max<FileTime>(e.modified, 0) / 1'000'000'000);
     // A folder ends in "/", as in the list of changes: "node_modules" names both kinds.
@@ -304,13 +317,14 @@ int types_command(Session& s, const TypesOptions& o) {
   const OutputStyle& style = s.style();
   std::string path;
   if (int status = scan_for_question(s, o.path, path)) return status;
-  Result<std::vector<FileTypeTotal>> types = file_types(s.state(), {});
+  Result<std::vector<FileTypeTotal>> types = file_types(s.state(), {}, basis_of(style));
   if (!types) return fail(error_message(types.error()));
   const UnreadableFolders unreadable = report_unreadable(s);
 
   if (style.json) {
     json out = json::object();
     out["path"] = path;
+    out["usage"] = basis_name(basis_of(style));
     out["types"] = record_json(*types);
     out["unreadable_folders"] = unreadable_json(unreadable);
     std::cout << json_text(out) << "\n";
@@ -322,7 +336,7 @@ int types_command(Session& s, const TypesOptions& o) {
   }
   // A spreadsheet gets every type; a terminal the largest few and a line for the rest.
   const size_t shown = style.csv ? types->size() : std::min(types->size(), o.top);
-  Table t({"TYPE", ">SIZE", ">FILES", ">SHARE"});
+  Table t({"TYPE", size_title(style), ">FILES", ">SHARE"});
   for (size_t i = 0; i < shown; ++i) {
     const FileTypeTotal& type = (*types)[i];
     t.add({type.type, size_cell(type.size, style), style.csv ? std::to_string(type.count) : count_text(type.count),
