@@ -4,6 +4,7 @@
 import type { CompactListing } from './compact-listing'
 import { invokeCommand } from './invoke'
 import type { TreemapAnswer } from './treemap-answer'
+import { usageArguments } from '../stores/size-basis-store'
 import type {
   DirView,
   DiskInfo,
@@ -35,7 +36,7 @@ export interface ScanRequest {
 }
 
 /** Scans a disk or folder into the backend's current tree; answers its root. */
-export const scanTarget = (request: ScanRequest) => invokeCommand<DirView>('disk_scan', { ...request })
+export const scanTarget = (request: ScanRequest) => invokeCommand<DirView>('disk_scan', { ...request, ...usageArguments() })
 
 /** Whether the current tree's scan and the snapshot's left out the same things, and what each did. */
 export const compareScanScope = (snapshot: string) => invokeCommand<ScopeComparison>('compare_scan_scope', { snapshot })
@@ -60,7 +61,12 @@ export const listDirectory = (pathList: string[], compare: boolean, comparisonSt
     prevSnapshotFilePath: comparisonStem,
     compact: true,
     ...(largest === undefined ? {} : { largest }),
+    ...usageArguments(),
+    mounts: true,
   })
+
+/** The root of the tree on screen in the size wanted now, with its mount: a switch of size asks it instead of a scan. */
+export const treeRoot = () => invokeCommand<DirView>('get_tree_root', { ...usageArguments(), mounts: true })
 
 /** Date text and size of the entry in every snapshot, oldest first. */
 export const entryHistory = (rootPath: string, absolutePath: string) =>
@@ -106,23 +112,27 @@ export const findEntries = (pathList: string[], pattern: string, limit?: number,
     pattern,
     ...(caseSensitive === undefined ? {} : { caseSensitive }),
     ...(limit === undefined ? {} : { limit }),
+    ...usageArguments(),
   })
 
 /** The largest files anywhere below the folder at `pathList`, largest first; with `type`, only files of that type. */
 export const largestFiles = (pathList: string[], limit: number, type?: string) =>
-  invokeCommand<LargestFile[]>('largest_files', { pathList, limit, ...(type === undefined ? {} : { type }) })
+  invokeCommand<LargestFile[]>('largest_files', { pathList, limit, ...(type === undefined ? {} : { type }), ...usageArguments() })
 
 /** Files and folders at any depth below the folder at `pathList`, and below each of its subfolders. */
 export const itemsBelow = (pathList: string[]) => invokeCommand<ItemsBelowAnswer>('get_items_below', { pathList })
 
 /** Size, count and share of every file type below the folder at `pathList`, largest first. */
-export const fileTypes = (pathList: string[]) => invokeCommand<FileTypeTotal[]>('get_file_types', { pathList })
+export const fileTypes = (pathList: string[]) =>
+  invokeCommand<FileTypeTotal[]>('get_file_types', { pathList, ...usageArguments() })
 
 /** Installs the tree saved in a snapshot as the current tree; answers its root. */
-export const openSnapshot = (stem: string) => invokeCommand<DirView>('open_snapshot', { snapshot: stem })
+export const openSnapshot = (stem: string) =>
+  invokeCommand<DirView>('open_snapshot', { snapshot: stem, ...usageArguments() })
 
 /** Compares the tree on screen with a snapshot of its root without walking the disk again; answers the root with its change. */
-export const compareCurrentTree = (stem: string) => invokeCommand<DirView>('compare_current_tree', { snapshot: stem })
+export const compareCurrentTree = (stem: string) =>
+  invokeCommand<DirView>('compare_current_tree', { snapshot: stem, ...usageArguments() })
 
 /**
  * Starts reading a snapshot's rows for a comparison about to be chosen; answers at once. A read of

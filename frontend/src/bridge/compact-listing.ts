@@ -2,7 +2,7 @@
 // (docs/bridge.md, "Compact listings"): a browser parses that several times faster than the
 // same records as objects.
 
-import type { DirView, FileView } from './wire'
+import type { DirView, FileView, MountInfo, SizeUsage } from './wire'
 
 /** Rows as asked for; records of the object form (a backend or fake that ignores `compact`) pass through. */
 export interface CompactListing {
@@ -10,6 +10,10 @@ export interface CompactListing {
   files: (unknown[] | FileView)[]
   /** Asked for with `largest`: how many entries were left out, and their total size. */
   rest?: ListingRest
+  /** Asked for with `usage`: which size the records carry. */
+  usage?: SizeUsage
+  /** Asked for with `mounts`: the folders where a mount begins, by folder id. */
+  mounts?: Record<string, MountInfo>
 }
 
 export interface ListingRest {

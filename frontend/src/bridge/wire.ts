@@ -38,10 +38,29 @@ export interface FileMeta {
   links?: number
 }
 
+/** Which size a record carries: the files' lengths, or the bytes they take on disk. */
+export type SizeUsage = 'apparent' | 'disk'
+
+/** A folder where another file system, or a bind mount, begins. */
+export interface MountInfo {
+  /** other_device: not entered; bind: the same file system again; repeat: a folder already counted. */
+  kind: 'other_device' | 'bind' | 'repeat'
+  /** "8:17" on Linux. */
+  device: string
+  /** "/dev/sdb1"; empty when the system does not say. */
+  source: string
+  fs_type: string
+  path: string
+}
+
 export interface DirView {
   meta: DirMeta
   name: string
   id: string
+  /** Asked for with `usage`: which size `meta.size` is. */
+  usage?: SizeUsage
+  /** Asked for with `mounts`: the mount that begins at this folder. */
+  mount?: MountInfo
 }
 
 export interface FileView {

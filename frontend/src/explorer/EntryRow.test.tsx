@@ -1,7 +1,7 @@
 import { render, screen } from '@testing-library/react'
 import { describe, expect, it, vi } from 'vitest'
 import type { EntryChange, ExplorerEntry } from '../model/entry'
-import { EntryRow, shareOfParent } from './EntryRow'
+import { EntryRow, mountText, shareOfParent } from './EntryRow'
 import type { VisibleRow } from '../model/visible-rows'
 
 const KB = 1024
@@ -70,5 +70,32 @@ describe('shareOfParent', () => {
     ['a parent of size 0 gives a full bar', row(0, 0), 100],
   ])('%s', (_, shown, percent) => {
     expect(shareOfParent(shown)).toBe(percent)
+  })
+})
+
+describe('mountText', () => {
+  const at = { device: '8:17', fs_type: 'ext4', path: '/srv/m' }
+  it.each([
+    [{ ...at, kind: 'other_device', source: '/dev/sdb1' }, 'mount point: /dev/sdb1 (ext4), not scanned'],
+    [{ ...at, kind: 'bind', source: '/dev/sda2' }, 'mount point: /dev/sda2 (ext4), bind mount'],
+    [{ ...at, kind: 'repeat', source: '/dev/sda2' }, 'mount point: /dev/sda2 (ext4), a folder already counted'],
+    [{ ...at, kind: 'other_device', source: '', fs_type: '' }, 'mount point: device 8:17, not scanned'],
+  ] as const)('%o reads %s', (mount, text) => {
+    expect(mountText(mount)).toBe(text)
+  })
+
+  it('shows the mount on the row of a folder that would otherwise read as an empty 0 B folder', () => {
+    const mount = { ...at, kind: 'other_device' as const, source: '/dev/sdb1' }
+    render(
+      <EntryRow
+        row={{ entry: { id: '1', name: 'usb', path: '/srv/usb', size: 0, directory: true, children: [], mount }, level: 1, open: false }}
+        selected={false}
+        domId="m"
+        style={{}}
+        onClick={vi.fn()}
+        onHover={vi.fn()}
+      />,
+    )
+    expect(screen.getByTestId('mount-badge').textContent).toBe('mount point: /dev/sdb1 (ext4), not scanned')
   })
 })

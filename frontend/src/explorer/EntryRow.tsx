@@ -1,6 +1,6 @@
 // One row of the entry tree: name with its indent and icon, sizes, change and share bar.
 
-import { File, Folder, FolderOpen } from 'lucide-react'
+import { File, Folder, FolderOpen, HardDrive } from 'lucide-react'
 import type { CSSProperties, MouseEvent } from 'react'
 import { cn } from '../components/ui/class-names'
 import { sizeFigures } from '../model/entry-figures'
@@ -11,6 +11,7 @@ import { itemsText, modifiedText, shareText } from '../model/table-cells'
 import { ItemsBelowStore } from '../stores/items-below-store'
 import { TableColumnsStore } from '../stores/table-columns-store'
 import { optionalWidths } from './EntryTableHeader'
+import type { MountInfo } from '../bridge/wire'
 
 export const ROW_HEIGHT = 20
 const INDENT_PER_LEVEL = 20
@@ -20,6 +21,24 @@ export function shareOfParent(row: VisibleRow): number {
   const parentSize = row.parent?.size ?? 0
   if (!row.parent || parentSize === 0) return 100
   return Math.min(100, Math.max(0, (row.entry.size / parentSize) * 100))
+}
+
+/** What a mount point's row says instead of passing for an empty folder. */
+export function mountText(mount: MountInfo): string {
+  const device = mount.source ? `${mount.source}${mount.fs_type ? ` (${mount.fs_type})` : ''}` : `device ${mount.device}`
+  if (mount.kind === 'repeat') return `mount point: ${device}, a folder already counted`
+  if (mount.kind === 'bind') return `mount point: ${device}, bind mount`
+  return `mount point: ${device}, not scanned`
+}
+
+function MountBadge({ mount }: { mount: MountInfo }) {
+  const text = mountText(mount)
+  return (
+    <span className="flex shrink-0 items-center gap-1 rounded-sm bg-muted px-1 text-[10px] text-muted-foreground" title={text} data-testid="mount-badge">
+      <HardDrive aria-hidden className="size-3" />
+      {text}
+    </span>
+  )
 }
 
 function changeColour(change: number | undefined): string {
@@ -101,6 +120,7 @@ export function EntryRow({ row, selected, marked = false, domId, style, onClick,
         <div role="gridcell" className="flex min-w-0 flex-1 items-center gap-2 pl-1">
           <Icon aria-hidden className={cn('size-4 shrink-0', entry.children === undefined ? 'text-icon-file' : 'text-icon-folder')} />
           <span className={cn('truncate font-mono text-xs', deleted ? 'text-entry-deleted' : 'text-entry-name')}>{visibleName(entry.name)}</span>
+          {entry.mount && <MountBadge mount={entry.mount} />}
         </div>
         <div role="gridcell" className={cn(figureCell, 'text-size-text')}>
           {formatSize(figures.size)}

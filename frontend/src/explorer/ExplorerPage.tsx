@@ -24,6 +24,7 @@ import { HistoryChart } from './HistoryChart'
 import { HistoryTimeline } from './HistoryTimeline'
 import { SearchBox } from './SearchBox'
 import { ShownTreeBar } from './ShownTreeBar'
+import { SizeBasisSwitch } from './SizeBasisSwitch'
 import { UnreadableFolders } from './UnreadableFolders'
 import { useMediaQuery } from './use-media-query'
 
@@ -104,6 +105,7 @@ export function ExplorerPage({ setShowHome }: { setShowHome: SetShowHome }) {
           <UnreadableFolders />
           <div className="flex items-center gap-2">
             <ChangedOnlySwitch />
+            <SizeBasisSwitch />
             <SearchBox />
           </div>
           <div className="min-h-0 flex-1">

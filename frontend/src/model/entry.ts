@@ -1,6 +1,6 @@
 // The page's entry records and history samples, and how wire records become entries.
 
-import type { DirView, FileView } from '../bridge/wire'
+import type { DirView, FileView, MountInfo } from '../bridge/wire'
 import { joinPath } from './path'
 
 /** An entry's comparison with the earlier snapshot. */
@@ -28,6 +28,8 @@ export interface ExplorerEntry {
   modified?: number
   /** Hard links of a file with more than one name; its size counts once in the folder totals. */
   links?: number
+  /** A folder where a mount begins (another file system, or a bind mount). */
+  mount?: MountInfo
 }
 
 export function defaultRootEntry(): ExplorerEntry {
@@ -69,6 +71,7 @@ export function rootEntryFromView(view: DirView, path: string): ExplorerEntry {
     numsubdir: view.meta.num_subdir,
     numsubfiles: view.meta.num_files,
     ...changeField(dirChange(view)),
+    ...(view.mount ? { mount: view.mount } : {}),
   }
 }
 

@@ -56,4 +56,20 @@ describe('entriesOfListing', () => {
     expect(linked.links).toBe(3)
     expect(grew).not.toHaveProperty('links')
   })
+
+  it('marks the folders where a mount begins, in both forms, and no other entry', () => {
+    const mount = { kind: 'other_device' as const, device: '8:17', source: '/dev/sdb1', fs_type: 'vfat', path: '/srv/docs' }
+    const rows = entriesOfListing(
+      { subdirviews: dirs.map(([row]) => row), files: files.map(([row]) => row), mounts: { '123': mount } },
+      '/srv',
+    )
+    const records = entriesOfListing(
+      { subdirviews: dirs.map(([, view]) => (view.id === '123' ? { ...view, mount } : view)), files: files.map(([, view]) => view) },
+      '/srv',
+    )
+    for (const entries of [rows, records]) {
+      expect(entries[0].mount).toEqual(mount)
+      expect(entries.slice(1).some((entry) => 'mount' in entry)).toBe(false)
+    }
+  })
 })

@@ -49,8 +49,12 @@ function fileEntryOfRow(row: unknown[], parentPath: string): ExplorerEntry {
 export function entriesOfListing(listing: CompactListing, parentPath: string): ExplorerEntry[] {
   const entries: ExplorerEntry[] = new Array(listing.subdirviews.length + listing.files.length)
   let at = 0
-  for (const record of listing.subdirviews)
-    entries[at++] = Array.isArray(record) ? dirEntryOfRow(record, parentPath) : dirEntryFromView(record, parentPath)
+  for (const record of listing.subdirviews) {
+    const entry = Array.isArray(record) ? dirEntryOfRow(record, parentPath) : dirEntryFromView(record, parentPath)
+    const mount = listing.mounts?.[entry.id]
+    if (mount) entry.mount = mount
+    entries[at++] = entry
+  }
   for (const record of listing.files)
     entries[at++] = Array.isArray(record) ? fileEntryOfRow(record, parentPath) : fileEntryFromView(record, parentPath)
   return entries

@@ -99,6 +99,7 @@ describe('loadChildren', () => {
       snapshotFlag: true,
       prevSnapshotFilePath: 'R_202501051507_300',
       compact: true,
+      mounts: true,
     })
     expect(ExplorerStore.getState().root.children).toEqual([
       {

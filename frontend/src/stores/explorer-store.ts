@@ -12,6 +12,7 @@ import { SortStore } from './sort-store'
 import { TreeViewStore } from './tree-view-store'
 import { isBackendOrder, sortTree } from '../model/sort-tree'
 import { splitRelativePath } from '../model/path'
+import { noteShownUsage } from './size-basis-store'
 
 /** What the tree on screen is compared with: the snapshot its scan was compared with, if any. */
 export interface TreeComparison {
@@ -87,6 +88,7 @@ export const ExplorerStore = create<ExplorerState>()((set) => ({
   installScannedRoot: (rootView, path, comparison = noComparison) => {
     installs++
     const root = rootEntryFromView(rootView, path)
+    noteShownUsage(rootView.usage)
     TreeViewStore.getState().reset()
     // The counts go with the path: the top bar must not show the last tree's folder beside the new root.
     set({
@@ -106,6 +108,7 @@ export const ExplorerStore = create<ExplorerState>()((set) => ({
     await relistOpenFolders(root, openIds, comparison)
     // A scan or another comparison installed meanwhile wins.
     if (install !== installs) return
+    noteShownUsage(rootView.usage)
     const selected = selection ? findLoaded(root, selection.id) : undefined
     if (selection && !selected) setSelection(null)
     set({ root, selectedEntry: selected ?? root, treeComparison: comparison, scanned: true })

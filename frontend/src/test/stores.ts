@@ -16,6 +16,7 @@ import { ScanStore } from '../stores/scan-store'
 import { UnreadableStore } from '../stores/unreadable-store'
 import { TreeViewStore } from '../stores/tree-view-store'
 import { ShownTreeStore } from '../stores/shown-tree-store'
+import { SizeBasisStore } from '../stores/size-basis-store'
 import { defaultRootEntry } from '../model/entry'
 
 /** Puts every store back to its page-load state. */
@@ -38,6 +39,7 @@ export function resetStores() {
   ScanStore.setState(ScanStore.getInitialState())
   UnreadableStore.setState(UnreadableStore.getInitialState())
   TreeViewStore.setState(TreeViewStore.getInitialState())
+  SizeBasisStore.setState(SizeBasisStore.getInitialState())
   ShownTreeStore.setState(ShownTreeStore.getInitialState())
   FileActionsStore.setState(FileActionsStore.getInitialState())
   resetHistoryCache()
