@@ -507,6 +507,17 @@ uint64_t du(const std::string& options, const std::string& path) {
   return total;
 }
 
+/// What `du -s -B1 -c` says of `paths` together: each file identity counted once.
+uint64_t du_total(const std::vector<std::string>& paths) {
+  std::string command = "du -s -B1 -c";
+  for (const std::string& p : paths) command += " '" + p + "'";
+  FILE* p = popen((command + " | tail -1").c_str(), "r");
+  unsigned long long total = 0;
+  EXPECT_EQ(fscanf(p, "%llu", &total), 1);
+  pclose(p);
+  return total;
+}
+
 /// A file of `size` bytes of which only `written` at its start take space: the rest is a hole.
 void sparse_file(const std::string& path, uint64_t size, size_t written) {
   write_file(path, std::string(written, 'z'));
@@ -535,7 +546,7 @@ TEST(DiskScan, DiskUsageOfEveryFolderIsWhatDuCounts) {
     EXPECT_TRUE(t->has_usage);
     struct Folder {
       const char* name;  // below the root; "" for the root itself
-    } folders[] = {{""}, {"images"}, {"docs"}, {"a"}, {"b"}, {"void"}};
+    } folders[] = {{""}, {"images"}, {"docs"}, {"void"}};
     for (const Folder& f : folders) {
       const Dir& d = *f.name ? subdir(*t, t->root(), f.name) : t->root();
       const std::string path = *f.name ? root + "/" + f.name : root;
@@ -544,9 +555,10 @@ TEST(DiskScan, DiskUsageOfEveryFolderIsWhatDuCounts) {
     // The apparent size beside it is unchanged, and far larger for the sparse images.
     EXPECT_EQ(t->root().size, du_file_bytes(root));
     EXPECT_GT(subdir(*t, t->root(), "images").size, 100 * subdir(*t, t->root(), "images").usage);
-    // A file shared by a and b/deep takes its blocks in exactly one of them, as its size does.
+    // A file shared by a and b/deep takes its blocks in exactly one of them, as its size does:
+    // du given both counts it once too (in the first, where the scan may choose the other).
     EXPECT_EQ(subdir(*t, t->root(), "a").usage + subdir(*t, t->root(), "b").usage,
-              du("-s -B1", root + "/a") + du("-s -B1", root + "/b"));
+              du_total({root + "/a", root + "/b"}));
   }
 }
 
@@ -792,15 +804,15 @@ TEST(DiskScan, ListingsSayWhichSizeTheyCarryAndWhereMountsBeginOnlyWhenAsked) {
   ScanState state;
   CommandContext ctx{state, fake, nullptr};
   auto call = [&](const char* name, const char* args) {
-    CommandAnswer a = dispatch(ctx, name, nlohmann::json::parse(args));
+    CommandAnswer a = dispatch(ctx, name, nlohmann::json::parse(args));  // keys in the answer's order below
     EXPECT_EQ(a.outcome, CommandAnswer::Outcome::Ok) << a.body;
-    return nlohmann::json::parse(a.body);
+    return nlohmann::ordered_json::parse(a.body);
   };
-  nlohmann::json root = call("disk_scan", R"({"target":"/r","snapshotFile":"","snapshotFlag":false,"usage":"disk"})");
+  nlohmann::ordered_json root = call("disk_scan", R"({"target":"/r","snapshotFile":"","snapshotFlag":false,"usage":"disk"})");
   EXPECT_EQ(root["meta"]["size"], 4096);
   EXPECT_EQ(root["usage"], "disk");
   const std::string usb_id = std::to_string(path_id("/r/usb"));
-  const nlohmann::json mount = {{"kind", "other_device"}, {"device", "0:2"}, {"source", "/dev/sdb1"},
+  const nlohmann::ordered_json mount = {{"kind", "other_device"}, {"device", "0:2"}, {"source", "/dev/sdb1"},
                                 {"fs_type", "vfat"}, {"path", "/r/usb"}};
   struct Case {
     const char* args;
@@ -816,20 +828,20 @@ TEST(DiskScan, ListingsSayWhichSizeTheyCarryAndWhereMountsBeginOnlyWhenAsked) {
        {"subdirviews", "files", "usage", "mounts"}, 4096},
   };
   for (const Case& c : cases) {
-    nlohmann::json l = call("query_new_dir_object", c.args);
+    nlohmann::ordered_json l = call("query_new_dir_object", c.args);
     std::vector<std::string> keys;
     for (auto& [key, value] : l.items()) keys.push_back(key);
     EXPECT_EQ(keys, c.keys) << c.args;
-    const nlohmann::json& first = l["files"][0];
+    const nlohmann::ordered_json& first = l["files"][0];
     EXPECT_EQ(first.is_array() ? first[2] : first["meta"]["size"], c.first_file_size) << c.args;
-    const nlohmann::json& usb = l["subdirviews"][0];
+    const nlohmann::ordered_json& usb = l["subdirviews"][0];
     const bool asked = std::string(c.args).find("mounts") != std::string::npos;
     if (usb.is_array())
-      EXPECT_EQ(l.contains("mounts") ? l["mounts"][usb_id] : nlohmann::json(), asked ? mount : nlohmann::json()) << c.args;
+      EXPECT_EQ(l.contains("mounts") ? l["mounts"][usb_id] : nlohmann::ordered_json(), asked ? mount : nlohmann::ordered_json()) << c.args;
     else
-      EXPECT_EQ(usb.contains("mount") ? usb["mount"] : nlohmann::json(), asked ? mount : nlohmann::json()) << c.args;
+      EXPECT_EQ(usb.contains("mount") ? usb["mount"] : nlohmann::ordered_json(), asked ? mount : nlohmann::ordered_json()) << c.args;
   }
-  nlohmann::json again = call("get_tree_root", R"({"usage":"apparent"})");
+  nlohmann::ordered_json again = call("get_tree_root", R"({"usage":"apparent"})");
   EXPECT_EQ(again["meta"]["size"], 1'000'010);
   EXPECT_EQ(again["usage"], "apparent");
 }

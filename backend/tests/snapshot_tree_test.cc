@@ -118,7 +118,7 @@ TEST_F(SnapshotTree, RefusalsKeepTheCurrentTree) {
        "sub_folder_count INTEGER DEFAULT 0, sub_file_count INTEGER DEFAULT 0, parent_id INTEGER);"
        "INSERT INTO snapshot VALUES (5, 1, 1, 0, 0, 0);");
   ASSERT_TRUE(save_tree(timed_tree(), stem_file("new_202401020304_322")));
-  exec("new_202401020304_322", "UPDATE snapshot_info SET format_version = 2");
+  exec("new_202401020304_322", "UPDATE snapshot_info SET format_version = 3");
   ASSERT_TRUE(save_tree(timed_tree(), stem_file("bad_202401020304_322")));
   exec("bad_202401020304_322", "UPDATE dir_children SET entries = x'0102' WHERE dir_id <> 0");
 
@@ -134,7 +134,7 @@ TEST_F(SnapshotTree, RefusalsKeepTheCurrentTree) {
        "The snapshot old_202401020304_1 was saved without names, so it cannot be opened as a tree; it can still be "
        "compared with"},
       {"new_202401020304_322", ErrorKind::GeneralLogicalErr,
-       "The snapshot new_202401020304_322 was saved by a newer version of Ovelle (format 2)"},
+       "The snapshot new_202401020304_322 was saved by a newer version of Ovelle (format 3)"},
       {"bad_202401020304_322", ErrorKind::SqliteError, ""},
       {"missing_202401020304_1", ErrorKind::SqliteError, ""},
       {"../n_202401020304_322", ErrorKind::GeneralLogicalErr,
