@@ -225,7 +225,8 @@ int largest_command(Session& s, const LargestOptions& o) {
   Result<DirView> root = scan(s, path, std::nullopt);
   if (int signal = interrupting_signal()) return stopped(s, signal);
   if (!root) return fail(error_message(root.error()));
-  Result<std::vector<LargestFile>> files = largest_files(s.state(), {}, static_cast<int64_t>(o.top), basis_of(style));
+  Result<std::vector<LargestFile>> files = largest_files(s.state(), {}, static_cast<int64_t>(o.top), std::nullopt,
+                                                          basis_of(style));
   if (!files) return fail(error_message(files.error()));
   const UnreadableFolders unreadable = report_unreadable(s);
 
