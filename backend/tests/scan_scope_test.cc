@@ -53,6 +53,9 @@ std::vector<std::string> paths(const ScanTree& t) {
 }
 
 TEST(ScanScope, ExcludedEntriesAreNeitherRecordedNorListed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the fake system joins paths with \"/\", which the Windows walk does not";
+#endif
   FakeSystem fake;
   fake.dir("/r");
   fake.dir("/r/web");
@@ -85,6 +88,9 @@ TEST(ScanScope, ExcludedEntriesAreNeitherRecordedNorListed) {
 }
 
 TEST(ScanScope, OtherFileSystemsAreEnteredOnlyWhenAsked) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the fake system joins paths with \"/\", which the Windows walk does not";
+#endif
   FakeSystem fake;
   fake.dir("/r");
   fake.dir("/r/mnt", 2);
