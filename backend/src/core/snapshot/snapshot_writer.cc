@@ -64,15 +64,21 @@ ChildRecord dir_record(const ScanTree& tree, const TreeIds& ids, const Dir& d) {
           .modified = d.modified, .name = tree.name(d)};
 }
 
-/// The names of every directory's children, one blob per directory, plus the blob under id 0
-/// that holds the root, written in stored-id order for the same reason as the rows.
-Status write_names(const ScanTree& tree, const TreeIds& ids, SnapshotFileWriter& writer) {
-  std::vector<std::pair<int64_t, int64_t>> order;  // stored id, directory index (-1: the root's holder)
+/// Stored id and directory index (-1: the root's holder under id 0) of every blob, in stored-id
+/// order; the names and the disk usage are written in the same order, so it is sorted once.
+using BlobOrder = std::vector<std::pair<int64_t, int64_t>>;
+BlobOrder blob_order(const ScanTree& tree, const TreeIds& ids) {
+  BlobOrder order;
   order.reserve(tree.dirs.size() + 1);
   order.emplace_back(0, -1);
   for (size_t i = 0; i < tree.dirs.size(); ++i) order.emplace_back(stored_id(ids.dirs[i]), i);
   std::sort(order.begin(), order.end());
+  return order;
+}
 
+/// The names of every directory's children, one blob per directory, plus the blob under id 0
+/// that holds the root, written in stored-id order for the same reason as the rows.
+Status write_names(const ScanTree& tree, const TreeIds& ids, const BlobOrder& order, SnapshotFileWriter& writer) {
   std::string blob;
   for (auto [stored, index] : order) {
     blob.clear();
@@ -93,13 +99,7 @@ Status write_names(const ScanTree& tree, const TreeIds& ids, SnapshotFileWriter&
 /// Every directory's children's bytes on disk, one blob per directory in the same order as the
 /// names: each subdirectory's total, and each file that takes other than its size in whole
 /// blocks (most take just that, and are left out). The blob under id 0 holds the root.
-Status write_usage(const ScanTree& tree, const TreeIds& ids, SnapshotFileWriter& writer) {
-  std::vector<std::pair<int64_t, int64_t>> order;  // stored id, directory index (-1: the root's holder)
-  order.reserve(tree.dirs.size() + 1);
-  order.emplace_back(0, -1);
-  for (size_t i = 0; i < tree.dirs.size(); ++i) order.emplace_back(stored_id(ids.dirs[i]), i);
-  std::sort(order.begin(), order.end());
-
+Status write_usage(const ScanTree& tree, const TreeIds& ids, const BlobOrder& order, SnapshotFileWriter& writer) {
   std::string blob;
   for (auto [stored, index] : order) {
     blob.clear();
@@ -183,10 +183,11 @@ Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& 
       rows = tree_rows(tree, ids);
       sort_as_stored(rows);
     });
-    Status names = write_names(tree, ids, writer);
+    const BlobOrder order = blob_order(tree, ids);
+    Status names = write_names(tree, ids, order, writer);
     // A tree that does not know its disk usage (opened from an older snapshot) records none:
     // its comparisons then say they are on apparent sizes.
-    if (names && tree.has_usage) names = write_usage(tree, ids, writer);
+    if (names && tree.has_usage) names = write_usage(tree, ids, order, writer);
     sorter.join();
     if (!names) return names.error();
     for (const SnapshotRowData& row : rows)
