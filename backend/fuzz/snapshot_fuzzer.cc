@@ -1,5 +1,5 @@
 // libFuzzer target: a snapshot file someone else made. The input chooses its info record, its
-// names blobs and its rows (written through the program's own writer, so most inputs reach the
+// names blobs or chunks and its rows (written through the program's own writer, so most inputs reach the
 // readers rather than SQLite's checks), then may flip bytes of the finished file. The file is
 // then opened as a tree, compared with that tree, and listed compared, through the dispatcher.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -15,6 +15,7 @@
 #include "../tests/empty_system.h"
 #include "core/tree/child_records.h"
 #include "core/commands/dispatcher.h"
+#include "core/snapshot/entry_chunks.h"
 #include "core/snapshot/snapshot_writer.h"
 
 namespace {
@@ -67,18 +68,40 @@ std::string some_blob(FuzzedDataProvider& in) {
   return blob;
 }
 
+/// A chunk of entries: packed by the program's own encoder (whose counts and names the input
+/// chooses, so they often disagree with the rows), or bytes of any kind.
+std::string some_chunk(FuzzedDataProvider& in) {
+  if (in.ConsumeBool()) return in.ConsumeRandomLengthString(256);
+  std::optional<uint32_t> unit;
+  if (in.ConsumeBool()) unit = in.ConsumeIntegral<uint32_t>();
+  ovelle::EntryChunkEncoder encoder(unit);
+  for (int i = in.ConsumeIntegralInRange(0, 8); i > 0; --i) {
+    const std::string name = in.ConsumeRandomLengthString(16);
+    encoder.add(name, in.ConsumeIntegral<int64_t>(), in.ConsumeIntegral<int64_t>(), some_id(in));
+  }
+  std::string stored;
+  encoder.take(stored);
+  return stored;
+}
+
 bool write_snapshot(FuzzedDataProvider& in, const fs::path& file) {
   fs::remove(file);
   auto w = ovelle::SnapshotFileWriter::open_private(file);
   if (!w) return false;
-  ovelle::SnapshotInfo info{.format_version = in.ConsumeIntegralInRange<int64_t>(0, 2),
+  ovelle::SnapshotInfo info{.format_version = in.ConsumeIntegralInRange<int64_t>(0, 3),
                             .root_path = in.ConsumeRandomLengthString(16),
                             .saved_for = "f",
                             .scan_finished = in.ConsumeIntegral<int64_t>(),
                             .entry_count = in.ConsumeIntegral<uint64_t>()};
   if (in.ConsumeBool() && !w->write_info(info)) return false;
-  for (int i = in.ConsumeIntegralInRange(0, 12); i > 0; --i)
-    if (!w->insert_dir_children(some_id(in), some_blob(in))) return false;
+  // A file of format 1 or 2 (per-directory names) or of format 3 (chunks), and now and then both.
+  const int layout = in.ConsumeIntegralInRange(0, 2);
+  if (layout != 1)
+    for (int i = in.ConsumeIntegralInRange(0, 12); i > 0; --i)
+      if (!w->insert_dir_children(some_id(in), some_blob(in))) return false;
+  if (layout != 0)
+    for (uint64_t chunk = 0, n = in.ConsumeIntegralInRange(0, 4); chunk < n; ++chunk)
+      if (!w->insert_entry_chunk(in.ConsumeBool() ? chunk : some_id(in), some_chunk(in))) return false;
   for (int i = in.ConsumeIntegralInRange(0, 12); i > 0; --i) {
     ovelle::SnapshotRowData row{.id = some_id(in), .size = in.ConsumeIntegral<uint64_t>(), .parent_id = some_id(in),
                                 .sub_folder_count = in.ConsumeIntegral<uint32_t>(),

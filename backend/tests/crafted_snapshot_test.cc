@@ -121,7 +121,9 @@ TEST_F(CraftedSnapshot, EveryDoorAnswersAnErrorAndLivesOn) {
       {"entry count -1", sql("UPDATE snapshot_info SET entry_count = -1"), true},
       {"entry count 2^33", sql("UPDATE snapshot_info SET entry_count = 8589934592"), true},
       {"entry count 2^40", sql("UPDATE snapshot_info SET entry_count = 1099511627776"), true},
-      {"damaged blob", sql("UPDATE dir_children SET entries = substr(entries, 1, length(entries) - 3)"), true},
+      {"damaged chunk", sql("UPDATE entry_chunks SET data = substr(data, 1, length(data) - 3)"), true},
+      {"chunk claiming 2^40 bytes", sql("UPDATE entry_chunks SET data = x'01808080808020' || substr(data, 3)"), true},
+      {"no chunks", sql("DELETE FROM entry_chunks"), true},
       {"FIFO", [](CraftedSnapshot& t) {
          fs::remove(t.snapshot());
          ASSERT_EQ(mkfifo(t.snapshot().c_str(), 0600), 0);

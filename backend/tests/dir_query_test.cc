@@ -13,7 +13,9 @@
 #include "core/snapshot/snapshot_writer.h"
 #include "core/snapshot/snapshot_folder.h"
 #include "core/commands/tree_commands.h"
+#include "core/snapshot/snapshot_tree.h"
 #include "fake_system.h"
+#include "older_snapshot.h"
 #include "test_support.h"
 
 namespace ovelle {
@@ -155,7 +157,7 @@ class Comparison : public ::testing::Test {
   void drop_names() {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(snapshot().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE snapshot_info; DROP TABLE dir_children", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE snapshot_info; DROP TABLE entry_chunks", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
 
@@ -439,14 +441,11 @@ class UsageComparison : public ::testing::Test {
 
   fs::path snapshot() const { return snapshot_file_path(snapshot_folder(data_.path()), kStem); }
 
-  /// Leaves the snapshot as format 1 wrote it: no disk usage.
+  /// Writes the snapshot again as format 1 wrote it: no disk usage.
   void as_format_1() {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(snapshot().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE disk_usage; UPDATE snapshot_info SET format_version = 1", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    Result<std::unique_ptr<ScanTree>> saved = load_snapshot_tree(snapshot_folder(data_.path()), kStem, "");
+    ASSERT_TRUE(saved) << saved.error().text;
+    ASSERT_TRUE(testing::save_older_snapshot(**saved, snapshot(), false));
   }
 
   Result<DirListing> compare(SizeBasis basis) {

@@ -191,7 +191,7 @@ TEST_F(HistoryInvoke, SnapshotsWithoutNamesKeepTodaysAnswers) {
   std::string stem = save_snapshot(tree_.path());
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((data_.path() / "dev.ovelle.app" / "tempsnapshot" / (stem + ".db")).c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE snapshot_info; DROP TABLE dir_children;", nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE snapshot_info; DROP TABLE entry_chunks;", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   fs::remove_all(tree_path("old"));
 

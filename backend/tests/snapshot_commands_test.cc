@@ -86,7 +86,7 @@ TEST_F(SnapshotCommands, ListSnapshotsCarriesTheStemNewestFirst) {
   EXPECT_EQ(list[0]["size"], 5);
   EXPECT_EQ(list[0]["root"], "/");
   EXPECT_EQ(list[0]["entry_count"], 2);
-  EXPECT_EQ(list[0]["format_version"], 2);
+  EXPECT_EQ(list[0]["format_version"], 3);
   EXPECT_TRUE(list[2]["root"].is_null());
   EXPECT_TRUE(list[2]["entry_count"].is_null());
   // Whatever the page saves is listed under the stem the save wrote.

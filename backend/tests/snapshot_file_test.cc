@@ -52,10 +52,9 @@ TEST(SnapshotFile, TableAndSettingsAreExactlyTheFormat) {
   TempDir dir;
   fs::path file = dir / "R_202501051507_10.db";
   write_rows(file, {{.id = 7, .size = 10, .parent_id = 0, .sub_folder_count = 1, .dir_flag = true}});
-  // The snapshot table comes first and as it always was; the names and disk usage tables sit
-  // beside it.
-  EXPECT_EQ(sql_text(file, "SELECT type, name FROM sqlite_master"),
-            "table|snapshot\ntable|snapshot_info\ntable|dir_children\ntable|disk_usage");
+  // The snapshot table comes first and as it always was; the info record sits beside it, and
+  // the names only once some are written.
+  EXPECT_EQ(sql_text(file, "SELECT type, name FROM sqlite_master"), "table|snapshot\ntable|snapshot_info");
   EXPECT_EQ(sql_text(file, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('snapshot')"),
             "id|INTEGER|0|NULL|1\n"
             "size|INTEGER|1|NULL|0\n"

@@ -8,6 +8,7 @@
 #include "core/snapshot/snapshot_folder.h"
 #include "core/snapshot/snapshot_writer.h"
 #include "core/commands/tree_commands.h"
+#include "older_snapshot.h"
 #include "scan_tree_builder.h"
 #include "test_support.h"
 
@@ -101,6 +102,60 @@ TEST_F(SnapshotTree, SavedTreeComesBackWhole) {
   expect_same_tree(saved, *state_.current_tree);
 }
 
+TEST_F(SnapshotTree, FilesOfEveryFormatOpenAndCompareAlike) {
+  ScanTree saved = timed_tree();
+  saved.usage_unit = 4096;
+  for (size_t i = 0; i < saved.dirs.size(); ++i) saved.dirs[i].usage = 4096 * (i + 1);
+  saved.files[0].usage_kind = static_cast<uint64_t>(UsageKind::Nothing);
+  saved.files[1].usage_kind = static_cast<uint64_t>(UsageKind::Listed);
+  saved.listed_usage.push_back({1, 12288});
+  const struct {
+    std::string stem;
+    int format;
+  } files[] = {{"n_202401020304_322", 3}, {"o_202401020304_322", 2}, {"p_202401020304_322", 1}};
+  ASSERT_TRUE(save_tree(saved, stem_file(files[0].stem)));
+  ASSERT_TRUE(testing::save_older_snapshot(saved, stem_file(files[1].stem)));
+  ASSERT_TRUE(testing::save_older_snapshot(saved, stem_file(files[2].stem), false));
+
+  ScanTree current = build_tree("/srv/data", dir("data", {file("a.txt", 11), dir("pics", {file("d.jpg", 5)})}));
+  current.usage_unit = 4096;
+  ListingOptions disk;
+  disk.usage = SizeBasis::Disk;
+  std::string compared[2];
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.stem);
+    Result<std::optional<SnapshotInfo>> info = read_snapshot_info(stem_file(f.stem));
+    ASSERT_TRUE(info && *info);
+    EXPECT_EQ((*info)->format_version, f.format);
+    Result<std::unique_ptr<ScanTree>> opened = load_snapshot_tree(snapshot_folder(home_.path()), f.stem, "");
+    ASSERT_TRUE(opened) << opened.error().text;
+    const ScanTree& t = **opened;
+    expect_same_tree(saved, t);
+    ASSERT_EQ(t.has_usage, f.format > 1);
+    if (t.has_usage) {
+      EXPECT_EQ(t.usage_unit, 4096u);
+      EXPECT_EQ(t.root().usage, saved.root().usage);
+      std::vector<uint64_t> usages, want;
+      for (const Dir& d : t.dirs) usages.push_back(d.usage);
+      for (const Dir& d : saved.dirs) want.push_back(d.usage);
+      for (const FileNode& file : t.files) usages.push_back(t.usage(file));
+      for (const FileNode& file : saved.files) want.push_back(saved.usage(file));
+      std::sort(usages.begin(), usages.end());
+      std::sort(want.begin(), want.end());
+      EXPECT_EQ(usages, want);
+    }
+    // Compared with a later scan, a file of format 2 answers exactly as one of format 3.
+    if (f.format == 1) continue;
+    state_.current_tree = std::make_unique<const ScanTree>(current);
+    Result<DirListing> root = list_directory(state_, {}, true, f.stem, disk);
+    ASSERT_TRUE(root) << root.error().text;
+    Result<DirListing> docs = list_directory(state_, {"docs"}, true, f.stem);
+    ASSERT_TRUE(docs) << docs.error().text;
+    compared[f.format - 2] = to_json(*root) + to_json(*docs);
+  }
+  EXPECT_EQ(compared[0], compared[1]);
+}
+
 TEST_F(SnapshotTree, ReopenedTreeSavesTheSameFile) {
   ScanTree saved = timed_tree();
   ASSERT_TRUE(save_tree(saved, stem_file("s_202401020304_322"), "/srv/"));
@@ -118,9 +173,9 @@ TEST_F(SnapshotTree, RefusalsKeepTheCurrentTree) {
        "sub_folder_count INTEGER DEFAULT 0, sub_file_count INTEGER DEFAULT 0, parent_id INTEGER);"
        "INSERT INTO snapshot VALUES (5, 1, 1, 0, 0, 0);");
   ASSERT_TRUE(save_tree(timed_tree(), stem_file("new_202401020304_322")));
-  exec("new_202401020304_322", "UPDATE snapshot_info SET format_version = 3");
+  exec("new_202401020304_322", "UPDATE snapshot_info SET format_version = 4");
   ASSERT_TRUE(save_tree(timed_tree(), stem_file("bad_202401020304_322")));
-  exec("bad_202401020304_322", "UPDATE dir_children SET entries = x'0102' WHERE dir_id <> 0");
+  exec("bad_202401020304_322", "UPDATE entry_chunks SET data = x'0102'");
 
   ScanTree current = build_tree("/keep", dir("keep", {file("k", 1)}));
   state_.current_tree = std::make_unique<const ScanTree>(current);
@@ -134,7 +189,7 @@ TEST_F(SnapshotTree, RefusalsKeepTheCurrentTree) {
        "The snapshot old_202401020304_1 was saved without names, so it cannot be opened as a tree; it can still be "
        "compared with"},
       {"new_202401020304_322", ErrorKind::GeneralLogicalErr,
-       "The snapshot new_202401020304_322 was saved by a newer version of Ovelle (format 3)"},
+       "The snapshot new_202401020304_322 was saved by a newer version of Ovelle (format 4)"},
       {"bad_202401020304_322", ErrorKind::SqliteError, ""},
       {"missing_202401020304_1", ErrorKind::SqliteError, ""},
       {"../n_202401020304_322", ErrorKind::GeneralLogicalErr,

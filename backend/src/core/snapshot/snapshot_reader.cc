@@ -6,10 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
+#include "core/snapshot/entry_chunks.h"
 #include "core/snapshot/sqlite_connection.h"
+#include "core/tree/child_records.h"
+#include "core/tree/path_id.h"
 
 namespace ovelle {
 
@@ -185,15 +190,6 @@ Result<RecordedScope> read_snapshot_scope(const fs::path& file) {
   }
 }
 
-Result<std::optional<std::string>> read_dir_children(const fs::path& file, uint64_t dir_id) {
-  Result<KeyedQuery> q = KeyedQuery::start(file, kSelectChildren, dir_id);
-  if (!q) return q.error();
-  Result<bool> row = q->connection.step(q->stmt);
-  if (!row) return row.error();
-  if (!*row) return std::optional<std::string>();
-  return std::optional<std::string>(column_text(q->stmt, 0));
-}
-
 namespace {
 
 std::optional<std::string_view> blob_of(const std::vector<SnapshotNames::Blob>& blobs, const std::string& bytes,
@@ -221,31 +217,10 @@ std::optional<std::string_view> SnapshotNames::usage_of(uint64_t dir_id) const {
   return blob_of(usage_blobs, usage_bytes, dir_id);
 }
 
-Result<std::optional<std::string>> read_dir_usage(const fs::path& file, uint64_t dir_id) {
-  Result<SqliteConnection> c = SqliteConnection::open_for_reading(file);
-  if (!c) return c.error();
-  Result<bool> has_table = has_usage_table(*c);
-  if (!has_table) return has_table.error();
-  if (!*has_table) return std::optional<std::string>();
-  Result<sqlite3_stmt*> q = c->prepare(kSelectUsage);
-  if (!q) return q.error();
-  if (sqlite3_bind_int64(*q, 1, stored_id(dir_id)) != SQLITE_OK) return c->error();
-  Result<bool> row = c->step(*q);
-  if (!row) return row.error();
-  if (!*row) return std::optional<std::string>();
-  return std::optional<std::string>(column_text(*q, 0));
-}
+namespace {
 
-Result<std::optional<SnapshotNames>> read_snapshot_names(const fs::path& file) {
-  Result<SqliteConnection> c = SqliteConnection::open_for_reading(file);
-  if (!c) return c.error();
-  Result<bool> named = has_names(*c);
-  if (!named) return named.error();
-  if (!*named) return std::optional<SnapshotNames>();
-  SnapshotNames names;
-  Result<SnapshotInfo> info = read_info(*c);
-  if (!info) return info.error();
-  names.info = std::move(*info);
+/// The dir_children and disk_usage blobs of a file of format 1 or 2, as they are stored.
+Status read_stored_blobs(SqliteConnection* c, SnapshotNames& names) {
   // Sized by the rows really there, so a million are not copied again and again. Never by the
   // info record's count: a crafted file can claim any number there.
   Result<sqlite3_stmt*> count = c->prepare(kCountChildren);
@@ -280,7 +255,291 @@ Result<std::optional<SnapshotNames>> read_snapshot_names(const fs::path& file) {
     }
     if (!names.usage_of(0)) names.usage_blobs.clear();  // the table without the root's row: no usage recorded
   }
+  return success();
+}
+
+
+/// What a chunk leaves to the snapshot table: one row, found by the id its path gives.
+struct StoredRow {
+  int64_t id;
+  uint64_t size;
+  uint32_t folders;
+  uint32_t files;
+  bool dir;
+  bool used;
+};
+
+CommandError damaged_chunks(const std::string& what) {
+  return CommandError::sqlite("The names of the snapshot's entries are damaged: " + what);
+}
+
+/// The entries of entry_chunks one after the other, one chunk unpacked at a time.
+class ChunkStream {
+ public:
+  ChunkStream(SqliteConnection& c, sqlite3_stmt* chunks) : c_(c), chunks_(chunks) {}
+
+  /// The next entry; nothing once every chunk is read.
+  Result<std::optional<EntryDetail>> next() {
+    while (at_ == chunk_.entries.size()) {
+      Result<bool> row = c_.step(chunks_);
+      if (!row) return row.error();
+      if (!*row) return std::optional<EntryDetail>();
+      const void* data = sqlite3_column_blob(chunks_, 0);
+      const std::string_view stored(static_cast<const char*>(data), data ? sqlite3_column_bytes(chunks_, 0) : 0);
+      if (!decode_entry_chunk(stored, chunk_)) return damaged_chunks("chunk " + std::to_string(read_));
+      // One tree has one block unit: a chunk that says otherwise belongs to no tree.
+      if (read_ > 0 && chunk_.usage_unit != usage_unit_) return damaged_chunks("chunk " + std::to_string(read_));
+      usage_unit_ = chunk_.usage_unit;
+      ++read_;
+      at_ = 0;
+    }
+    return std::optional<EntryDetail>(chunk_.entries[at_++]);
+  }
+
+  /// The block unit of the first chunk, when it records disk usage.
+  const std::optional<uint32_t>& usage_unit() const { return usage_unit_; }
+
+ private:
+  SqliteConnection& c_;
+  sqlite3_stmt* chunks_;
+  EntryChunk chunk_;
+  size_t at_ = 0;
+  uint64_t read_ = 0;
+  std::optional<uint32_t> usage_unit_;
+};
+
+/// Every row of the snapshot table in stored-id order, as the chunks need them. Grown as rows
+/// arrive: no count recorded in the file sizes it.
+Result<std::vector<StoredRow>> read_rows_by_id(SqliteConnection& c) {
+  std::vector<StoredRow> rows;
+  Result<sqlite3_stmt*> q = c.prepare(kSelectRowsById);
+  if (!q) return q.error();
+  for (;;) {
+    Result<bool> row = c.step(*q);
+    if (!row) return row.error();
+    if (!*row) return rows;
+    for (int i = 0; i < 5; ++i)
+      if (sqlite3_column_type(*q, i) != SQLITE_INTEGER) return damaged_chunks("a row of the snapshot table is not numbers");
+    const int64_t folders = sqlite3_column_int64(*q, 3), files = sqlite3_column_int64(*q, 4);
+    // A tree counts a folder's children in 32 bits.
+    if (folders < 0 || files < 0 || folders > UINT32_MAX || files > UINT32_MAX)
+      return damaged_chunks("a folder of the snapshot table has a count no tree has");
+    rows.push_back({sqlite3_column_int64(*q, 0), static_cast<uint64_t>(sqlite3_column_int64(*q, 1)),
+                    static_cast<uint32_t>(folders), static_cast<uint32_t>(files), sqlite3_column_int64(*q, 2) != 0, false});
+  }
+}
+
+/// Rebuilds the per-directory blobs of format 1 and 2 from entry_chunks and the snapshot table:
+/// the chunks give each entry's name, times and disk usage in tree order, the path gives its id,
+/// and the id its size, its kind and how many children a directory has. Every row is used once,
+/// and every entry read comes from the chunks, so no count in the file can make this loop or
+/// size anything beyond what the file holds.
+Status read_chunked_blobs(SqliteConnection& c, SnapshotNames& names) {
+  Result<std::vector<StoredRow>> read_rows = read_rows_by_id(c);
+  if (!read_rows) return read_rows.error();
+  std::vector<StoredRow>& rows = *read_rows;
+  Result<sqlite3_stmt*> q = c.prepare(kSelectChunks);
+  if (!q) return q.error();
+  ChunkStream stream(c, *q);
+
+  struct Child {
+    bool dir;
+    std::string path;
+    uint64_t id;
+    StoredRow* row;
+    EntryDetail detail;
+  };
+  // The next entry as a child of `parent_path`, matched with its row.
+  auto next_child = [&](std::string_view parent_path, bool dir, bool root) -> Result<Child> {
+    Result<std::optional<EntryDetail>> e = stream.next();
+    if (!e) return e.error();
+    if (!*e) return damaged_chunks("they end before the tree does");
+    Child child{.dir = dir, .path = root ? std::string(parent_path) : join_path(parent_path, (*e)->name), .id = 0,
+                .row = nullptr, .detail = **e};
+    child.id = path_id(child.path);
+    auto it = std::lower_bound(rows.begin(), rows.end(), stored_id(child.id),
+                               [](const StoredRow& r, int64_t k) { return r.id < k; });
+    if (it == rows.end() || it->id != stored_id(child.id) || it->dir != dir || it->used)
+      return damaged_chunks("an entry has no row of its own in the snapshot table");
+    it->used = true;
+    child.row = &*it;
+    if (dir && stream.usage_unit() && child.detail.usage_code == 0)
+      return damaged_chunks("a folder without its disk usage");
+    return child;
+  };
+  auto add = [&](std::string& bytes, std::string& usage, const Child& child) {
+    append_child_record(bytes, {.is_dir = child.dir, .id = child.id, .size = child.row->size,
+                                .created = child.detail.created, .modified = child.detail.modified,
+                                .name = child.detail.name});
+    if (stream.usage_unit() && child.detail.usage_code != 0)
+      append_usage_record(usage, {child.id, child.detail.usage_code - 1});
+  };
+  auto open_blob = [&](int64_t dir_id) {
+    names.blobs.push_back({dir_id, names.bytes.size(), 0});
+    if (stream.usage_unit()) {
+      names.usage_blobs.push_back({dir_id, names.usage_bytes.size(), 0});
+      begin_usage_records(names.usage_bytes, *stream.usage_unit());
+    }
+  };
+  auto close_blob = [&] {
+    names.blobs.back().length = names.bytes.size() - names.blobs.back().offset;
+    if (stream.usage_unit()) names.usage_blobs.back().length = names.usage_bytes.size() - names.usage_blobs.back().offset;
+  };
+
+  Result<Child> root = next_child(names.info.root_path, true, true);
+  if (!root) return root.error();
+  open_blob(0);
+  add(names.bytes, names.usage_bytes, *root);
+  close_blob();
+  // Breadth first, as the writer went: each directory's files, then its subdirectories.
+  std::vector<Child> queue;
+  queue.push_back(std::move(*root));
+  for (size_t next = 0; next < queue.size(); ++next) {
+    const std::string path = std::move(queue[next].path);
+    const StoredRow& row = *queue[next].row;
+    open_blob(stored_id(queue[next].id));
+    for (uint64_t i = 0; i < row.files; ++i) {
+      Result<Child> f = next_child(path, false, false);
+      if (!f) return f.error();
+      add(names.bytes, names.usage_bytes, *f);
+    }
+    for (uint64_t i = 0; i < row.folders; ++i) {
+      Result<Child> d = next_child(path, true, false);
+      if (!d) return d.error();
+      add(names.bytes, names.usage_bytes, *d);
+      queue.push_back(std::move(*d));
+    }
+    close_blob();
+  }
+  Result<std::optional<EntryDetail>> more = stream.next();
+  if (!more) return more.error();
+  if (*more) return damaged_chunks("they hold more entries than the tree");
+  auto by_id = [](const SnapshotNames::Blob& a, const SnapshotNames::Blob& b) { return a.dir_id < b.dir_id; };
+  std::sort(names.blobs.begin(), names.blobs.end(), by_id);
+  std::sort(names.usage_blobs.begin(), names.usage_blobs.end(), by_id);
+  return success();
+}
+
+Result<bool> has_chunks(SqliteConnection& c) {
+  Result<sqlite3_stmt*> q = c.prepare(kHasChunks);
+  if (!q) return q.error();
+  return c.step(*q);
+}
+
+Result<std::optional<SnapshotNames>> read_names(SqliteConnection& c) {
+  Result<bool> named = has_names(c);
+  if (!named) return named.error();
+  if (!*named) return std::optional<SnapshotNames>();
+  SnapshotNames names;
+  Result<SnapshotInfo> info = read_info(c);
+  if (!info) return info.error();
+  names.info = std::move(*info);
+  Result<bool> chunked = has_chunks(c);
+  if (!chunked) return chunked.error();
+  Status read = *chunked ? read_chunked_blobs(c, names) : read_stored_blobs(&c, names);
+  if (!read) return read.error();
   return std::optional<SnapshotNames>(std::move(names));
+}
+
+/// What tells one state of a file from another.
+struct FileState {
+  fs::path file;
+  uintmax_t size = 0;
+  fs::file_time_type written;
+  uintmax_t log_size = 0;
+  fs::file_time_type log_written;
+  bool operator==(const FileState&) const = default;
+};
+
+std::optional<FileState> state_of(const fs::path& file) {
+  std::error_code ec;
+  FileState s;
+  s.file = file;
+  s.size = fs::file_size(file, ec);
+  if (ec) return std::nullopt;
+  s.written = fs::last_write_time(file, ec);
+  if (ec) return std::nullopt;
+  fs::path log = file;
+  log += "-wal";
+  s.log_size = fs::file_size(log, ec);
+  if (!ec) s.log_written = fs::last_write_time(log, ec);
+  if (ec) s.log_size = 0;
+  return s;
+}
+
+/// A chunked file is unpacked whole to find any one directory: the last one unpacked is kept
+/// while it is unchanged, so a comparison's queries, one directory each, unpack it once.
+Result<std::shared_ptr<const SnapshotNames>> chunked_names(SqliteConnection& c, const fs::path& file) {
+  static std::mutex mutex;
+  static std::optional<FileState> held_state;
+  static std::shared_ptr<const SnapshotNames> held;
+  std::optional<FileState> now = state_of(file);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (now && held_state == now) return held;
+  }
+  Result<std::optional<SnapshotNames>> names = read_names(c);
+  if (!names) return names.error();
+  if (!*names) return std::shared_ptr<const SnapshotNames>();
+  auto out = std::make_shared<const SnapshotNames>(std::move(**names));
+  std::lock_guard<std::mutex> lock(mutex);
+  held.reset();
+  held_state = now;
+  if (now) held = out;
+  return out;
+}
+
+/// The blob `of` picks from the names of a chunked file, or nothing.
+Result<std::optional<std::string>> chunked_blob(
+    SqliteConnection& c, const fs::path& file,
+    const std::function<std::optional<std::string_view>(const SnapshotNames&)>& of) {
+  Result<std::shared_ptr<const SnapshotNames>> names = chunked_names(c, file);
+  if (!names) return names.error();
+  if (!*names) return CommandError::sqlite("no such table: snapshot_info");
+  std::optional<std::string_view> blob = of(**names);
+  if (!blob) return std::optional<std::string>();
+  return std::optional<std::string>(std::string(*blob));
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> read_dir_children(const fs::path& file, uint64_t dir_id) {
+  Result<SqliteConnection> c = SqliteConnection::open_for_reading(file);
+  if (!c) return c.error();
+  Result<bool> chunked = has_chunks(*c);
+  if (!chunked) return chunked.error();
+  if (*chunked) return chunked_blob(*c, file, [&](const SnapshotNames& n) { return n.children_of(dir_id); });
+  Result<sqlite3_stmt*> q = c->prepare(kSelectChildren);
+  if (!q) return q.error();
+  if (sqlite3_bind_int64(*q, 1, stored_id(dir_id)) != SQLITE_OK) return c->error();
+  Result<bool> row = c->step(*q);
+  if (!row) return row.error();
+  if (!*row) return std::optional<std::string>();
+  return std::optional<std::string>(column_text(*q, 0));
+}
+
+Result<std::optional<std::string>> read_dir_usage(const fs::path& file, uint64_t dir_id) {
+  Result<SqliteConnection> c = SqliteConnection::open_for_reading(file);
+  if (!c) return c.error();
+  Result<bool> chunked = has_chunks(*c);
+  if (!chunked) return chunked.error();
+  if (*chunked) return chunked_blob(*c, file, [&](const SnapshotNames& n) { return n.usage_of(dir_id); });
+  Result<bool> has_table = has_usage_table(*c);
+  if (!has_table) return has_table.error();
+  if (!*has_table) return std::optional<std::string>();
+  Result<sqlite3_stmt*> q = c->prepare(kSelectUsage);
+  if (!q) return q.error();
+  if (sqlite3_bind_int64(*q, 1, stored_id(dir_id)) != SQLITE_OK) return c->error();
+  Result<bool> row = c->step(*q);
+  if (!row) return row.error();
+  if (!*row) return std::optional<std::string>();
+  return std::optional<std::string>(column_text(*q, 0));
+}
+
+Result<std::optional<SnapshotNames>> read_snapshot_names(const fs::path& file) {
+  Result<SqliteConnection> c = SqliteConnection::open_for_reading(file);
+  if (!c) return c.error();
+  return read_names(*c);
 }
 
 }  // namespace ovelle

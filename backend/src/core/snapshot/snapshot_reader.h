@@ -40,18 +40,21 @@ Result<std::optional<SnapshotInfo>> read_snapshot_info(const std::filesystem::pa
 Result<RecordedScope> read_snapshot_scope(const std::filesystem::path& file);
 
 /// The dir_children blob of the directory `dir_id` (0: the blob that holds the root), or
-/// nothing when the file has no such row. Fails like read_snapshot_info, and for a file without
-/// names.
+/// nothing when the file has no such row. A file of format 3 answers the same blob, made from its
+/// entry_chunks (unpacked whole once and kept while the file is unchanged). Fails like
+/// read_snapshot_info, for a file without names, and for damaged chunks.
 Result<std::optional<std::string>> read_dir_children(const std::filesystem::path& file, uint64_t dir_id);
 
 /// The disk_usage blob of the directory `dir_id` (0: the blob that holds the root), or nothing
 /// when the file records no disk usage (saved before format 2, or from a tree that did not know
-/// it) or has no such row. Fails like read_snapshot_info.
+/// it) or has no such row; from a file of format 3 as read_dir_children says. Fails like
+/// read_snapshot_info.
 Result<std::optional<std::string>> read_dir_usage(const std::filesystem::path& file, uint64_t dir_id);
 
 /// Everything a named snapshot holds about names: its info record and every dir_children blob,
 /// packed into one buffer and indexed in ascending order of the stored (signed) directory id;
-/// the disk_usage blobs the same way when the file records disk usage.
+/// the disk_usage blobs the same way when the file records disk usage. A file of format 3 gives
+/// the same blobs, made from its entry_chunks and its snapshot table.
 struct SnapshotNames {
   struct Blob {
     int64_t dir_id;

@@ -26,8 +26,9 @@ struct SnapshotRow {
 constexpr int64_t stored_id(uint64_t id) { return static_cast<int64_t>(id); }
 
 /// The version of the names and info tables this program writes and reads. 2 added the
-/// disk_usage table; readers look for the table itself, not only at this number.
-inline constexpr int64_t kSnapshotFormatVersion = 2;
+/// disk_usage table, 3 replaced dir_children and disk_usage with entry_chunks; readers look for
+/// the tables themselves, not only at this number.
+inline constexpr int64_t kSnapshotFormatVersion = 3;
 
 /// The one record about a snapshot that files saved with names carry.
 struct SnapshotInfo {
@@ -61,9 +62,11 @@ inline constexpr const char* kPragmaBatch =
     "PRAGMA journal_mode = WAL;PRAGMA synchronous = NORMAL;PRAGMA cache_size = 10000;";
 // A private file is written once from start to end and thrown away on any failure, so it needs
 // no journal; the pages are made durable once, by the caller, before it is published. The
-// exclusive lock is taken once instead of at every statement.
+// exclusive lock is taken once instead of at every statement. Every table is appended to in key
+// order, so a small cache holds the pages still being filled; a larger one only held pages
+// already written, and added its size to the save's memory.
 inline constexpr const char* kPrivatePragmaBatch =
-    "PRAGMA journal_mode = OFF;PRAGMA synchronous = OFF;PRAGMA locking_mode = EXCLUSIVE;PRAGMA cache_size = -65536;";
+    "PRAGMA journal_mode = OFF;PRAGMA synchronous = OFF;PRAGMA locking_mode = EXCLUSIVE;PRAGMA cache_size = -1024;";
 inline constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS snapshot ("
     "id INTEGER PRIMARY KEY, "
@@ -96,6 +99,17 @@ inline constexpr const char* kInsertChildren = "INSERT OR REPLACE INTO dir_child
 inline constexpr const char* kCreateUsage =
     "CREATE TABLE IF NOT EXISTS disk_usage (dir_id INTEGER PRIMARY KEY, entries BLOB NOT NULL)";
 inline constexpr const char* kInsertUsage = "INSERT OR REPLACE INTO disk_usage (dir_id, entries) VALUES (?1, ?2)";
+// Names, times and disk usage of every entry in tree order, compressed in numbered chunks
+// (format 3; see entry_chunks.h). Ids, sizes and counts stay in the snapshot table only.
+inline constexpr const char* kCreateChunks =
+    "CREATE TABLE IF NOT EXISTS entry_chunks (chunk INTEGER PRIMARY KEY, data BLOB NOT NULL)";
+inline constexpr const char* kInsertChunk = "INSERT OR REPLACE INTO entry_chunks (chunk, data) VALUES (?1, ?2)";
+inline constexpr const char* kHasChunks =
+    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'entry_chunks'";
+inline constexpr const char* kSelectChunks = "SELECT data FROM entry_chunks ORDER BY chunk";
+// What a chunk leaves to the snapshot table, in the order of the stored ids.
+inline constexpr const char* kSelectRowsById =
+    "SELECT id, size, dir_flag, sub_folder_count, sub_file_count FROM snapshot ORDER BY id";
 inline constexpr const char* kHasUsageTable =
     "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'disk_usage'";
 inline constexpr const char* kSelectUsage = "SELECT entries FROM disk_usage WHERE dir_id == ?1";

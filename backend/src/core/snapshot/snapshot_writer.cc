@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/tree/child_records.h"
+#include "core/snapshot/entry_chunks.h"
 #include "core/base/folder_files.h"
 #include "core/base/host_path.h"
 #include "core/snapshot/snapshot_folder.h"
@@ -25,97 +25,100 @@ using namespace snapshot_sql;
 
 namespace {
 
-/// Every entry of the tree as one row, root first, walked with a stack on the heap so that the
-/// depth of a tree is bounded by memory, not by the call stack.
-std::vector<SnapshotRowData> tree_rows(const ScanTree& tree, const TreeIds& ids) {
-  std::vector<SnapshotRowData> rows;
-  rows.reserve(tree.dirs.size() + tree.files.size());
-  struct Pending {
-    uint32_t dir;
-    uint64_t parent_id;
+/// The entries in the order of their stored ids, as indices: directory i is i, file j is
+/// dirs.size() + j. SQLite keeps rows in the order of their signed id; inserting in that order
+/// appends at the right edge of the table's B-tree instead of splitting pages all over it, several
+/// times faster for millions of rows. Four bytes an entry: the rows themselves, gathered to be
+/// sorted, took forty.
+std::vector<uint32_t> stored_order(const ScanTree& tree, const TreeIds& ids) {
+  const size_t dirs = ids.dirs.size();
+  auto key = [&](uint32_t entry) {
+    // The sign bit flipped: unsigned order of the key is the signed order of the stored id.
+    return (entry < dirs ? ids.dirs[entry] : ids.files[entry - dirs]) ^ (uint64_t{1} << 63);
   };
-  std::vector<Pending> stack{{0, 0}};
-  while (!stack.empty()) {
-    Pending p = stack.back();
-    stack.pop_back();
-    const Dir& d = tree.dirs[p.dir];
-    const uint64_t id = ids.dirs[p.dir];
-    rows.push_back({.id = id, .size = d.size, .parent_id = p.parent_id, .sub_folder_count = d.num_subdir,
-                    .sub_file_count = d.num_files, .dir_flag = true});
-    for (const FileNode* f = tree.files_begin(d); f != tree.files_end(d); ++f)
-      rows.push_back({.id = ids.files[f - tree.files.data()], .size = f->size, .parent_id = id});
-    for (uint32_t i = 0; i < d.num_subdir; ++i) stack.push_back({d.first_subdir + i, id});
+  const size_t entries = dirs + ids.files.size();
+  // Ids are hashes, spread evenly: one counting pass on their top bits leaves buckets of a few
+  // entries each, sorted in place, instead of one sort whose every comparison misses the cache.
+  constexpr int kBucketBits = 16;
+  std::vector<uint32_t> starts((size_t{1} << kBucketBits) + 1, 0);
+  for (uint32_t e = 0; e < entries; ++e) ++starts[(key(e) >> (64 - kBucketBits)) + 1];
+  for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+  std::vector<uint32_t> order(entries);
+  {
+    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+    for (uint32_t e = 0; e < entries; ++e) order[next[key(e) >> (64 - kBucketBits)]++] = e;
   }
-  return rows;
-}
-
-/// SQLite keeps rows in the order of their signed id. Inserting in that order appends at the
-/// right edge of the table's B-tree instead of splitting pages all over it, several times faster
-/// for millions of rows. The sort is stable: entries that share an id (files whose paths are not
-/// Unicode) keep walk order, so the same row wins as it would unsorted.
-void sort_as_stored(std::vector<SnapshotRowData>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const SnapshotRowData& a, const SnapshotRowData& b) {
-    return stored_id(a.id) < stored_id(b.id);
-  });
-}
-
-ChildRecord dir_record(const ScanTree& tree, const TreeIds& ids, const Dir& d) {
-  return {.is_dir = true, .id = ids.dirs[&d - tree.dirs.data()], .size = d.size, .created = d.created,
-          .modified = d.modified, .name = tree.name(d)};
-}
-
-/// Stored id and directory index (-1: the root's holder under id 0) of every blob, in stored-id
-/// order; the names and the disk usage are written in the same order, so it is sorted once.
-using BlobOrder = std::vector<std::pair<int64_t, int64_t>>;
-BlobOrder blob_order(const ScanTree& tree, const TreeIds& ids) {
-  BlobOrder order;
-  order.reserve(tree.dirs.size() + 1);
-  order.emplace_back(0, -1);
-  for (size_t i = 0; i < tree.dirs.size(); ++i) order.emplace_back(stored_id(ids.dirs[i]), i);
-  std::sort(order.begin(), order.end());
+  // Entries sharing an id keep index order, so a save of one tree always keeps the same row.
+  for (size_t b = 0; b + 1 < starts.size(); ++b)
+    std::stable_sort(order.begin() + starts[b], order.begin() + starts[b + 1],
+                     [&](uint32_t x, uint32_t y) { return key(x) < key(y); });
   return order;
 }
 
-/// The names of every directory's children, one blob per directory, plus the blob under id 0
-/// that holds the root, written in stored-id order for the same reason as the rows.
-Status write_names(const ScanTree& tree, const TreeIds& ids, const BlobOrder& order, SnapshotFileWriter& writer) {
-  std::string blob;
-  for (auto [stored, index] : order) {
-    blob.clear();
-    if (index < 0) {
-      append_child_record(blob, dir_record(tree, ids, tree.root()));
+/// Writes one snapshot row per entry, in stored-id order, each made when it is written.
+Status write_rows(const ScanTree& tree, const TreeIds& ids, const std::vector<uint32_t>& order,
+                  SnapshotFileWriter& writer) {
+  const size_t dirs = tree.dirs.size();
+  std::vector<uint32_t> parent(dirs, 0);
+  for (uint32_t d = 0; d < dirs; ++d)
+    for (uint32_t i = 0; i < tree.dirs[d].num_subdir; ++i) parent[tree.dirs[d].first_subdir + i] = d;
+  // Each directory's files are one run of the file array: a file's directory is the one whose
+  // run starts last at or before it. The starts are kept side by side, so the search stays in
+  // the cache instead of reaching into the directories for each file.
+  std::vector<std::pair<uint32_t, uint32_t>> runs;  // first file, directory
+  for (uint32_t d = 0; d < dirs; ++d)
+    if (tree.dirs[d].num_files) runs.emplace_back(tree.dirs[d].first_file, d);
+  std::sort(runs.begin(), runs.end());
+  for (uint32_t e : order) {
+    SnapshotRowData row;
+    if (e < dirs) {
+      const Dir& d = tree.dirs[e];
+      row = {.id = ids.dirs[e], .size = d.size, .parent_id = e == 0 ? 0 : ids.dirs[parent[e]],
+             .sub_folder_count = d.num_subdir, .sub_file_count = d.num_files, .dir_flag = true};
     } else {
-      const Dir& d = tree.dirs[index];
-      for (const FileNode* f = tree.files_begin(d); f != tree.files_end(d); ++f)
-        append_child_record(blob, {.id = ids.files[f - tree.files.data()], .size = f->size, .created = f->created, .modified = f->modified,
-                                   .name = tree.name(*f)});
-      for (const Dir* s = tree.subdirs_begin(d); s != tree.subdirs_end(d); ++s) append_child_record(blob, dir_record(tree, ids, *s));
+      const uint32_t f = e - static_cast<uint32_t>(dirs);
+      auto run = std::upper_bound(runs.begin(), runs.end(), std::pair<uint32_t, uint32_t>(f, UINT32_MAX));
+      row = {.id = ids.files[f], .size = tree.files[f].size, .parent_id = ids.dirs[(run - 1)->second]};
     }
-    if (Status s = writer.insert_dir_children(static_cast<uint64_t>(stored), blob); !s) return s.error();
+    if (Status s = writer.insert(row); !s) return s.error();
   }
   return success();
 }
 
-/// Every directory's children's bytes on disk, one blob per directory in the same order as the
-/// names: each subdirectory's total, and each file that takes other than its size in whole
-/// blocks (most take just that, and are left out). The blob under id 0 holds the root.
-Status write_usage(const ScanTree& tree, const TreeIds& ids, const BlobOrder& order, SnapshotFileWriter& writer) {
-  std::string blob;
-  for (auto [stored, index] : order) {
-    blob.clear();
-    begin_usage_records(blob, tree.usage_unit);
-    if (index < 0) {
-      append_usage_record(blob, {ids.dirs[0], tree.root().usage});
-    } else {
-      const Dir& d = tree.dirs[index];
-      for (const FileNode* f = tree.files_begin(d); f != tree.files_end(d); ++f)
-        if (static_cast<UsageKind>(f->usage_kind) != UsageKind::Rounded)
-          append_usage_record(blob, {ids.files[f - tree.files.data()], tree.usage(*f)});
-      for (const Dir* s = tree.subdirs_begin(d); s != tree.subdirs_end(d); ++s)
-        append_usage_record(blob, {ids.dirs[s - tree.dirs.data()], s->usage});
+/// The names, times and disk usage of every entry in tree order (entry_chunks): the root, then
+/// breadth first each directory's files and then its subdirectories, as the snapshot table
+/// counts them. One chunk is held at a time.
+Status write_entry_chunks(const ScanTree& tree, SnapshotFileWriter& writer) {
+  EntryChunkEncoder encoder(tree.has_usage ? std::optional<uint32_t>(tree.usage_unit) : std::nullopt);
+  std::string stored;
+  uint64_t chunk = 0;
+  auto flush = [&]() -> Status {
+    encoder.take(stored);
+    return writer.insert_entry_chunk(chunk++, stored);
+  };
+  auto add_dir = [&](const Dir& d) -> Status {
+    encoder.add(tree.name(d), d.created, d.modified, tree.has_usage ? d.usage + 1 : 0);
+    return encoder.full() ? flush() : success();
+  };
+  if (Status s = add_dir(tree.root()); !s) return s;
+  // Directories are met in the order the reader meets them; the queue is the tree's own order
+  // wherever a scan stored it breadth first, but nothing relies on that.
+  std::vector<uint32_t> queue{0};
+  for (size_t next = 0; next < queue.size(); ++next) {
+    const Dir& d = tree.dirs[queue[next]];
+    for (const FileNode* f = tree.files_begin(d); f != tree.files_end(d); ++f) {
+      uint64_t usage = 0;
+      if (tree.has_usage && static_cast<UsageKind>(f->usage_kind) != UsageKind::Rounded) usage = tree.usage(*f) + 1;
+      encoder.add(tree.name(*f), f->created, f->modified, usage);
+      if (encoder.full())
+        if (Status s = flush(); !s) return s;
     }
-    if (Status s = writer.insert_dir_usage(static_cast<uint64_t>(stored), blob); !s) return s.error();
+    for (uint32_t i = 0; i < d.num_subdir; ++i) {
+      if (Status s = add_dir(tree.dirs[d.first_subdir + i]); !s) return s;
+      queue.push_back(d.first_subdir + i);
+    }
   }
+  if (!encoder.empty()) return flush();
   return success();
 }
 
@@ -175,24 +178,22 @@ Status publish_snapshot(const fs::path& file, const std::function<Status(Snapsho
 Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& saved_for,
                  const std::optional<Volume>& disk) {
   return publish_snapshot(file, [&](SnapshotFileWriter& writer) -> Status {
-    const TreeIds ids = tree_ids(tree);
-    // The rows are gathered and sorted on a second thread while this one writes the names: the
-    // two share nothing but the tree and its ids, which neither changes.
-    std::vector<SnapshotRowData> rows;
+    // The ids and their order are made on a second thread while this one writes the names: the
+    // two share nothing but the tree, which neither changes.
+    TreeIds ids;
+    std::vector<uint32_t> order;
     std::thread sorter([&] {
-      rows = tree_rows(tree, ids);
-      sort_as_stored(rows);
+      ids = tree_ids(tree);
+      order = stored_order(tree, ids);
     });
-    const BlobOrder order = blob_order(tree, ids);
-    Status names = write_names(tree, ids, order, writer);
-    // A tree that does not know its disk usage (opened from an older snapshot) records none:
-    // its comparisons then say they are on apparent sizes.
-    if (names && tree.has_usage) names = write_usage(tree, ids, order, writer);
+    Status names = write_entry_chunks(tree, writer);
     sorter.join();
     if (!names) return names.error();
-    for (const SnapshotRowData& row : rows)
-      if (Status s = writer.insert(row); !s) return s.error();
-    std::vector<SnapshotRowData>().swap(rows);
+    if (Status s = write_rows(tree, ids, order, writer); !s) return s.error();
+    // Gone before the last pages are written: the rows were the last to need them.
+    std::vector<uint32_t>().swap(order);
+    std::vector<uint64_t>().swap(ids.dirs);
+    std::vector<uint64_t>().swap(ids.files);
     SnapshotInfo info{.root_path = tree.root_path, .saved_for = saved_for, .scan_finished = tree.scan_finished,
                       .entry_count = tree.dirs.size() + tree.files.size()};
     if (disk) {
@@ -215,7 +216,7 @@ Result<SnapshotFileWriter> SnapshotFileWriter::open_with(const fs::path& file, c
   Result<SqliteConnection> c = SqliteConnection::open_for_writing(file);
   if (!c) return c.error();
   SnapshotFileWriter w(std::move(*c));
-  for (const char* sql : {pragmas, kCreateTable, kCreateInfo, kCreateChildren, kCreateUsage, "BEGIN DEFERRED"})
+  for (const char* sql : {pragmas, kCreateTable, kCreateInfo, "BEGIN DEFERRED"})
     if (Status s = w.db_.exec(sql); !s) return s.error();
   Result<sqlite3_stmt*> insert = w.db_.prepare(kInsert);
   if (!insert) return insert.error();
@@ -230,12 +231,12 @@ Result<SnapshotFileWriter> SnapshotFileWriter::open_with(const fs::path& file, c
   if (!insert_group) return insert_group.error();
   w.insert_group_ = *insert_group;
   w.pending_.reserve(kRowsPerStatement);
-  if (Status s = w.prepare_blob_table(w.children_, kInsertChildren); !s) return s.error();
-  if (Status s = w.prepare_blob_table(w.usage_, kInsertUsage); !s) return s.error();
   return w;
 }
 
-Status SnapshotFileWriter::prepare_blob_table(BlobTable& table, const char* insert) {
+Status SnapshotFileWriter::prepare_blob_table(BlobTable& table, const char* create, const char* insert) {
+  // Made at the first blob: a file holds only the tables of the layout it was written in.
+  if (Status s = db_.exec(create); !s) return s.error();
   std::string group = insert;
   for (int i = 1; i < kChildrenPerStatement; ++i)
     group += ",(?" + std::to_string(2 * i + 1) + ",?" + std::to_string(2 * i + 2) + ")";
@@ -259,13 +260,15 @@ SnapshotFileWriter::SnapshotFileWriter(SnapshotFileWriter&& other) noexcept
       insert_group_(std::exchange(other.insert_group_, nullptr)),
       pending_(std::move(other.pending_)),
       children_(std::exchange(other.children_, {})),
-      usage_(std::exchange(other.usage_, {})) {}
+      usage_(std::exchange(other.usage_, {})),
+      chunks_(std::exchange(other.chunks_, {})) {}
 
 SnapshotFileWriter::~SnapshotFileWriter() {
   db_.finalize(insert_);
   db_.finalize(insert_group_);
   finalize(children_);
   finalize(usage_);
+  finalize(chunks_);
   if (db_.handle() && !sqlite3_get_autocommit(db_.handle())) db_.exec("ROLLBACK");
 }
 
@@ -359,11 +362,21 @@ Status SnapshotFileWriter::write_scope(const RecordedScope& scope) {
 }
 
 Status SnapshotFileWriter::insert_dir_children(uint64_t dir_id, std::string_view blob) {
+  if (!children_.single)
+    if (Status s = prepare_blob_table(children_, kCreateChildren, kInsertChildren); !s) return s;
   return insert_blob(children_, dir_id, blob);
 }
 
 Status SnapshotFileWriter::insert_dir_usage(uint64_t dir_id, std::string_view blob) {
+  if (!usage_.single)
+    if (Status s = prepare_blob_table(usage_, kCreateUsage, kInsertUsage); !s) return s;
   return insert_blob(usage_, dir_id, blob);
+}
+
+Status SnapshotFileWriter::insert_entry_chunk(uint64_t chunk, std::string_view blob) {
+  if (!chunks_.single)
+    if (Status s = prepare_blob_table(chunks_, kCreateChunks, kInsertChunk); !s) return s;
+  return insert_blob(chunks_, chunk, blob);
 }
 
 Status SnapshotFileWriter::insert_blob(BlobTable& table, uint64_t dir_id, std::string_view blob) {
@@ -392,10 +405,12 @@ Status SnapshotFileWriter::commit() {
   Status written = write_pending();
   if (written) written = write_pending(children_);
   if (written) written = write_pending(usage_);
+  if (written) written = write_pending(chunks_);
   db_.finalize(std::exchange(insert_group_, nullptr));
   db_.finalize(std::exchange(insert_, nullptr));
   finalize(children_);
   finalize(usage_);
+  finalize(chunks_);
   if (!written) {
     db_.exec("ROLLBACK");
     return written;

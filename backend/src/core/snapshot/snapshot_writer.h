@@ -45,6 +45,9 @@ class SnapshotFileWriter {
   Status insert_dir_children(uint64_t dir_id, std::string_view blob);
   /// The disk usage blob of the directory `dir_id` (format 2), written the same way.
   Status insert_dir_usage(uint64_t dir_id, std::string_view blob);
+  /// The chunk number `chunk` of the entries' names, times and disk usage (format 3), written
+  /// the same way. Each table is made at its first blob.
+  Status insert_entry_chunk(uint64_t chunk, std::string_view blob);
   Status commit();
   /// After commit(): records write-ahead logging in the file, as every snapshot file has it. The
   /// log is folded back when the connection closes, so none is left beside the file.
@@ -69,7 +72,7 @@ class SnapshotFileWriter {
     std::vector<PendingBlob> pending;  // blobs not yet written, fewer than a group,
     std::string bytes;                 // whose bytes are kept here until then
   };
-  Status prepare_blob_table(BlobTable& table, const char* insert);
+  Status prepare_blob_table(BlobTable& table, const char* create, const char* insert);
   Status insert_blob(BlobTable& table, uint64_t dir_id, std::string_view blob);
   Status write_pending(BlobTable& table);
   void finalize(BlobTable& table);
@@ -80,6 +83,7 @@ class SnapshotFileWriter {
   std::vector<SnapshotRowData> pending_;  // rows not yet written, fewer than a group
   BlobTable children_;
   BlobTable usage_;
+  BlobTable chunks_;
 };
 
 /// Publishes the snapshot file `file` whole or not at all. `write` fills a new private file
@@ -90,8 +94,8 @@ class SnapshotFileWriter {
 /// folder) the error is answered and no file of this save is left.
 Status publish_snapshot(const std::filesystem::path& file, const std::function<Status(SnapshotFileWriter&)>& write);
 
-/// Publishes `file` (publish_snapshot) holding one row for every entry of `tree`, every
-/// directory's names blob and the info record (`saved_for` the disk or folder the save is for,
+/// Publishes `file` (publish_snapshot) holding one row for every entry of `tree`, the names,
+/// times and disk usage of every entry in chunks (entry_chunks) and the info record (`saved_for` the disk or folder the save is for,
 /// `disk` the file system holding the root now, recorded for forecasts when known).
 Status save_tree(const ScanTree& tree, const std::filesystem::path& file, const std::string& saved_for = "",
                  const std::optional<Volume>& disk = std::nullopt);
