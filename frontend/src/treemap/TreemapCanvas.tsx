@@ -12,6 +12,7 @@ import {
   isFolder,
   isMerged,
   siblingOf,
+  tileAt,
   tileChange,
   tileEntry,
   tileRect,
@@ -30,15 +31,6 @@ interface TreemapCanvasProps {
   /** Up one level, by Backspace. */
   onOpenParent: () => void
   onContextEntry?: (entry: ExplorerEntry | undefined) => void
-}
-
-/** The tile owning each pixel of the map on screen, -1 where there is none. */
-function tileAtPoint(tiles: TreemapTiles | undefined, owner: Int32Array | null, x: number, y: number): number {
-  if (!tiles || !owner) return -1
-  const px = Math.floor(x)
-  const py = Math.floor(y)
-  if (px < 0 || py < 0 || px >= tiles.width || py >= tiles.height) return -1
-  return owner[py * tiles.width + px]
 }
 
 /** The tile of `path`, found by its names down from the map's folder; -1 when it is not shown. */
@@ -63,7 +55,6 @@ function tileOfPath(tiles: TreemapTiles, path: string | undefined): number {
 
 export function TreemapCanvas({ tiles, mode, selectedPath, onSelect, onOpenFolder, onOpenParent, onContextEntry }: TreemapCanvasProps) {
   const canvasRef = useRef<HTMLCanvasElement>(null)
-  const [owner, setOwner] = useState<Int32Array | null>(null)
   // Where the pointer is; the tile under it is looked up in the map on screen, so a zoom or a
   // new layout never leaves the outline of a tile that is gone.
   const [pointer, setPointer] = useState<{ x: number; y: number } | null>(null)
@@ -76,20 +67,19 @@ export function TreemapCanvas({ tiles, mode, selectedPath, onSelect, onOpenFolde
     if (!canvas || !ctx || !tiles || tiles.width === 0 || tiles.height === 0) return
     const started = performance.now()
     const scale = window.devicePixelRatio || 1
-    const painted = paintTiles(tiles, mode, new ImageData(tiles.width, tiles.height))
+    const image = paintTiles(tiles, mode, new ImageData(tiles.width, tiles.height))
     canvas.width = Math.round(tiles.width * scale)
     canvas.height = Math.round(tiles.height * scale)
     if (scale === 1) {
-      ctx.putImageData(painted.image, 0, 0)
+      ctx.putImageData(image, 0, 0)
     } else {
       const plain = new OffscreenCanvas(tiles.width, tiles.height)
-      plain.getContext('2d')?.putImageData(painted.image, 0, 0)
+      plain.getContext('2d')?.putImageData(image, 0, 0)
       ctx.imageSmoothingEnabled = false
       ctx.drawImage(plain, 0, 0, canvas.width, canvas.height)
     }
     ctx.setTransform(scale, 0, 0, scale, 0, 0)
     drawLabels(ctx, tiles, mode)
-    setOwner(painted.owner)
     setFocused(-1)
     // What was drawn and how long it took, for benchmarks and end-to-end tests to read.
     Object.assign(canvas.dataset, { root: tiles.rootPath, tiles: String(tiles.count), drawMs: (performance.now() - started).toFixed(1) })
@@ -99,7 +89,7 @@ export function TreemapCanvas({ tiles, mode, selectedPath, onSelect, onOpenFolde
     const bounds = event.currentTarget.getBoundingClientRect()
     return [event.clientX - bounds.left, event.clientY - bounds.top] as const
   }
-  const tileUnder = (event: MouseEvent) => tileAtPoint(tiles, owner, ...pointAt(event))
+  const tileUnder = (event: MouseEvent) => (tiles ? tileAt(tiles, ...pointAt(event)) : -1)
   const entryOf = (i: number) => (tiles && i >= 0 && !isMerged(tiles, i) ? tileEntry(tiles, i) : undefined)
 
   const openFolderAround = (i: number) => {
@@ -160,7 +150,7 @@ export function TreemapCanvas({ tiles, mode, selectedPath, onSelect, onOpenFolde
     }
   }
 
-  const hovered = pointer ? tileAtPoint(tiles, owner, pointer.x, pointer.y) : -1
+  const hovered = useMemo(() => (pointer && tiles ? tileAt(tiles, pointer.x, pointer.y) : -1), [tiles, pointer])
   const selected = useMemo(() => (tiles ? tileOfPath(tiles, selectedPath) : -1), [tiles, selectedPath])
   const focusedEntry = entryOf(focused)
 

@@ -1,5 +1,5 @@
 // Painting laid-out tiles pixel by pixel: a map of a hundred thousand tiles is one pass over
-// an image, and the same pass records which tile owns each pixel for hover and clicks.
+// an image. Which tile is under the pointer is found from the tile arrays when asked.
 
 import { formatSize } from '../model/format'
 import { backgroundColour, changeColour, fileKindColours, labelColour, type FileKind, type Rgb } from './treemap-colours'
@@ -11,12 +11,6 @@ export const mergedColour: Rgb = [92, 88, 84]
 
 /** A folder's frame and name band, lighter than the background so nesting reads at once. */
 export const folderFrameColour: Rgb = [110, 104, 96]
-
-export interface PaintedMap {
-  image: ImageData
-  /** The tile painted last on each pixel (the deepest there), -1 where none is. */
-  owner: Int32Array
-}
 
 /** The face of tile `i` before shading. */
 export function tileFace(tiles: TreemapTiles, i: number, mode: ColourMode, largestChange: number): Rgb {
@@ -32,20 +26,28 @@ export function largestChangeOf(tiles: TreemapTiles): number {
   return largest
 }
 
+/** The top of the area a folder tile's children fill: below its name band, or its frame. */
+function bandOf(w: number, h: number): number {
+  return w >= BAND_MIN_WIDTH && h >= BAND_MIN_HEIGHT ? 14 : 1
+}
+
 /**
- * Every tile in order onto a new image of the map's size. Files are shaded from a light top
- * to a dark bottom with a lit left and top edge, each on its own, so neighbours of one colour
- * stay apart and a folder (flat, framed) never reads as a file. New entries get one diagonal
- * stripe, deleted ones two, so colour is never the only sign. Rows of one colour are filled
- * whole: a map of 100,000 tiles is a few hundred thousand fills.
+ * Every tile in order onto an image of the map's size. Files are shaded from a light top to a
+ * dark bottom with a lit left and top edge, each on its own, so neighbours of one colour stay
+ * apart and a folder (flat, framed) never reads as a file. New entries get one diagonal stripe,
+ * deleted ones two, so colour is never the only sign. Rows of one colour are filled whole, and a
+ * folder whose children are shown gets its band and frame only: its children cover the rest, so
+ * each pixel is written about once however deep the map goes.
  */
-export function paintTiles(tiles: TreemapTiles, mode: ColourMode, image: ImageData): PaintedMap {
+export function paintTiles(tiles: TreemapTiles, mode: ColourMode, image: ImageData): ImageData {
   const { width, height } = image
   const pixels = new Uint32Array(image.data.buffer, image.data.byteOffset, width * height)
-  const owner = new Int32Array(width * height).fill(-1)
   pixels.fill(pack(backgroundColour, 1))
   const largestChange = mode === 'change' ? largestChangeOf(tiles) : 0
   const rects = tiles.rects
+  const parents = tiles.parents
+  const hasChildren = new Uint8Array(tiles.count)
+  for (let i = 0; i < tiles.count; i++) if (parents[i] >= 0) hasChildren[parents[i]] = 1
   for (let i = 0; i < tiles.count; i++) {
     const x0 = Math.max(0, rects[4 * i])
     const y0 = Math.max(0, rects[4 * i + 1])
@@ -55,27 +57,40 @@ export function paintTiles(tiles: TreemapTiles, mode: ColourMode, image: ImageDa
     const face = tileFace(tiles, i, mode, largestChange)
     const folder = isFolder(tiles, i)
     const h = y1 - y0
+    const flags = tiles.flags[i]
+    const stripes = mode === 'change' ? ((flags & TILE_DELETED) !== 0 ? 2 : (flags & TILE_NEW) !== 0 ? 1 : 0) : 0
+    const mark = stripes === 0 ? 0 : pack(face, 1.45)
+    const striped = (x: number, y: number) => (x + y) % 8 === 0 || (stripes === 2 && (x - y + 8 * height) % 8 === 0)
+    if (folder && hasChildren[i] === 1) {
+      // The children tile the inside exactly: only the band and the frame are the folder's.
+      const colour = pack(face, 1)
+      const inside = y0 + bandOf(rects[4 * i + 2] - rects[4 * i], rects[4 * i + 3] - rects[4 * i + 1])
+      for (let y = y0; y < y1; y++) {
+        const row = y * width
+        if (y < inside || y === y1 - 1) {
+          pixels.fill(colour, row + x0, row + x1)
+          if (stripes !== 0) for (let x = x0; x < x1; x++) if (striped(x, y)) pixels[row + x] = mark
+        } else {
+          pixels[row + x0] = stripes !== 0 && striped(x0, y) ? mark : colour
+          pixels[row + x1 - 1] = stripes !== 0 && striped(x1 - 1, y) ? mark : colour
+        }
+      }
+      continue
+    }
     // A leaf leaves its right and bottom pixel to what is behind it: the gaps are the borders.
     const gap = !folder && x1 - x0 > 3 && h > 3 ? 1 : 0
     const shaded = !folder && x1 - x0 >= 4 && h >= 4
     const edge = shaded ? pack(face, 1.3) : 0
-    for (let y = y0; y < y1; y++) {
+    for (let y = y0; y < y1 - gap; y++) {
       const row = y * width
-      owner.fill(i, row + x0, row + x1)
-      if (y >= y1 - gap) continue
       const light = shaded ? (y === y0 ? 1.3 : 1.12 - (0.3 * (y - y0)) / h) : 1
       pixels.fill(pack(face, light), row + x0, row + x1 - gap)
       if (shaded) pixels[row + x0] = edge
     }
-    const flags = tiles.flags[i]
-    const stripes = mode === 'change' ? ((flags & TILE_DELETED) !== 0 ? 2 : (flags & TILE_NEW) !== 0 ? 1 : 0) : 0
     if (stripes === 0) continue
-    const mark = pack(face, 1.45)
-    for (let y = y0; y < y1 - gap; y++)
-      for (let x = x0; x < x1 - gap; x++)
-        if ((x + y) % 8 === 0 || (stripes === 2 && (x - y + 8 * height) % 8 === 0)) pixels[y * width + x] = mark
+    for (let y = y0; y < y1 - gap; y++) for (let x = x0; x < x1 - gap; x++) if (striped(x, y)) pixels[y * width + x] = mark
   }
-  return { image, owner }
+  return image
 }
 
 /** A colour as one pixel of the image (little-endian RGBA), lit by `light`. */

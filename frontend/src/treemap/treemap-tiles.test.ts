@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { TreemapAnswer } from '../bridge/treemap-answer'
-import { paintTiles } from './treemap-paint'
-import { folderTileOf, siblingOf, tileEntry, tilePath, tilesOf, TILE_DELETED, TILE_FOLDER, TILE_NEW, TILE_REST } from './treemap-tiles'
+import { folderTileOf, siblingOf, tileAt, tileEntry, tilePath, tilesOf, TILE_DELETED, TILE_FOLDER, TILE_NEW, TILE_REST } from './treemap-tiles'
 
 // A map of 10 by 6: folder "docs" (left) holding a.pdf and a merged tile, "gone" (a deleted
 // file, right top) and "new.txt" (right bottom).
@@ -47,12 +46,12 @@ describe('tiles of a treemap answer', () => {
     expect([folderTileOf(tiles, 3), folderTileOf(tiles, 0), folderTileOf(tiles, 1)]).toEqual([0, 0, -1])
   })
 
-  it('owns every pixel by the deepest tile painted there', () => {
-    const image = { width: 10, height: 6, data: new Uint8ClampedArray(10 * 6 * 4), colorSpace: 'srgb' } as ImageData
-    const { owner } = paintTiles(tiles, 'kind', image)
-    const at = (x: number, y: number) => owner[y * 10 + x]
+  it('finds the deepest tile under every point of the map, none outside it', () => {
+    const at = (x: number, y: number) => tileAt(tiles, x, y)
     // The folder's frame is its own; inside it, its children; a leaf's gap pixels stay the leaf's.
-    expect([at(0, 0), at(5, 5), at(1, 1), at(4, 3), at(1, 4), at(6, 0), at(9, 2), at(9, 5)]).toEqual([0, 0, 3, 3, 4, 1, 1, 2])
-    expect(Array.from(owner).includes(-1)).toBe(false)
+    expect([at(0, 0), at(5, 5), at(1, 1), at(4.9, 3.5), at(1, 4), at(6, 0), at(9, 2), at(9, 5)]).toEqual([0, 0, 3, 3, 4, 1, 1, 2])
+    for (let y = 0; y < 6; y++) for (let x = 0; x < 10; x++) expect(at(x, y)).toBeGreaterThanOrEqual(0)
+    expect([at(-0.5, 2), at(10, 2), at(3, 6)]).toEqual([-1, -1, -1])
   })
 })
+

@@ -105,6 +105,23 @@ export function folderTileOf(tiles: TreemapTiles, i: number): number {
   return isFolder(tiles, i) && !isMerged(tiles, i) ? i : tiles.parents[i]
 }
 
+/**
+ * The deepest tile under a point of the map, -1 where there is none. Tiles of one depth do not
+ * overlap and deeper ones come later, so the last tile holding the point is the one on top; a
+ * walk over the rectangles costs less than a hit map of every pixel built for each map.
+ */
+export function tileAt(tiles: TreemapTiles, x: number, y: number): number {
+  const px = Math.floor(x)
+  const py = Math.floor(y)
+  if (px < 0 || py < 0 || px >= tiles.width || py >= tiles.height) return -1
+  const r = tiles.rects
+  for (let i = tiles.count - 1; i >= 0; i--) {
+    const at = 4 * i
+    if (px >= r[at] && py >= r[at + 1] && px < r[at + 2] && py < r[at + 3]) return i
+  }
+  return -1
+}
+
 /** The next tile among the siblings of `i` in `step` direction (+1, -1), or `i` at the end. */
 export function siblingOf(tiles: TreemapTiles, i: number, step: 1 | -1): number {
   // A folder's children are laid out together, so its tiles are contiguous.
