@@ -66,6 +66,30 @@ std::optional<std::pair<int, bool>> serve_words(int argc, char** argv) {
   return std::nullopt;
 }
 
+/// Takes `--fleet URL` out of the words when it stands at `at`, or anywhere from `at` on with
+/// `anywhere`, so that the door reads its own words as before; the URL, or nothing.
+std::optional<std::string> take_fleet_url(int& argc, char** argv, int at, bool anywhere) {
+  for (int i = at; i + 1 < argc && (anywhere || i == at); ++i) {
+    if (std::strcmp(argv[i], "--fleet") != 0) continue;
+    std::string url = argv[i + 1];
+    for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
+    argc -= 2;
+    return url;
+  }
+  return std::nullopt;
+}
+
+/// Hands the fleet store to the page's commands; false, with the reason printed, when it cannot.
+bool connect_fleet_store(ovelle::ScanState& state, const std::optional<std::string>& url) {
+  if (!url) return true;
+#ifdef _WIN32
+  std::cerr << "ovelle: this build cannot read a fleet store (no PostgreSQL client); the Linux build can\n";
+  return false;
+#else
+  return ovelle::connect_fleet(state, *url);
+#endif
+}
+
 #ifdef _WIN32
 /// The words of the command line in UTF-8: main's own are in the ANSI code page, which cannot
 /// hold every path.
@@ -100,6 +124,12 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
   ovelle::System& system = ovelle::host_system();
+  // --fleet URL: the page's fleet commands read that store (right after invoke, anywhere after
+  // --serve, or alone for the window).
+  std::optional<std::string> fleet_url;
+  if (argc >= 2 && std::strcmp(argv[1], "invoke") == 0) fleet_url = take_fleet_url(argc, argv, 2, false);
+  else if (argc >= 2 && std::strcmp(argv[1], "--serve") == 0) fleet_url = take_fleet_url(argc, argv, 2, true);
+  else if (argc == 3) fleet_url = take_fleet_url(argc, argv, 1, false);
   if (argc >= 2 && std::strcmp(argv[1], "invoke") == 0) {
     if (argc < 3 || argc > 4) {
       usage();
@@ -107,11 +137,13 @@ int main(int argc, char** argv) {
     }
     ovelle::ScanState state;
     if (!start_headless(state, system)) return 1;
+    if (!connect_fleet_store(state, fleet_url)) return 1;
     if (std::strcmp(argv[2], "-") == 0) return ovelle::invoke_session(state, system);
     return ovelle::invoke_once(state, system, argv[2], argc == 4 ? argv[3] : nullptr);
   }
   if (argc >= 2 && ovelle::is_cli_word(argv[1])) return ovelle::run_cli(argc, argv, system);
   ovelle::ScanState state;
+  if (!connect_fleet_store(state, fleet_url)) return 1;
 #ifdef _WIN32
   if (argc == 1) return ovelle::browser_door(state, system);
 #else

@@ -181,3 +181,39 @@ TEST_F(FleetCli, APushKilledHalfWayLeavesWholeSnapshotsOnlyAndTheNextPushComplet
 
 }  // namespace
 }  // namespace ovelle
+
+namespace ovelle {
+namespace {
+
+class FleetDoors : public FleetCli {};
+
+TEST_F(FleetDoors, OneMachinePushesAsTwoHostsAndInvokeReadsThemWithFleet) {
+  save_with("a.bin", 1000);
+  for (const auto& [id, name] : {std::pair{"aaaa0001", "web-01"}, std::pair{"bbbb0002", "db-01"}}) {
+    ProgramRun push = ovelle({"push", "--to", url_, "--machine-id", id, "--host-name", name});
+    ASSERT_EQ(push.exit_code, 0) << push.err;
+    EXPECT_TRUE(contains(push.out, std::string(" as ") + name)) << push.out;
+  }
+
+  ProgramRun hosts = ovelle({"invoke", "--fleet", url_, "fleet_hosts"});
+  ASSERT_EQ(hosts.exit_code, 0) << hosts.err;
+  json answer = json::parse(hosts.out, nullptr, false);
+  ASSERT_EQ(answer.size(), 2u) << hosts.out;
+  EXPECT_EQ(answer[0]["host_name"], "db-01");
+  EXPECT_EQ(answer[0]["machine_id"], "bbbb0002");
+  EXPECT_EQ(answer[1]["host_name"], "web-01");
+  EXPECT_EQ(answer[1]["roots"][0]["size"], 1000);
+
+  // Without --fleet the same call says how to connect one; a refused login names no password.
+  ProgramRun without = ovelle({"invoke", "fleet_hosts"});
+  EXPECT_EQ(without.exit_code, 1);
+  EXPECT_TRUE(contains(without.out, "start Ovelle with --fleet URL")) << without.out;
+  const std::string wrong = "n0t-the-password";
+  ProgramRun refused = ovelle({"invoke", "--fleet", cluster().url_with_password(database(), wrong), "fleet_store"}, "");
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_TRUE(contains(refused.err, "password authentication failed")) << refused.err;
+  EXPECT_FALSE(contains(refused.err + refused.out, wrong)) << refused.err;
+}
+
+}  // namespace
+}  // namespace ovelle

@@ -11,6 +11,7 @@
 #include "core/base/host_path.h"
 #include "core/base/json_writer.h"
 #include "core/base/utf8.h"
+#include "core/commands/fleet_handlers.h"
 #include "core/commands/history_commands.h"
 #include "core/commands/removal_handlers.h"
 #include "core/commands/tree_commands.h"
@@ -263,6 +264,12 @@ constexpr Command kCommands[] = {
     {"delete_permanently", Runs::Async, on_delete_permanently},
     {"restore_from_trash", Runs::Async, on_restore_from_trash},
     {"changes_allowed", Runs::Main, on_changes_allowed},
+    // Async: a store across the network may answer slowly, and must not hold up the page.
+    {"fleet_store", Runs::Main, on_fleet_store},
+    {"fleet_hosts", Runs::Async, on_fleet_hosts},
+    {"fleet_history", Runs::Async, on_fleet_history},
+    {"fleet_changes", Runs::Async, on_fleet_changes},
+    {"fleet_tree", Runs::Async, on_fleet_tree},
 };
 
 const Command* find_command(std::string_view name) {

@@ -10,6 +10,7 @@
 
 #include "core/scan/current_folder.h"
 #include "core/commands/dropped_comparisons.h"
+#include "core/commands/fleet_reader.h"
 #include "core/tree/scan_tree.h"
 #include "core/snapshot/snapshot_children_cache.h"
 
@@ -40,6 +41,7 @@ struct ScanState {
   CurrentFolder scan_folder;  // the folder a running scan lists, for progress lines
   DroppedComparisons dropped_comparisons;  // snapshots deleted while compared with
   std::atomic<uint64_t> walks_started{0};  // walks of a disk begun: a comparison must add none
+  std::unique_ptr<FleetReader> fleet;      // the store given with --fleet, set before any command; or none
 
   /// Installs a new tree. The old one is freed after the lock is released: freeing millions of
   /// entries must not hold up queries.

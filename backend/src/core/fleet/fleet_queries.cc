@@ -19,18 +19,6 @@ namespace {
 
 constexpr int64_t kNsPerDay = kSecondsPerDay * 1000000000LL;
 
-std::string iso_time(int64_t ns) {
-  std::string t = pg_timestamp(ns).substr(0, 19);
-  t[10] = 'T';
-  return t + "Z";
-}
-
-void real(JsonWriter& w, double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.1f", v);
-  w.raw(text);
-}
-
 /// A store without the layout answers "no such table"; say what that means.
 CommandError store_error(const CommandError& e) {
   if (e.text.find("does not exist") != std::string::npos)
@@ -83,16 +71,6 @@ struct SnapshotRef {
 };
 
 }  // namespace
-
-std::string_view folder_change_kind_name(FolderChangeKind k) {
-  switch (k) {
-    case FolderChangeKind::New: return "new";
-    case FolderChangeKind::Deleted: return "deleted";
-    case FolderChangeKind::Grown: return "grown";
-    case FolderChangeKind::Shrunk: return "shrunk";
-  }
-  return "grown";
-}
 
 Result<std::vector<FleetHost>> fleet_hosts(PgConnection& db, int64_t window_days) {
   Result<PgRows> hosts = db.query(
@@ -353,85 +331,90 @@ Result<std::vector<GrowingFolder>> fastest_growing(PgConnection& db, int64_t day
   return out;
 }
 
-void write_json(JsonWriter& w, const FleetHost& h) {
-  w.begin_object();
-  w.key("host_name").string(h.host_name);
-  w.key("machine_id").string(h.machine_id);
-  w.key("last_push").string(iso_time(h.last_push));
-  w.key("roots").begin_array();
-  for (const FleetRoot& r : h.roots) {
-    w.begin_object();
-    w.key("path").string(r.path);
-    w.key("snapshots").i64(r.snapshots);
-    w.key("last_snapshot").string(r.last_stem);
-    w.key("last_time").string(iso_time(r.last_snapshot));
-    w.key("size").i64(r.size);
-    w.key("disk_total");
-    r.disk_total ? w.i64(*r.disk_total) : w.null();
-    w.key("disk_free");
-    r.disk_free ? w.i64(*r.disk_free) : w.null();
-    w.key("growth_per_week");
-    r.growth_per_week ? (real(w, *r.growth_per_week), w) : w.null();
-    w.key("full_in_days");
-    r.full_in_days ? (real(w, *r.full_in_days), w) : w.null();
-    w.end_object();
-  }
-  w.end_array();
-  w.end_object();
-}
+Result<FleetTree> fleet_tree(PgConnection& db, const std::string& host, const std::string& root, const std::string& stem,
+                             const std::optional<std::string>& path, const std::optional<std::string>& compare_to) {
+  Result<HostRef> h = find_host(db, host);
+  if (!h) return h.error();
+  Result<PgRows> r = db.query("SELECT root_id, path FROM ovelle.roots WHERE host_id = $1 AND (path = $2 OR path = $2 || '/')",
+                              {pg_param(h->host_id), pg_param(root)});
+  if (!r) return store_error(r.error());
+  if (r->size() == 0) return CommandError::general("No root " + root + " of " + h->host_name + " in the fleet store");
+  const int64_t root_id = r->integer(0, 0);
+  FleetTree out;
+  out.host_name = h->host_name;
+  out.root = r->text(0, 1);
 
-void write_json(JsonWriter& w, const FolderHistory& h) {
-  w.begin_object();
-  w.key("host_name").string(h.host_name);
-  w.key("root").string(h.root);
-  w.key("path").string(h.path);
-  w.key("points").begin_array();
-  for (const FolderPoint& p : h.points) {
-    w.begin_object();
-    w.key("snapshot").string(p.stem);
-    w.key("time").string(iso_time(p.time));
-    w.key("size");
-    p.size ? w.i64(*p.size) : w.null();
-    w.end_object();
+  auto snapshot = [&](const std::string& wanted) -> Result<SnapshotRef> {
+    Result<PgRows> s = db.query("SELECT stem, finished_ns, taken_at, size FROM ovelle.snapshots WHERE root_id = $1 AND stem = $2",
+                                {pg_param(root_id), pg_param(wanted)});
+    if (!s) return store_error(s.error());
+    if (s->size() == 0) return CommandError::general("No snapshot " + wanted + " of " + out.root + " in the fleet store");
+    return SnapshotRef{s->text(0, 0), s->integer(0, 1), s->text(0, 2), s->integer(0, 3)};
+  };
+  Result<SnapshotRef> shown = snapshot(stem);
+  if (!shown) return shown.error();
+  out.stem = shown->stem;
+  out.time = shown->finished_ns;
+  std::optional<SnapshotRef> before;
+  if (compare_to) {
+    Result<SnapshotRef> other = snapshot(*compare_to);
+    if (!other) return other.error();
+    before = *other;
+    out.compare_stem = other->stem;
+    out.compare_time = other->finished_ns;
   }
-  w.end_array();
-  w.end_object();
-}
 
-void write_json(JsonWriter& w, const FleetChanges& c) {
-  w.begin_object();
-  w.key("host_name").string(c.host_name);
-  w.key("root").string(c.root);
-  w.key("from").string(c.from_stem);
-  w.key("from_time").string(iso_time(c.from_time));
-  w.key("to").string(c.to_stem);
-  w.key("to_time").string(iso_time(c.to_time));
-  w.key("size").i64(c.size);
-  w.key("prev_size").i64(c.prev_size);
-  w.key("new_folders").u64(c.new_folders);
-  w.key("deleted_folders").u64(c.deleted_folders);
-  w.key("changed_folders").u64(c.changed_folders);
-  w.key("items").begin_array();
-  for (const FolderChange& item : c.items) {
-    w.begin_object();
-    w.key("path").string(item.path);
-    w.key("kind").string(folder_change_kind_name(item.kind));
-    w.key("size").i64(item.size);
-    w.key("prev_size").i64(item.prev_size);
-    w.key("change").i64(item.change());
-    w.end_object();
+  const std::string folder_path = path.value_or(out.root);
+  const std::optional<uint64_t> id = folder_id(out.root, folder_path);
+  if (!id) return CommandError::general(folder_path + " is not below " + out.root);
+  // The folder and its subfolders, each at both times: the newest row at or before each. Without
+  // a comparison the second time is NULL, which no row matches.
+  const PgParam compare_at = before ? pg_param(before->taken_at) : PgParam{};
+  Result<PgRows> rows = db.query(
+      "SELECT d.dir_id = $2, d.name, t.size, t.folders, t.files, c.size, c.folders, c.files FROM ovelle.dirs d "
+      "LEFT JOIN LATERAL (SELECT size, folders, files FROM ovelle.dir_sizes s WHERE s.root_id = $1 AND s.dir_id = d.dir_id "
+      " AND s.taken_at <= $3::timestamptz ORDER BY s.taken_at DESC LIMIT 1) t ON true "
+      "LEFT JOIN LATERAL (SELECT size, folders, files FROM ovelle.dir_sizes s WHERE s.root_id = $1 AND s.dir_id = d.dir_id "
+      " AND s.taken_at <= $4::timestamptz ORDER BY s.taken_at DESC LIMIT 1) c ON true "
+      "WHERE d.root_id = $1 AND (d.dir_id = $2 OR d.parent_id = $2)",
+      {pg_param(root_id), pg_param(static_cast<int64_t>(*id)), pg_param(shown->taken_at), compare_at});
+  if (!rows) return store_error(rows.error());
+
+  bool found = false;
+  for (int i = 0; i < rows->size(); ++i) {
+    FleetFolder f;
+    f.size = rows->maybe_integer(i, 2);
+    if (before) f.prev_size = rows->maybe_integer(i, 5);
+    if (!f.size && !f.prev_size) continue;  // not there in either snapshot
+    // A folder deleted since shows its counts from before.
+    const int counts = f.size ? 3 : 6;
+    f.folders = rows->maybe_integer(i, counts).value_or(0);
+    f.files = rows->maybe_integer(i, counts + 1).value_or(0);
+    if (before) {
+      if (!f.prev_size) f.kind = FolderChangeKind::New;
+      else if (!f.size) f.kind = FolderChangeKind::Deleted;
+      else if (*f.size > *f.prev_size) f.kind = FolderChangeKind::Grown;
+      else if (*f.size < *f.prev_size) f.kind = FolderChangeKind::Shrunk;
+    }
+    if (rows->text(i, 0) == "t") {
+      found = true;
+      f.name = f.path = folder_path;
+      out.folder = std::move(f);
+    } else {
+      f.name = rows->text(i, 1);
+      f.path = join_path(folder_path, f.name);
+      out.children.push_back(std::move(f));
+    }
   }
-  w.end_array();
-  w.end_object();
-}
-
-void write_json(JsonWriter& w, const GrowingFolder& g) {
-  w.begin_object();
-  w.key("host_name").string(g.host_name);
-  w.key("path").string(g.path);
-  w.key("size").i64(g.size);
-  w.key("growth").i64(g.growth);
-  w.end_object();
+  if (!found)
+    return CommandError::general("No folder " + folder_path + " in the snapshot " + out.stem +
+                                 (before ? " or " + before->stem : std::string()) + " of " + h->host_name);
+  // Largest first; a deleted folder ranks by what it held.
+  auto weight = [](const FleetFolder& f) { return f.size.value_or(f.prev_size.value_or(0)); };
+  std::sort(out.children.begin(), out.children.end(), [&](const FleetFolder& a, const FleetFolder& b) {
+    return weight(a) != weight(b) ? weight(a) > weight(b) : a.name < b.name;
+  });
+  return out;
 }
 
 }  // namespace ovelle

@@ -29,6 +29,8 @@ constexpr const char* kDoors =
     "                              --allow-changes the page may move files to the trash and delete them\n"
     "  ovelle invoke NAME [JSON]   run one backend command and print its JSON answer\n"
     "  ovelle invoke -             run backend commands read one per line\n"
+    "  --fleet URL                 after ovelle, ovelle --serve or ovelle invoke: the page's Fleet view\n"
+    "                              reads that fleet store (PostgreSQL), read-only\n"
     "Exit status: 0 done, 1 failed, 2 bad usage, 130 stopped by Ctrl-C.\n"
     "Snapshots live in $XDG_DATA_HOME/dev.ovelle.app/tempsnapshot/.";
 

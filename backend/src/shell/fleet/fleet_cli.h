@@ -22,6 +22,8 @@ struct FleetCall {
   std::optional<std::string> to;
   size_t top = 20;
   int64_t days = 7;
+  std::optional<std::string> machine_id;  // push: in place of this machine's own
+  std::optional<std::string> host_name;
 };
 
 /// The fleet subcommands, added to the program's command line, and what the user typed for them.
@@ -50,6 +52,8 @@ class FleetCli {
   std::optional<std::string> to_;
   size_t top_ = 20;
   int64_t days_ = 7;
+  std::optional<std::string> machine_id_;
+  std::optional<std::string> host_name_;
 };
 
 }  // namespace ovelle::cli

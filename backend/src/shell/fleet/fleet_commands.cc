@@ -53,9 +53,18 @@ Result<HostIdentity> this_host(const std::filesystem::path& app_data_dir) {
 
 Result<std::unique_ptr<PgConnection>> open_store(const std::string& url) { return PgConnection::connect(url); }
 
-int push_command(Session& s, const std::string& url) {
+int push_command(Session& s, const FleetCall& call) {
+  const std::string& url = call.url;
   Result<HostIdentity> host = this_host(s.state().app_data_dir);
   if (!host) return fail(error_message(host.error()));
+  if (call.machine_id) {
+    if (call.machine_id->empty()) return fail("--machine-id cannot be empty");
+    host->machine_id = *call.machine_id;
+  }
+  if (call.host_name) {
+    if (call.host_name->empty()) return fail("--host-name cannot be empty");
+    host->host_name = *call.host_name;
+  }
   Result<std::unique_ptr<PgConnection>> db = open_store(url);
   if (!db) return fail(error_message(db.error()));
   const bool json = s.style().json;
@@ -231,7 +240,7 @@ extern "C" int ovelle_fleet_main(const ovelle::cli::FleetCall* call, ovelle::cli
   const FleetCall& c = *call;
   Session& s = *session;
   switch (c.command) {
-    case FleetCall::Command::Push: return push_command(s, c.url);
+    case FleetCall::Command::Push: return push_command(s, c);
     case FleetCall::Command::Init: return init_command(s, c.url);
     case FleetCall::Command::Hosts: return hosts_command(s, c.url);
     case FleetCall::Command::History: return history_command(s, c.url, c.host, c.path);

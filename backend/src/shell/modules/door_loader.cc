@@ -43,4 +43,17 @@ int serve_page(ScanState& state, System& system, int port, bool allow_changes) {
   return entry ? entry(&state, &system, port, allow_changes) : 1;
 }
 
+bool connect_fleet(ScanState& state, const std::string& url) {
+  auto* entry = entry_point(ovelle_fleet_reader_open, kFleetModule, "ovelle_fleet_reader_open", "the fleet store cannot be read");
+  if (!entry) return false;
+  std::string error;
+  FleetReader* reader = entry(url.c_str(), &error);
+  if (!reader) {
+    std::cerr << "ovelle: " << error << "\n";
+    return false;
+  }
+  state.fleet.reset(reader);
+  return true;
+}
+
 }  // namespace ovelle
