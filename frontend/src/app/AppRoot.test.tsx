@@ -53,4 +53,33 @@ describe('AppRoot', () => {
     await waitFor(() => expect(screen.getByRole('tab', { name: 'Full Disk' })).toHaveAttribute('aria-selected', 'true'))
     expect(screen.getByText('Subdir: 12 Subfiles: 0')).toBeInTheDocument()
   })
+
+  it('offers the Fleet view only with a connected store, and reads its hosts there', async () => {
+    const user = userEvent.setup()
+    const { unmount } = render(<AppRoot />)
+    expect(await screen.findByText('No snapshot files.')).toBeInTheDocument()
+    expect(screen.queryByRole('button', { name: 'Fleet' })).not.toBeInTheDocument()
+    unmount()
+
+    fakeBackend({
+      get_local_snapshot_files: () => [],
+      list_snapshots: () => [],
+      retreive_disks: () => [],
+      fleet_store: () => ({ connected: true, host: '/run/pg', database: 'fleet', user: 'ovelle' }),
+      fleet_hosts: () => [
+        {
+          host_name: 'web-01',
+          machine_id: 'm1',
+          last_push: '2026-01-02T00:00:00Z',
+          roots: [],
+        },
+      ],
+    })
+    render(<AppRoot />)
+    await user.click(await screen.findByRole('button', { name: 'Fleet' }))
+    const hosts = await screen.findByRole('table', { name: 'Hosts' })
+    expect(hosts).toHaveTextContent('web-01')
+    await user.click(screen.getByRole('button', { name: 'Back to home' }))
+    expect(await screen.findByText('No snapshot files.')).toBeInTheDocument()
+  })
 })

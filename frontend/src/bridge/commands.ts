@@ -8,6 +8,10 @@ import { usageArguments } from '../stores/size-basis-store'
 import type {
   DirView,
   DiskInfo,
+  FleetHistory,
+  FleetHost,
+  FleetStoreInfo,
+  FleetTree,
   FileTypeTotal,
   HistoryTimePoint,
   ItemsBelowAnswer,
@@ -168,3 +172,25 @@ export const restoreFromTrash = (paths: string[]) => invokeCommand<RemovalReport
  */
 export const treemapLayout = (pathList: string[], width: number, height: number, comparisonStem: string) =>
   invokeCommand<TreemapAnswer>('treemap_layout', { pathList, width, height, ...(comparisonStem ? { snapshot: comparisonStem } : {}) })
+
+/** Whether the program was started with a fleet store (--fleet URL), and which; never a password. */
+export const fleetStore = () => invokeCommand<FleetStoreInfo>('fleet_store', {})
+
+/** Every host of the fleet store with its roots. */
+export const fleetHosts = () => invokeCommand<FleetHost[]>('fleet_hosts', {})
+
+/** A folder's size over the stored snapshots of a host (its name or machine id). */
+export const fleetHistory = (host: string, path: string) => invokeCommand<FleetHistory>('fleet_history', { host, path })
+
+export interface FleetTreeRequest {
+  host: string
+  root: string
+  stem: string
+  /** The folder to list; absent: the root. */
+  path?: string
+  /** Another stem of the root to compare with. */
+  compareTo?: string
+}
+
+/** A folder's subfolders in a stored snapshot, with their changes when compared. */
+export const fleetTree = (request: FleetTreeRequest) => invokeCommand<FleetTree>('fleet_tree', { ...request })

@@ -264,3 +264,64 @@ export interface RemovalReport {
   /** The tree's root after the change. */
   root: DirView | null
 }
+
+/** The answer of `fleet_store`: whether the program reads a fleet store, and which. */
+export type FleetStoreInfo = { connected: false } | { connected: true; host: string; database: string; user: string }
+
+/** A scanned root of a fleet host as its newest stored snapshot left it. */
+export interface FleetRoot {
+  path: string
+  snapshots: number
+  /** Stem of the newest snapshot. */
+  last_snapshot: string
+  /** ISO 8601, UTC. */
+  last_time: string
+  size: number
+  disk_total: number | null
+  disk_free: number | null
+  growth_per_week: number | null
+  full_in_days: number | null
+}
+
+/** One host of the fleet store, with its roots by path. */
+export interface FleetHost {
+  host_name: string
+  machine_id: string
+  last_push: string
+  roots: FleetRoot[]
+}
+
+/** The answer of `fleet_history`: a folder's size in each stored snapshot of its root, oldest first. */
+export interface FleetHistory {
+  host_name: string
+  root: string
+  path: string
+  /** size null: the folder did not exist then. */
+  points: { snapshot: string; time: string; size: number | null }[]
+}
+
+/** A folder in a stored snapshot; the last two keys come with a comparison only. */
+export interface FleetFolder {
+  name: string
+  path: string
+  /** null: deleted since the compared snapshot. */
+  size: number | null
+  folders: number
+  files: number
+  /** null: new since the compared snapshot. */
+  prev_size?: number | null
+  /** null: unchanged. */
+  kind?: ChangeKind | null
+}
+
+/** The answer of `fleet_tree`. */
+export interface FleetTree {
+  host_name: string
+  root: string
+  snapshot: string
+  time: string
+  compare_to: string | null
+  compare_time: string | null
+  folder: FleetFolder
+  children: FleetFolder[]
+}

@@ -6,7 +6,7 @@ import { formatSize } from '../model/format'
 import type { ChangeKind, SpaceChangeItem, WhereSpaceWent } from '../bridge/wire'
 import { changeSummary, formatChange } from '../model/change-format'
 
-const kindLabels: Record<ChangeKind, string> = { grown: 'Grown', shrunk: 'Shrunk', new: 'New', deleted: 'Deleted' }
+export const kindLabels: Record<ChangeKind, string> = { grown: 'Grown', shrunk: 'Shrunk', new: 'New', deleted: 'Deleted' }
 
 function KindIcon({ item }: { item: SpaceChangeItem }) {
   const className = 'size-3.5 shrink-0'

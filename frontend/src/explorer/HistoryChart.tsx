@@ -28,7 +28,8 @@ function SampleTooltip({ active, payload }: TooltipContentProps<TooltipValueType
   )
 }
 
-function SizeHistory({ points }: { points: HistoryPoint[] }) {
+/** The step chart of a size over time, as the explorer draws it. */
+export function SizeHistory({ points }: { points: HistoryPoint[] }) {
   const gradientId = `fill-${sizeSeries.key}-${useId().replace(/:/g, '')}`
   return (
     <AreaChart

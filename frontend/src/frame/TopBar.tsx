@@ -1,7 +1,7 @@
-// The top bar both pages share: back button, hovered entry's counts and path, notifications,
-// settings.
+// The top bar every page shares: back button, hovered entry's counts and path, the Fleet view's
+// entry (when a fleet store is connected), notifications, settings.
 
-import { ArrowLeft } from 'lucide-react'
+import { ArrowLeft, Server } from 'lucide-react'
 import { Badge } from '../components/ui/badge'
 import { Button } from '../components/ui/button'
 import { ExplorerStore } from '../stores/explorer-store'
@@ -11,7 +11,7 @@ import { visibleName } from '../model/visible-name'
 
 const countText = (count?: number) => (count ? String(count) : '0')
 
-export function TopBar({ onHomeClick }: { onHomeClick?: () => void }) {
+export function TopBar({ onHomeClick, onFleetClick }: { onHomeClick?: () => void; onFleetClick?: () => void }) {
   const hoveredPath = ExplorerStore((state) => state.hoveredPath)
   const { numsubdir, numsubfiles } = ExplorerStore((state) => state.hoveredCounts)
 
@@ -31,6 +31,12 @@ export function TopBar({ onHomeClick }: { onHomeClick?: () => void }) {
         </Badge>
       </div>
       <div className="flex items-center gap-2">
+        {onFleetClick && (
+          <Button variant="outline" size="sm" className="h-7" onClick={onFleetClick}>
+            <Server className="size-4" />
+            Fleet
+          </Button>
+        )}
         <NotificationsPopover />
         <SettingsSheet />
       </div>

@@ -18,7 +18,8 @@ import { openSavedSnapshot } from '../stores/start-scan'
 import { compareSnapshots } from '../stores/tree-history'
 import { useBusy } from './use-busy'
 
-export function HomePage({ setShowHome }: { setShowHome: SetShowHome }) {
+/** `onOpenFleet`: shows the Fleet view; absent when no fleet store is connected. */
+export function HomePage({ setShowHome, onOpenFleet }: { setShowHome: SetShowHome; onOpenFleet?: () => void }) {
   const previousSnapshots = SnapshotListStore((state) => state.previousSnapshots)
   // Starts empty on every visit, which also clears a comparison chosen on an earlier one.
   const [selection, setSelection] = useState<string | null>(null)
@@ -51,7 +52,7 @@ export function HomePage({ setShowHome }: { setShowHome: SetShowHome }) {
 
   return (
     <div className="flex h-screen flex-col bg-page">
-      <TopBar />
+      <TopBar onFleetClick={onOpenFleet} />
       <main className="flex flex-1 overflow-auto">
         <div className="m-auto flex flex-wrap items-center justify-center gap-6 p-6">
           {scanned && (
