@@ -1,7 +1,7 @@
 // End to end: move a folder to the Trash from the table's context menu, see the tree shrink at
 // once, and bring it back with Undo; a server without --allow-changes offers no such action.
 
-import { existsSync } from 'node:fs'
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
 import path from 'node:path'
 import type { Page } from 'playwright-core'
 import { describe, expect, it } from 'vitest'
@@ -57,6 +57,26 @@ describe('with --allow-changes', () => {
     expect(existsSync(trashed)).toBe(false)
   })
 
+  it('opens a file with the default application of its type', async () => {
+    // This server's own default for plain text: a program that copies the file it is given.
+    const applications = path.join(session.server.dataHome, 'applications')
+    const copy = path.join(session.server.dataHome, 'opened.txt')
+    mkdirSync(applications, { recursive: true })
+    writeFileSync(
+      path.join(applications, 'ovelle-test-open.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Copy\nExec=/bin/cp %f ${copy}\nMimeType=text/plain;\n`,
+    )
+    writeFileSync(path.join(applications, 'mimeapps.list'), '[Default Applications]\ntext/plain=ovelle-test-open.desktop\n')
+
+    const page = await newPage(session.browser)
+    await scanFixture(page, session)
+    await page.getByRole('row', { name: 'folder-1', exact: true }).click()
+    await page.getByRole('row', { name: 'file-0.txt', exact: true }).click({ button: 'right' })
+    await page.getByRole('menuitem', { name: 'Open', exact: true }).click()
+    await expect.poll(() => existsSync(copy), { timeout: 10000 }).toBe(true)
+    expect(readFileSync(copy, 'utf8')).toBe(readFileSync(path.join(session.fixture.path, 'folder-1', 'file-0.txt'), 'utf8'))
+  })
+
   it('asks before deleting for good with the Shift+Delete key, naming what cannot be undone', async () => {
     const page = await newPage(session.browser)
     await scanFixture(page, session)
@@ -79,6 +99,11 @@ describe('without --allow-changes', () => {
     await page.getByRole('row', { name: 'folder-0', exact: true }).click({ button: 'right' })
     await page.getByRole('menuitem', { name: 'Copy path' }).waitFor()
     expect(await page.getByRole('menuitem', { name: /Trash|Delete/ }).count()).toBe(0)
+    await page.keyboard.press('Escape')
+    await page.getByRole('row', { name: 'folder-0', exact: true }).click()
+    await page.getByRole('row', { name: 'file-0.txt', exact: true }).click({ button: 'right' })
+    await page.getByRole('menuitem', { name: 'Copy path' }).waitFor()
+    expect(await page.getByRole('menuitem', { name: 'Open', exact: true }).count()).toBe(0)
     await page.keyboard.press('Escape')
     await page.keyboard.press('Delete')
     expect(await page.getByRole('alertdialog').count()).toBe(0)

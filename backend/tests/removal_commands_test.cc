@@ -48,6 +48,10 @@ struct FolderTrash : EntryRemoval {
     calls.push_back("delete " + path);
     return host_removal().delete_tree(path);
   }
+  Status open_with_default_app(const std::string& path) override {
+    calls.push_back("open " + path);
+    return success();
+  }
   fs::path folder;
   std::vector<std::string> calls;
 };
@@ -146,6 +150,43 @@ TEST_F(RemovalCommands, WithoutATreeOrWithoutLeaveNothingIsTouched) {
   EXPECT_EQ(dispatch(allowed, "changes_allowed", json::object()).wrapped(), R"({"ok":true})");
   EXPECT_TRUE(trash_.calls.empty());
   EXPECT_TRUE(fs::exists(root_ + "/a.txt"));
+}
+
+TEST_F(RemovalCommands, OpenTakesOnlyPlainFilesOfTheTreeAsTheyWereScanned) {
+  testing::write_file(root_ + "/moved/e.txt", "e");
+  testing::write_file(root_ + "/swapped.txt", "s");
+  scan();
+  // Since the scan: a folder and a file of the tree became links out of it.
+  fs::remove_all(root_ + "/moved");
+  fs::create_directory_symlink(tmp_ / "outside", root_ + "/moved");
+  fs::remove(root_ + "/swapped.txt");
+  fs::create_symlink(tmp_ / "outside/x.txt", root_ + "/swapped.txt");
+  auto open = [&](const std::string& path) {
+    CommandContext ctx{state_, host_system(), nullptr, &trash_};
+    return json::parse(dispatch(ctx, "open_entry", json{{"path", path}}).wrapped());
+  };
+  const std::pair<std::string, std::string> refused[] = {
+      {root_, "is the root of the tree on screen"},
+      {(tmp_ / "outside/x.txt").string(), "is outside the tree on screen"},
+      {root_ + "/docs/../a.txt", "has a \".\" or \"..\" in it"},
+      {snapshot_folder(state_.app_data_dir).string() + "/h_202612161200_5", "is or holds Ovelle's snapshot folder"},
+      {root_ + "/missing.txt", "is not a file or folder of the tree on screen"},
+      {root_ + "/docs", "it is a folder"},
+      {root_ + "/moved/e.txt", "is a link now, so nothing was opened"},
+      {root_ + "/swapped.txt", "it is a link now, so nothing was opened"},
+  };
+  for (const auto& [path, why] : refused) {
+    json answer = open(path);
+    ASSERT_TRUE(answer.contains("err")) << path << ": " << answer;
+    EXPECT_NE(answer["err"]["user_error_string_desc"].get<std::string>().find(why), std::string::npos) << answer;
+  }
+  EXPECT_TRUE(trash_.calls.empty());
+  EXPECT_EQ(open(root_ + "/docs/b.txt"), json::parse(R"({"ok":null})"));
+  EXPECT_EQ(trash_.calls, std::vector<std::string>{"open " + root_ + "/docs/b.txt"});
+
+  CommandContext not_allowed{state_, host_system(), nullptr};
+  json answer = json::parse(dispatch(not_allowed, "open_entry", json{{"path", root_ + "/a.txt"}}).wrapped());
+  EXPECT_NE(answer["err"]["user_error_string_desc"].get<std::string>().find("--allow-changes"), std::string::npos);
 }
 
 TEST_F(RemovalCommands, TrashAndRestoreUpdateTheTreeInPlace) {

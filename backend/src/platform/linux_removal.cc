@@ -1,5 +1,5 @@
-// The freedesktop.org trash through GIO, restoring from it, and a delete that never follows a
-// link, on Linux.
+// The freedesktop.org trash through GIO, restoring from it, a delete that never follows a link,
+// and opening a file with its default application, on Linux.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -194,6 +194,19 @@ class LinuxRemoval : public EntryRemoval {
     if (!moved) return moved;
     ::unlink(item->info_file.c_str());
     return success();
+  }
+
+  Status open_with_default_app(const std::string& path) override {
+    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    if (!uri) return CommandError::general("Failed to open " + path + ": not a local path");
+    GError* error = nullptr;
+    const bool opened = g_app_info_launch_default_for_uri(uri, nullptr, &error);
+    g_free(uri);
+    if (opened) return success();
+    CommandError e = CommandError::general("Failed to open " + path + ": " +
+                                           (error ? error->message : "no application opens it"));
+    if (error) g_error_free(error);
+    return e;
   }
 
   DeleteLeftovers delete_tree(const std::string& path) override {

@@ -1,12 +1,15 @@
-// The Recycle Bin through the shell, and a delete that never follows a link, on Windows.
+// The Recycle Bin through the shell, a delete that never follows a link, and opening a file with
+// its default application, on Windows.
 #include <windows.h>
 #include <shellapi.h>
 
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "platform/host_removal.h"
+#include "platform/windows_recycle_bin.h"
 #include "platform/windows_text.h"
 
 namespace ovelle {
@@ -68,8 +71,19 @@ class WindowsRemoval : public EntryRemoval {
   }
 
   Status restore_from_trash(const std::string& path) override {
-    return CommandError::general("Open the Recycle Bin and restore " + path +
-                                 " from there: Ovelle cannot take entries back out of it on Windows");
+    std::optional<std::wstring> bin = recycle_bin_folder(path);
+    if (!bin) return CommandError::general("The Recycle Bin holds nothing that was at " + path);
+    return restore_from_recycle_bin(*bin, path);
+  }
+
+  Status open_with_default_app(const std::string& path) override {
+    // The shell's own call with the file as its object, never a command line to parse.
+    auto result = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", to_wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result > 32) return success();
+    return CommandError::general("Failed to open " + path + ": " +
+                                 (result == SE_ERR_NOASSOC ? std::string("no application opens it")
+                                                           : "shell error " + std::to_string(result)));
   }
 
   DeleteLeftovers delete_tree(const std::string& path) override {

@@ -157,6 +157,9 @@ export const pathHistoryPoints = (absolutePath: string) =>
 /** Whether this door lets the page move files to the trash and delete them. */
 export const changesAllowed = () => invokeCommand<boolean>('changes_allowed', {})
 
+/** Opens a file of the tree on screen with the desktop's default application for its type. */
+export const openEntry = (path: string) => invokeCommand<null>('open_entry', { path })
+
 /** Moves entries of the tree on screen to the desktop's trash; the tree drops them at once. */
 export const moveToTrash = (paths: string[]) => invokeCommand<RemovalReport>('move_to_trash', { paths })
 

@@ -2,7 +2,7 @@
 // reveal, copy the path, and, where this door allows it, move to the Trash or delete.
 
 import type { MouseEvent, ReactNode } from 'react'
-import { revealInFileManager } from '../bridge/commands'
+import { openEntry, revealInFileManager } from '../bridge/commands'
 import {
   ContextMenu,
   ContextMenuContent,
@@ -27,6 +27,10 @@ interface EntryActionMenuProps {
 
 function reveal(path: string) {
   revealInFileManager(path).catch((error) => ErrorStore.getState().appendError(error, `Reveal ${path}`))
+}
+
+function openFile(path: string) {
+  openEntry(path).catch((error) => ErrorStore.getState().appendError(error, `Open ${path}`))
 }
 
 export function EntryActionMenu({ targetsAt, children }: EntryActionMenuProps) {
@@ -56,6 +60,8 @@ export function EntryActionMenu({ targetsAt, children }: EntryActionMenuProps) {
           {single ? visibleName(single.path) : `${targets.length} items`} · {formatSize(total)}
         </ContextMenuLabel>
         {single?.directory && <ContextMenuItem onSelect={() => RevealStore.getState().reveal(single.path)}>Open</ContextMenuItem>}
+        {/* Opening a file starts an application, so it goes with the door's leave to change files. */}
+        {single && !single.directory && allowed && <ContextMenuItem onSelect={() => openFile(single.path)}>Open</ContextMenuItem>}
         {single && <ContextMenuItem onSelect={() => reveal(single.path)}>Reveal in file manager</ContextMenuItem>}
         <ContextMenuItem
           onSelect={() => copyText(targets.map((t) => t.path).join('\n')).catch((error) => console.warn('copy failed', error))}

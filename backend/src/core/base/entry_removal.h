@@ -1,5 +1,5 @@
-// The seam to the desktop's trash and to deleting files: real on each system (platform/), faked
-// in tests.
+// The seam to the desktop's trash, to deleting files and to opening them: real on each system
+// (platform/), faked in tests.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +41,12 @@ struct EntryRemoval {
   /// Removes `path` and, for a folder, everything below it. A link is removed, never followed.
   /// Goes on past what it cannot remove and answers that (empty when all is gone).
   virtual DeleteLeftovers delete_tree(const std::string& path) = 0;
+
+  /// Opens the file `path` with the desktop's default application for its type. Returns once
+  /// the application was started (or could not be).
+  virtual Status open_with_default_app(const std::string& path) {
+    return CommandError::general("Opening " + path + " is not available here");
+  }
 };
 
 }  // namespace ovelle

@@ -263,6 +263,7 @@ constexpr Command kCommands[] = {
     {"move_to_trash", Runs::Async, on_move_to_trash},
     {"delete_permanently", Runs::Async, on_delete_permanently},
     {"restore_from_trash", Runs::Async, on_restore_from_trash},
+    {"open_entry", Runs::Async, on_open_entry},
     {"changes_allowed", Runs::Main, on_changes_allowed},
     // Async: a store across the network may answer slowly, and must not hold up the page.
     {"fleet_store", Runs::Main, on_fleet_store},

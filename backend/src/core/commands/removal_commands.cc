@@ -217,6 +217,31 @@ CommandError changes_not_allowed() {
       "Moving to the trash and deleting are turned off here: start the server with --allow-changes to turn them on");
 }
 
+CommandError opening_not_allowed() {
+  return CommandError::general("Opening files is turned off here: start the server with --allow-changes to turn it on");
+}
+
+Status open_entry(ScanState& state, EntryRemoval& desktop, const std::string& path) {
+  Result<std::vector<Target>> targets = check_targets(state, {path}, RemovalKind::Trash, RemovalScope::TreeOnScreen);
+  if (!targets) return targets.error();
+  const std::string& disk_path = targets->front().disk_path;
+  std::string root;
+  {
+    std::lock_guard<std::mutex> lock(state.tree_mutex);
+    if (state.current_tree) root = state.current_tree->root_path;
+  }
+  if (std::optional<std::string> link = link_on_the_way(root, disk_path))
+    return CommandError::general("The folder " + *link + " is a link now, so nothing was opened: scan again");
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path_from_text(disk_path), ec);
+  if (ec || !fs::exists(status)) return CommandError::general("Failed to open " + path + ": it does not exist any more");
+  if (fs::is_symlink(status))
+    return CommandError::general("Failed to open " + path + ": it is a link now, so nothing was opened: scan again");
+  if (fs::is_directory(status)) return CommandError::general("Failed to open " + path + ": it is a folder");
+  if (!fs::is_regular_file(status)) return CommandError::general("Failed to open " + path + ": it is not a plain file");
+  return desktop.open_with_default_app(disk_path);
+}
+
 Result<RemovalReport> change_entries(ScanState& state, System& system, EntryRemoval& removal,
                                      const std::vector<std::string>& paths, RemovalKind kind, RemovalScope scope) {
   Result<std::vector<Target>> targets = check_targets(state, paths, kind, scope);

@@ -45,4 +45,12 @@ CommandError changes_not_allowed();
 Result<RemovalReport> change_entries(ScanState& state, System& system, EntryRemoval& removal,
                                      const std::vector<std::string>& paths, RemovalKind kind, RemovalScope scope);
 
+/// The text of the answer when a door does not allow opening files.
+CommandError opening_not_allowed();
+
+/// Opens the file `path` of the tree on screen with the desktop's default application. Refused
+/// as a trash refuses it, and also for a folder (the page opens those itself) and for an entry
+/// that is a link by now, or lies below one: opening must not lead out of the tree.
+Status open_entry(ScanState& state, EntryRemoval& desktop, const std::string& path);
+
 }  // namespace ovelle

@@ -60,6 +60,14 @@ CommandAnswer on_restore_from_trash(CommandContext& ctx, const CallArgs& in) {
   return change(ctx, in, RemovalKind::Restore);
 }
 
+CommandAnswer on_open_entry(CommandContext& ctx, const CallArgs& in) {
+  const std::string path = in.text("path");
+  if (!ctx.removal) return {CommandAnswer::Outcome::Error, opening_not_allowed().to_json()};
+  Status opened = open_entry(ctx.state, *ctx.removal, path);
+  if (!opened) return {CommandAnswer::Outcome::Error, opened.error().to_json()};
+  return {CommandAnswer::Outcome::Ok, "null"};
+}
+
 CommandAnswer on_changes_allowed(CommandContext& ctx, const CallArgs&) {
   return {CommandAnswer::Outcome::Ok, ctx.removal ? "true" : "false"};
 }

@@ -17,6 +17,9 @@ CommandAnswer on_delete_permanently(CommandContext& ctx, const CallArgs& in);
 /// `restore_from_trash` {"paths": [...]}: each entry trashed from there put back.
 CommandAnswer on_restore_from_trash(CommandContext& ctx, const CallArgs& in);
 
+/// `open_entry` {"path"}: the file of the tree on screen opened with the default application.
+CommandAnswer on_open_entry(CommandContext& ctx, const CallArgs& in);
+
 /// `changes_allowed` {}: true when this door lets the page change files.
 CommandAnswer on_changes_allowed(CommandContext& ctx, const CallArgs& in);
 

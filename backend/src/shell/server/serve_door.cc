@@ -26,10 +26,10 @@ int serve_door(ScanState& state, System& system, int port, bool allow_changes) {
   std::fflush(stdout);
   std::cerr << "ovelle serves the page on 127.0.0.1 only; open the address above (it carries this run's access "
                "token). From another machine, forward the port through SSH first (see the README).\n";
-  std::cerr << (allow_changes ? "--allow-changes: the page may move files of the scanned folder to the trash and delete "
-                                "them.\n"
-                              : "The page cannot move files to the trash or delete them; start with --allow-changes to "
-                                "let it.\n");
+  std::cerr << (allow_changes ? "--allow-changes: the page may move files of the scanned folder to the trash, delete "
+                                "them and open them with their applications.\n"
+                              : "The page cannot move files to the trash, delete them or open them; start with "
+                                "--allow-changes to let it.\n");
   server.serve();
   return 0;
 }
