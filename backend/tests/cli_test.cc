@@ -679,6 +679,29 @@ TEST_F(Cli, SnapshotsOfOneMinuteAreOrderedByTheirScanTimes) {
   EXPECT_EQ(snapshot_files(), std::vector<std::string>{newer + ".db"});
 }
 
+TEST_F(Cli, ComparingScansThatLeftOutDifferentThingsSaysSo) {
+  write_file(tree_.path() / "data" / "a.bin", std::string(900, 'x'));
+  write_file(tree_.path() / "data" / "b.txt", std::string(10, 'x'));
+  json whole = ovelle_json({"scan", "data", "--save"});
+  json part = ovelle_json({"scan", "data", "--exclude", "*.bin", "--save"});
+  const std::string from = whole["snapshot"], to = part["snapshot"];
+  ASSERT_NE(from, to);
+
+  ProgramRun changes = ovelle({"changes", from, to});
+  ASSERT_EQ(changes.exit_code, 0) << changes.err;
+  EXPECT_TRUE(contains(changes.out, "Note: the two scans left out different things. " + to + " left out *.bin; " + from +
+                                        " left out nothing."))
+      << changes.out;
+  json listed = ovelle_json({"changes", from, to});
+  EXPECT_EQ(listed["from_scope"]["exclusions"], json::array());
+  EXPECT_EQ(listed["to_scope"]["exclusions"], json::array({"*.bin"}));
+
+  ProgramRun same = ovelle({"changes", to, to});
+  EXPECT_FALSE(contains(same.out, "Note:")) << same.out;
+  ProgramRun scanned = ovelle({"scan", "data", "--compare", from, "--exclude", "*.bin"});
+  EXPECT_TRUE(contains(scanned.out, "This scan left out *.bin; the snapshot left out nothing.")) << scanned.out;
+}
+
 TEST_F(Cli, FilesWhoseNamesAreNotUtf8KeepIdsOfTheirOwn) {
   for (int i = 0; i < 6; ++i) write_file(tree_.path() / "bad" / (std::string("f") + static_cast<char>(0x80 + i)), std::string(100 * (i + 1), 'x'));
   write_file(tree_.path() / "bad" / "plain.txt", "x");

@@ -813,7 +813,7 @@ TEST(DiskScan, ListingsSayWhichSizeTheyCarryAndWhereMountsBeginOnlyWhenAsked) {
   EXPECT_EQ(root["usage"], "disk");
   const std::string usb_id = std::to_string(path_id("/r/usb"));
   const nlohmann::ordered_json mount = {{"kind", "other_device"}, {"device", "0:2"}, {"source", "/dev/sdb1"},
-                                {"fs_type", "vfat"}, {"path", "/r/usb"}};
+                                {"fs_type", "vfat"}, {"path", "/r/usb"}, {"entered", false}};
   struct Case {
     const char* args;
     std::vector<std::string> keys;  // of the answer, in order

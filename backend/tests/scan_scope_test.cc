@@ -101,6 +101,10 @@ TEST(ScanScope, OtherFileSystemsAreEnteredOnlyWhenAsked) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->root().size, cross ? 1010u : 10u) << cross;
     EXPECT_EQ(t->scope.crossed_file_systems, cross);
+    // Still a mount point either way; whether its entries are in the tree is what differs.
+    ASSERT_EQ(t->mounts.size(), 1u);
+    EXPECT_EQ(t->mounts[0].kind, MountedFolder::Kind::OtherDevice);
+    EXPECT_EQ(t->mounts[0].entered, cross);
   }
 }
 

@@ -43,7 +43,7 @@ export type SizeUsage = 'apparent' | 'disk'
 
 /** A folder where another file system, or a bind mount, begins. */
 export interface MountInfo {
-  /** other_device: not entered; bind: the same file system again; repeat: a folder already counted. */
+  /** other_device: another file system; bind: the same file system again; repeat: a folder already counted. */
   kind: 'other_device' | 'bind' | 'repeat'
   /** "8:17" on Linux. */
   device: string
@@ -51,6 +51,8 @@ export interface MountInfo {
   source: string
   fs_type: string
   path: string
+  /** Its entries are in the tree (a bind mount, or another file system the scan was told to cross). */
+  entered?: boolean
 }
 
 export interface DirView {

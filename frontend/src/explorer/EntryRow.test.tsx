@@ -80,6 +80,7 @@ describe('mountText', () => {
     [{ ...at, kind: 'bind', source: '/dev/sda2' }, 'mount point: /dev/sda2 (ext4), bind mount'],
     [{ ...at, kind: 'repeat', source: '/dev/sda2' }, 'mount point: /dev/sda2 (ext4), a folder already counted'],
     [{ ...at, kind: 'other_device', source: '', fs_type: '' }, 'mount point: device 8:17, not scanned'],
+    [{ ...at, kind: 'other_device', source: '/dev/sdb1', entered: true }, 'mount point: /dev/sdb1 (ext4), scanned'],
   ] as const)('%o reads %s', (mount, text) => {
     expect(mountText(mount)).toBe(text)
   })

@@ -28,7 +28,7 @@ export function mountText(mount: MountInfo): string {
   const device = mount.source ? `${mount.source}${mount.fs_type ? ` (${mount.fs_type})` : ''}` : `device ${mount.device}`
   if (mount.kind === 'repeat') return `mount point: ${device}, a folder already counted`
   if (mount.kind === 'bind') return `mount point: ${device}, bind mount`
-  return `mount point: ${device}, not scanned`
+  return `mount point: ${device}, ${mount.entered ? 'scanned' : 'not scanned'}`
 }
 
 function MountBadge({ mount }: { mount: MountInfo }) {

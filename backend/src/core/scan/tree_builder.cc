@@ -162,6 +162,7 @@ void TreeBuilder::listed(unsigned worker, DirToken dir, const std::string& path,
         MountedFolder m;
         m.dir = static_cast<uint32_t>(p.dirs.size());
         m.kind = a.device != root_device_ ? MountedFolder::Kind::OtherDevice : MountedFolder::Kind::Bind;
+        m.entered = entered[i];
         m.device = a.device;
         m.path = join_path(path, name);
         p.mounts.push_back(std::move(m));
@@ -276,7 +277,10 @@ std::unique_ptr<ScanTree> TreeBuilder::finish() {
       m.dir += static_cast<uint32_t>(dirs_base[w]);
       for (const Part& other : parts_)
         for (DirToken t : other.repeats)
-          if (token_worker(t) == w && dirs_base[w] + token_local(t) == m.dir) m.kind = MountedFolder::Kind::Repeat;
+          if (token_worker(t) == w && dirs_base[w] + token_local(t) == m.dir) {
+            m.kind = MountedFolder::Kind::Repeat;
+            m.entered = false;
+          }
       tree->mounts.push_back(std::move(m));
     }
   }

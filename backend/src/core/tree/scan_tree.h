@@ -78,13 +78,14 @@ struct ListedUsage {
 /// A folder where a mount begins. The page shows it as such instead of as an empty folder.
 struct MountedFolder {
   enum class Kind : uint8_t {
-    OtherDevice,  // another file system: recorded, not entered
+    OtherDevice,  // another file system: recorded, entered only when the scan crosses file systems
     Bind,         // the same file system mounted again, walked once
     Repeat,       // a folder the scan had counted already (a bind mount of a parent): not entered
   };
   uint32_t dir = 0;  // index in ScanTree::dirs
   Kind kind = Kind::OtherDevice;
-  uint64_t device = 0;  // as EntryAttributes::device
+  bool entered = false;  // its entries are in the tree
+  uint64_t device = 0;   // as EntryAttributes::device
   std::string path;     // the folder's full path as found on disk
   std::string source;   // "/dev/sdb1"; empty when the system does not say
   std::string fs_type;  // "ext4"; empty when the system does not say

@@ -121,6 +121,7 @@ void write_json(JsonWriter& w, const MountedFolder& m) {
   w.key("source").string(to_lossy_utf8(m.source));
   w.key("fs_type").string(to_lossy_utf8(m.fs_type));
   w.key("path").string(to_lossy_utf8(m.path));
+  w.key("entered").boolean(m.entered);
   w.end_object();
 }
 

@@ -11,6 +11,27 @@ int64_t change_of(uint64_t now, uint64_t before) { return static_cast<int64_t>(n
 
 }  // namespace
 
+std::string scope_text(const RecordedScope& scope) {
+  std::string out;
+  for (const std::string& p : scope.exclusions) out += (out.empty() ? "" : ", ") + visible_text(p);
+  if (out.empty()) out = "nothing";
+  return out + (scope.crossed_file_systems ? " (entering other file systems)" : "");
+}
+
+nlohmann::ordered_json scope_json(const RecordedScope& scope) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["exclusions"] = scope.exclusions;
+  out["cross_file_systems"] = scope.crossed_file_systems;
+  return out;
+}
+
+std::string scope_note(const RecordedScope& now_scope, const RecordedScope& before_scope, std::string_view now,
+                       std::string_view before) {
+  return "Note: the two scans left out different things. " + std::string(now) + " left out " + scope_text(now_scope) +
+         "; " + std::string(before) + " left out " + scope_text(before_scope) +
+         ". What only one of them left out shows as added or deleted.";
+}
+
 std::string root_change_text(const SpaceReport& report, const OutputStyle& style) {
   return size_cell(report.prev_size, style) + " -> " + size_cell(report.size, style) + " (" +
          change_cell(change_of(report.size, report.prev_size), style) + ")";

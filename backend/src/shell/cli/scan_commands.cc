@@ -76,21 +76,6 @@ Result<DirView> scan(Session& s, const std::string& path, const std::optional<st
   });
 }
 
-/// "node_modules, *.tmp", or "nothing"; "and other file systems" when they were entered.
-std::string scope_text(const RecordedScope& scope) {
-  std::string out;
-  for (const std::string& p : scope.exclusions) out += (out.empty() ? "" : ", ") + visible_text(p);
-  if (out.empty()) out = "nothing";
-  return out + (scope.crossed_file_systems ? " (entering other file systems)" : "");
-}
-
-json scope_json(const RecordedScope& scope) {
-  json out = json::object();
-  out["exclusions"] = scope.exclusions;
-  out["cross_file_systems"] = scope.crossed_file_systems;
-  return out;
-}
-
 /// The status for a run that Ctrl-C stopped, after saying so.
 int stopped(Session& s, int signal) {
   uint64_t entries = s.progress_count();
@@ -209,10 +194,7 @@ int scan_command(Session& s, const ScanOptions& o) {
   if (base) {
     std::cout << "\nSince " << base->name << " (" << base->time << "): " << root_change_text(*changes, style) << "\n";
     // Otherwise what only one scan left out reads as deleted or added, with nothing to say why.
-    if (!scopes->same())
-      std::cout << "Note: the two scans left out different things. This scan left out " << scope_text(scopes->current)
-                << "; the snapshot left out " << scope_text(scopes->snapshot)
-                << ". What only one of them left out shows as added or deleted.\n";
+    if (!scopes->same()) std::cout << scope_note(scopes->current, scopes->snapshot, "This scan", "the snapshot") << "\n";
     print_changes(std::cout, *changes, style);
   }
   return 0;

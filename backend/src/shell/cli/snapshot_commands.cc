@@ -115,18 +115,25 @@ int changes_command(Session& s, const ChangesOptions& o) {
   Result<SpaceReport> report =
       s.with_progress("Comparing", false, [&] { return where_space_went(s.state(), from->name, o.top); });
   if (!report) return fail(error_message(report.error()));
+  // The opened snapshot is the current tree: its own record of what its scan left out.
+  Result<ScopeComparison> scopes = compare_scan_scope(s.state(), from->name);
+  if (!scopes) return fail(error_message(scopes.error()));
 
   if (style.json) {
     json out = json::object();
     out["from"] = from->name;
     out["to"] = to.name;
     out["changes"] = record_json(*report);
+    out["from_scope"] = scope_json(scopes->snapshot);
+    out["to_scope"] = scope_json(scopes->current);
     std::cout << json_text(out) << "\n";
     return 0;
   }
-  if (!style.csv)
+  if (!style.csv) {
     std::cout << from->name << " (" << minute_of(from->time) << ") -> " << to.name << " (" << minute_of(to.time)
               << "): " << root_change_text(*report, style) << "\n";
+    if (!scopes->same()) std::cout << scope_note(scopes->current, scopes->snapshot, to.name, from->name) << "\n";
+  }
   print_changes(std::cout, *report, style);
   return 0;
 }
