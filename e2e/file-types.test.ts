@@ -65,3 +65,47 @@ it('lists the largest type first and the largest files of a picked type', async 
   expect(await largest.getByRole('button').allTextContents()).toEqual(['a.JPG29.3 KB', 'b.jpg19.53 KB'])
   await shot('file-types.png')
 })
+
+it('lights the picked type on the treemap and dims the rest, until the pick is cleared', async () => {
+  interface Layout {
+    rects: number[]
+    flags: number[]
+    names: string[]
+  }
+  // The .jpg type is still picked from above.
+  const highlighted = page.waitForResponse(
+    (response) => response.url().endsWith('/ipc/treemap_layout') && response.request().postDataJSON().highlightType === '.jpg',
+  )
+  await page.getByRole('tab', { name: 'Treemap' }).click()
+  const layout = ((await (await highlighted).json()) as { ok: Layout }).ok
+  const OF_TYPE = 16
+  const flagged = layout.names.filter((_, i) => (layout.flags[i] & OF_TYPE) !== 0)
+  expect(flagged.sort()).toEqual(['a.JPG', 'b.jpg'])
+  await page.getByText('Highlighted: .jpg').waitFor()
+
+  const canvas = page.locator('section[aria-label="Treemap"] canvas')
+  // Near a tile's lower right corner: inside its face, away from its label.
+  const inside = (name: string) => {
+    const i = layout.names.indexOf(name)
+    const [x1, y1] = layout.rects.slice(4 * i + 2, 4 * i + 4)
+    return { x: x1 - 3, y: y1 - 3 }
+  }
+  // The sum of a pixel's red, green and blue on the canvas.
+  const brightness = (at: { x: number; y: number }) =>
+    canvas.evaluate((element: HTMLCanvasElement, { x, y }) => {
+      const [r, g, b] = element.getContext('2d')!.getImageData(x, y, 1, 1).data
+      return r + g + b
+    }, at)
+  const photo = inside('a.JPG')
+  const note = inside('n0.txt')
+  await expect.poll(() => canvas.getAttribute('data-tiles')).toBe(String(layout.names.length))
+  const photoLit = await brightness(photo)
+  const noteDimmed = await brightness(note)
+  await shot('treemap-type-highlight.png')
+
+  await page.getByRole('button', { name: 'Clear the .jpg highlight' }).click()
+  await page.getByText('Highlighted: .jpg').waitFor({ state: 'detached' })
+  // Back to plain colours: the note as bright as a file face, the photo as it was.
+  await expect.poll(() => brightness(note)).toBeGreaterThan(2 * noteDimmed)
+  expect(await brightness(photo)).toBe(photoLit)
+})

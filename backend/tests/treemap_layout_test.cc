@@ -167,6 +167,44 @@ TEST(TreemapLayout, FilesWithoutExtensionInABinFolderArePrograms) {
   EXPECT_EQ(t->kinds[tile_named(*t, "/README")], TileKind::Other);
 }
 
+TEST(TreemapLayout, AskedForATypeFlagsItsFilesAndTheMergedTilesHoldingOne) {
+  std::vector<EntryShape> many;
+  for (int i = 0; i < 2000; ++i) many.push_back(file("n" + std::to_string(i) + (i == 7 ? ".JPG" : ".txt"), 10));
+  std::vector<EntryShape> other;
+  for (int i = 0; i < 2000; ++i) other.push_back(file("m" + std::to_string(i) + ".txt", 10));
+  const ScanTree tree = build_tree(
+      "/r", dir("r", {dir("photos", {file("a.jpg", 5'000'000), file("b.Jpg", 4'000'000), file("c.png", 4'000'000)}),
+                      dir("bin", {file("tool", 300'000)}), dir("many", std::move(many)), dir("other", std::move(other)),
+                      file("libz.so.1.3", 300'000)}));
+  struct Case {
+    const char* type;
+    std::vector<std::string> flagged;  // every tile flagged, by path; "/folder/*" for its merged tile
+  };
+  const Case cases[] = {
+      {".jpg", {"/many/*", "/photos/a.jpg", "/photos/b.Jpg"}},
+      {"no extension", {"/bin/tool"}},
+      {".so", {"/libz.so.1.3"}},
+      {".gif", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Result<TreemapTiles> t = lay_out_treemap(tree, {}, {.width = 200, .height = 150, .highlight_type = c.type});
+    ASSERT_TRUE(t);
+    std::vector<std::string> flagged;
+    for (size_t i = 0; i < t->count(); ++i) {
+      if (!(t->flags[i] & kTileOfType)) continue;
+      const auto at = static_cast<int32_t>(i);
+      flagged.push_back(t->merged[i] ? path_of(*t, t->parents[at]) + "/*" : path_of(*t, at));
+    }
+    std::sort(flagged.begin(), flagged.end());
+    EXPECT_EQ(flagged, c.flagged);
+  }
+  // Without a type the flags are as ever: none has the bit.
+  Result<TreemapTiles> plain = lay_out_treemap(tree, {}, {.width = 200, .height = 150});
+  ASSERT_TRUE(plain);
+  for (uint8_t flags : plain->flags) EXPECT_FALSE(flags & kTileOfType);
+}
+
 TEST(TreemapLayout, AComparedShowsNewAndDeletedFoldersWithWhatWasInThem) {
   TempDir tmp;
   const std::filesystem::path file_path = tmp.path() / "R_202401010000_5.db";

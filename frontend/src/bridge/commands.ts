@@ -171,10 +171,17 @@ export const restoreFromTrash = (paths: string[]) => invokeCommand<RemovalReport
 
 /**
  * The treemap of a folder laid out by the backend to every file of visible size, `width` by
- * `height` pixels, compared with the snapshot `comparisonStem` when it is not empty.
+ * `height` pixels, compared with the snapshot `comparisonStem` when it is not empty, with the
+ * tiles of the file type `highlightType` flagged when it is not empty.
  */
-export const treemapLayout = (pathList: string[], width: number, height: number, comparisonStem: string) =>
-  invokeCommand<TreemapAnswer>('treemap_layout', { pathList, width, height, ...(comparisonStem ? { snapshot: comparisonStem } : {}) })
+export const treemapLayout = (pathList: string[], width: number, height: number, comparisonStem: string, highlightType = '') =>
+  invokeCommand<TreemapAnswer>('treemap_layout', {
+    pathList,
+    width,
+    height,
+    ...(comparisonStem ? { snapshot: comparisonStem } : {}),
+    ...(highlightType ? { highlightType } : {}),
+  })
 
 /** Whether the program was started with a fleet store (--fleet URL), and which; never a password. */
 export const fleetStore = () => invokeCommand<FleetStoreInfo>('fleet_store', {})

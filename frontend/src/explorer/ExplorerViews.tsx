@@ -25,6 +25,7 @@ import { RevealStore } from '../stores/reveal-store'
 export type ViewTab = 'details' | 'treemap' | 'changes' | 'largest' | 'types'
 
 const reportError = (error: unknown) => ErrorStore.getState().appendError(error)
+const clearHighlight = () => void FileTypesStore.getState().pick(null)
 
 /**
  * The folder the treemap and the largest files are about: the one last clicked in the table (a
@@ -81,14 +82,16 @@ export function ExplorerViews({ details }: ExplorerViewsProps) {
   const comparedWith = ExplorerStore((state) => (state.treeComparison.compared ? state.treeComparison.stem : ''))
   // A trash or a delete changes the tree in place: the treemap is laid out again.
   const treeVersion = FileActionsStore((state) => state.treeVersion)
+  // A type picked in the File types view stands out on the map.
+  const highlightType = FileTypesStore((state) => state.picked) ?? ''
   // A click on a folder's row makes it the map's folder and lists it for the table: the map is
   // asked for first, so it is drawn before the backend even starts on the table's listing.
   useEffect(() => {
     if (shown !== 'treemap') return undefined
     return watchChildrenLoads((folder, pathList) => {
-      if (folder === ExplorerStore.getState().selectedEntry) requestTreemapEarly(pathList, comparedWith, treeVersion)
+      if (folder === ExplorerStore.getState().selectedEntry) requestTreemapEarly(pathList, comparedWith, treeVersion, highlightType)
     })
-  }, [shown, comparedWith, treeVersion])
+  }, [shown, comparedWith, treeVersion, highlightType])
   const mapContextEntry = useRef<ExplorerEntry | undefined>(undefined)
 
   const selectFromMap = useCallback((entry: ExplorerEntry) => {
@@ -133,6 +136,8 @@ export function ExplorerViews({ details }: ExplorerViewsProps) {
             selectedPath={selectedPath}
             onSelect={selectFromMap}
             onContextEntry={(entry) => (mapContextEntry.current = entry)}
+            highlightType={highlightType}
+            onClearHighlight={clearHighlight}
           />
           </div>
           </EntryActionMenu>,

@@ -101,6 +101,7 @@ export function FileTypesPanel({ folderPath, types, failed, picked, files, selec
       {picked !== null && (
         <section aria-label={`Largest ${picked} files`} className="flex max-h-[45%] min-h-0 flex-col gap-1 border-t pt-2">
           <h3 className="text-xs font-semibold">Largest {picked} files</h3>
+          <p className="text-[11px] text-muted-foreground">The treemap shows these files lit, the rest dimmed; a second click on the type clears it.</p>
           {!files ? (
             <p role="status" className="text-xs text-muted-foreground">
               Looking for them…

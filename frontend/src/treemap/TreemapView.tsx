@@ -1,6 +1,6 @@
 // The treemap view: the path back up, the map and its legend.
 
-import { ChevronRight, LoaderCircle } from 'lucide-react'
+import { ChevronRight, LoaderCircle, X } from 'lucide-react'
 import { Fragment, useEffect, useLayoutEffect, useRef, useState } from 'react'
 import type { ExplorerEntry } from '../model/entry'
 import { joinPath, splitRelativePath } from '../model/path'
@@ -24,6 +24,10 @@ interface TreemapViewProps {
   onSelect: (entry: ExplorerEntry) => void
   /** Told of the entry under a right click (none over a merged tile or outside the tiles). */
   onContextEntry?: (entry: ExplorerEntry | undefined) => void
+  /** A file type whose tiles stand out, the others dimmed; empty for none. */
+  highlightType?: string
+  /** Drops the highlighted type. */
+  onClearHighlight?: () => void
 }
 
 /** The folders from the scanned root down to `target`, found through the loaded children. */
@@ -71,14 +75,26 @@ function useElementSize(ref: React.RefObject<HTMLElement | null>) {
   return size
 }
 
-export function TreemapView({ scanRoot, focus, mode, comparisonStem, treeVersion, onError, selectedPath, onSelect, onContextEntry }: TreemapViewProps) {
+export function TreemapView({
+  scanRoot,
+  focus,
+  mode,
+  comparisonStem,
+  treeVersion,
+  onError,
+  selectedPath,
+  onSelect,
+  onContextEntry,
+  highlightType = '',
+  onClearHighlight,
+}: TreemapViewProps) {
   const [mapRoot, setMapRoot] = useState(focus)
   useEffect(() => setMapRoot(focus), [focus])
   const boxRef = useRef<HTMLDivElement>(null)
   const { width, height } = useElementSize(boxRef)
   const trail = foldersDown(scanRoot, mapRoot)
   const { tiles, loading } = useTreemapLayout(
-    { words: splitRelativePath(scanRoot.path, mapRoot.path), rootPath: mapRoot.path, width, height, comparisonStem, treeVersion },
+    { words: splitRelativePath(scanRoot.path, mapRoot.path), rootPath: mapRoot.path, width, height, comparisonStem, treeVersion, highlightType },
     onError,
   )
 
@@ -100,6 +116,18 @@ export function TreemapView({ scanRoot, focus, mode, comparisonStem, treeVersion
           </Fragment>
         ))}
         {loading && <LoaderCircle role="status" aria-label="Loading treemap" className="ml-1 size-3 animate-spin text-muted-foreground" />}
+        {highlightType && (
+          <span className="ml-auto inline-flex items-center gap-1 rounded-sm border border-share-bar px-1.5 font-sans text-[11px]">
+            <span>
+              Highlighted: <span className="font-mono font-semibold">{highlightType}</span>
+            </span>
+            {onClearHighlight && (
+              <button type="button" aria-label={`Clear the ${highlightType} highlight`} className="text-muted-foreground hover:text-foreground" onClick={onClearHighlight}>
+                <X aria-hidden className="size-3" />
+              </button>
+            )}
+          </span>
+        )}
       </nav>
       <div ref={boxRef} className="relative flex min-h-0 flex-1">
         <TreemapCanvas

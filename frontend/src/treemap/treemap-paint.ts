@@ -3,7 +3,7 @@
 
 import { formatSize } from '../model/format'
 import { backgroundColour, changeColour, fileKindColours, labelColour, type FileKind, type Rgb } from './treemap-colours'
-import { isFolder, isMerged, tileChange, TILE_DELETED, TILE_NEW, type TreemapTiles } from './treemap-tiles'
+import { isFolder, isMerged, tileChange, TILE_DELETED, TILE_NEW, TILE_OF_TYPE, type TreemapTiles } from './treemap-tiles'
 import type { ColourMode } from './treemap-draw'
 
 /** The face of merged tiles: many entries too small to show, darker than any kind. */
@@ -11,6 +11,9 @@ export const mergedColour: Rgb = [92, 88, 84]
 
 /** A folder's frame and name band, lighter than the background so nesting reads at once. */
 export const folderFrameColour: Rgb = [110, 104, 96]
+
+/** How bright the tiles not of a highlighted type stay. */
+export const DIMMED = 0.28
 
 /** The face of tile `i` before shading. */
 export function tileFace(tiles: TreemapTiles, i: number, mode: ColourMode, largestChange: number): Rgb {
@@ -25,6 +28,9 @@ export function largestChangeOf(tiles: TreemapTiles): number {
   if (tiles.changes) for (const change of tiles.changes) largest = Math.max(largest, Math.abs(change))
   return largest
 }
+
+/** Whether tile `i` is drawn dimmed: a type is highlighted and the tile is not of it. */
+export const isDimmed = (tiles: TreemapTiles, i: number) => tiles.highlighted && (tiles.flags[i] & TILE_OF_TYPE) === 0
 
 /** The top of the area a folder tile's children fill: below its name band, or its frame. */
 function bandOf(w: number, h: number): number {
@@ -55,15 +61,16 @@ export function paintTiles(tiles: TreemapTiles, mode: ColourMode, image: ImageDa
     const y1 = Math.min(height, rects[4 * i + 3])
     if (x1 <= x0 || y1 <= y0) continue
     const face = tileFace(tiles, i, mode, largestChange)
+    const dim = isDimmed(tiles, i) ? DIMMED : 1
     const folder = isFolder(tiles, i)
     const h = y1 - y0
     const flags = tiles.flags[i]
     const stripes = mode === 'change' ? ((flags & TILE_DELETED) !== 0 ? 2 : (flags & TILE_NEW) !== 0 ? 1 : 0) : 0
-    const mark = stripes === 0 ? 0 : pack(face, 1.45)
+    const mark = stripes === 0 ? 0 : pack(face, 1.45 * dim)
     const striped = (x: number, y: number) => (x + y) % 8 === 0 || (stripes === 2 && (x - y + 8 * height) % 8 === 0)
     if (folder && hasChildren[i] === 1) {
       // The children tile the inside exactly: only the band and the frame are the folder's.
-      const colour = pack(face, 1)
+      const colour = pack(face, dim)
       const inside = y0 + bandOf(rects[4 * i + 2] - rects[4 * i], rects[4 * i + 3] - rects[4 * i + 1])
       for (let y = y0; y < y1; y++) {
         const row = y * width
@@ -80,11 +87,11 @@ export function paintTiles(tiles: TreemapTiles, mode: ColourMode, image: ImageDa
     // A leaf leaves its right and bottom pixel to what is behind it: the gaps are the borders.
     const gap = !folder && x1 - x0 > 3 && h > 3 ? 1 : 0
     const shaded = !folder && x1 - x0 >= 4 && h >= 4
-    const edge = shaded ? pack(face, 1.3) : 0
+    const edge = shaded ? pack(face, 1.3 * dim) : 0
     for (let y = y0; y < y1 - gap; y++) {
       const row = y * width
       const light = shaded ? (y === y0 ? 1.3 : 1.12 - (0.3 * (y - y0)) / h) : 1
-      pixels.fill(pack(face, light), row + x0, row + x1 - gap)
+      pixels.fill(pack(face, light * dim), row + x0, row + x1 - gap)
       if (shaded) pixels[row + x0] = edge
     }
     if (stripes === 0) continue
@@ -96,6 +103,10 @@ export function paintTiles(tiles: TreemapTiles, mode: ColourMode, image: ImageDa
 /** A colour as one pixel of the image (little-endian RGBA), lit by `light`. */
 function pack(rgb: Rgb, light: number): number {
   return ((255 << 24) | (clamp(rgb[2] * light) << 16) | (clamp(rgb[1] * light) << 8) | clamp(rgb[0] * light)) >>> 0
+}
+
+function dimmed(rgb: Rgb): Rgb {
+  return [rgb[0] * DIMMED, rgb[1] * DIMMED, rgb[2] * DIMMED]
 }
 
 function clamp(v: number): number {
@@ -126,7 +137,8 @@ export function drawLabels(ctx: CanvasRenderingContext2D, tiles: TreemapTiles, m
     const y = rects[4 * i + 1] + (folder ? 1 : 2)
     const merged = tiles.merged.get(i)
     const name = merged !== undefined ? `${merged} smaller entries` : tiles.names[i]
-    ctx.fillStyle = labelColour(tileFace(tiles, i, mode, largestChange))
+    const face = tileFace(tiles, i, mode, largestChange)
+    ctx.fillStyle = labelColour(isDimmed(tiles, i) ? dimmed(face) : face)
     fillClipped(ctx, name, x, y, w - 6, average)
     if (!folder && h >= 30) fillClipped(ctx, formatSize(tiles.sizes[i]), x, y + 13, w - 6, average)
   }

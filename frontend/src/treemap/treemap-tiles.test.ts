@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import type { TreemapAnswer } from '../bridge/treemap-answer'
-import { folderTileOf, siblingOf, tileAt, tileEntry, tilePath, tilesOf, TILE_DELETED, TILE_FOLDER, TILE_NEW, TILE_REST } from './treemap-tiles'
+import { DIMMED, paintTiles } from './treemap-paint'
+import { folderTileOf, siblingOf, tileAt, tileEntry, tilePath, tilesOf, TILE_DELETED, TILE_FOLDER, TILE_NEW, TILE_OF_TYPE, TILE_REST, type TreemapTiles } from './treemap-tiles'
 
 // A map of 10 by 6: folder "docs" (left) holding a.pdf and a merged tile, "gone" (a deleted
 // file, right top) and "new.txt" (right bottom).
@@ -55,3 +56,31 @@ describe('tiles of a treemap answer', () => {
   })
 })
 
+describe('a map with a type highlighted', () => {
+  const pixelsOf = (painted: TreemapTiles) => {
+    const image = { width: 10, height: 6, data: new Uint8ClampedArray(10 * 6 * 4), colorSpace: 'srgb' } as ImageData
+    paintTiles(painted, 'kind', image)
+    return (x: number, y: number) => Array.from(image.data.slice(4 * (y * 10 + x), 4 * (y * 10 + x) + 3))
+  }
+  const plain = pixelsOf(tilesOf({ ...answer, compared: false, changes: undefined }, '/r'))
+  // a.pdf is of the type asked for, and so is the merged tile beside it.
+  const flags = [TILE_FOLDER, 0, 0, TILE_OF_TYPE, TILE_REST | TILE_OF_TYPE]
+  const lit = pixelsOf(tilesOf({ ...answer, compared: false, changes: undefined, flags }, '/r', '.pdf'))
+
+  it.each([
+    ['a.pdf', 2, 2],
+    ['the merged tile', 3, 4],
+  ])('keeps the colours of %s', (_, x, y) => {
+    expect(lit(x, y)).toEqual(plain(x, y))
+  })
+
+  it.each([
+    ['the folder frame', 0, 0],
+    ['a file of another type', 7, 1],
+    ['another', 7, 4],
+  ])('dims %s', (_, x, y) => {
+    const before = plain(x, y)
+    expect(before.some((channel) => channel > 40)).toBe(true)
+    lit(x, y).forEach((channel, c) => expect(channel).toBeLessThanOrEqual(Math.ceil(before[c] * DIMMED)))
+  })
+})

@@ -9,6 +9,8 @@ export const TILE_FOLDER = 1
 export const TILE_REST = 2
 export const TILE_NEW = 4
 export const TILE_DELETED = 8
+/** Of the type asked for with the map (a file of it, or a merged tile holding one). */
+export const TILE_OF_TYPE = 16
 
 /** The answer with its numbers in typed arrays, for painting and lookups without boxing. */
 export interface TreemapTiles {
@@ -27,9 +29,12 @@ export interface TreemapTiles {
   merged: Map<number, number>
   /** The folder whose map this is: tile paths start here. */
   rootPath: string
+  /** The file type whose tiles are flagged TILE_OF_TYPE; empty when none was asked for. */
+  highlightType: string
+  highlighted: boolean
 }
 
-export function tilesOf(answer: TreemapAnswer, rootPath: string): TreemapTiles {
+export function tilesOf(answer: TreemapAnswer, rootPath: string, highlightType = ''): TreemapTiles {
   const merged = new Map<number, number>()
   for (let i = 0; i + 1 < answer.merged.length; i += 2) merged.set(answer.merged[i], answer.merged[i + 1])
   return {
@@ -47,6 +52,8 @@ export function tilesOf(answer: TreemapAnswer, rootPath: string): TreemapTiles {
     names: answer.names,
     merged,
     rootPath,
+    highlightType,
+    highlighted: highlightType !== '',
   }
 }
 

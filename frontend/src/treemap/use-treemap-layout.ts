@@ -15,26 +15,28 @@ export interface TreemapRequest {
   comparisonStem: string
   /** Changes whenever the tree itself changed, to ask again for the same folder. */
   treeVersion: unknown
+  /** A file type whose tiles are highlighted; empty for none. */
+  highlightType: string
 }
 
 // Maps asked for ahead of the hook, by request, and the size of the map last asked for.
 const early = new Map<string, Promise<TreemapAnswer>>()
 let lastSize = { width: 0, height: 0 }
 
-const requestKey = (words: string[], width: number, height: number, comparisonStem: string, treeVersion: unknown) =>
-  JSON.stringify([words, width, height, comparisonStem, String(treeVersion)])
+const requestKey = (words: string[], width: number, height: number, comparisonStem: string, treeVersion: unknown, highlightType: string) =>
+  JSON.stringify([words, width, height, comparisonStem, String(treeVersion), highlightType])
 
 /**
  * Asks for the map of a folder about to be shown, at the size of the map on screen, before the
  * table's listing of the same folder is sent: the backend answers the tree's queries one at a
  * time, and a listing of 100,000 files would otherwise keep the map waiting.
  */
-export function requestTreemapEarly(words: string[], comparisonStem: string, treeVersion: unknown) {
+export function requestTreemapEarly(words: string[], comparisonStem: string, treeVersion: unknown, highlightType: string) {
   const { width, height } = lastSize
   if (width <= 0 || height <= 0) return
-  const key = requestKey(words, width, height, comparisonStem, treeVersion)
+  const key = requestKey(words, width, height, comparisonStem, treeVersion, highlightType)
   if (early.has(key)) return
-  const answer = treemapLayout(words, width, height, comparisonStem)
+  const answer = treemapLayout(words, width, height, comparisonStem, highlightType)
   // Reported by the hook when it takes the answer, not as an unhandled rejection before.
   answer.catch(() => undefined)
   early.set(key, answer)
@@ -47,7 +49,7 @@ export function requestTreemapEarly(words: string[], comparisonStem: string, tre
 export function useTreemapLayout(request: TreemapRequest, onError: (error: unknown) => void) {
   const [tiles, setTiles] = useState<TreemapTiles | undefined>(undefined)
   const [loading, setLoading] = useState(false)
-  const { words, rootPath, width, height, comparisonStem, treeVersion } = request
+  const { words, rootPath, width, height, comparisonStem, treeVersion, highlightType } = request
   const key = words === null ? null : JSON.stringify(words)
 
   useEffect(() => {
@@ -56,17 +58,17 @@ export function useTreemapLayout(request: TreemapRequest, onError: (error: unkno
     setLoading(true)
     lastSize = { width, height }
     const folder = JSON.parse(key) as string[]
-    const asked = requestKey(folder, width, height, comparisonStem, treeVersion)
+    const asked = requestKey(folder, width, height, comparisonStem, treeVersion, highlightType)
     const sent = early.get(asked)
     early.clear()
-    ;(sent ?? treemapLayout(folder, width, height, comparisonStem))
-      .then((answer) => current && setTiles(tilesOf(answer, rootPath)))
+    ;(sent ?? treemapLayout(folder, width, height, comparisonStem, highlightType))
+      .then((answer) => current && setTiles(tilesOf(answer, rootPath, highlightType)))
       .catch((error: unknown) => current && onError(error))
       .finally(() => current && setLoading(false))
     return () => {
       current = false
     }
-  }, [key, rootPath, width, height, comparisonStem, treeVersion, onError])
+  }, [key, rootPath, width, height, comparisonStem, treeVersion, highlightType, onError])
 
   return { tiles, loading }
 }

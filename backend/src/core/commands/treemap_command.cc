@@ -28,6 +28,7 @@ CommandAnswer on_treemap_layout(CommandContext& ctx, const CallArgs& in) {
   options.width = static_cast<int32_t>(std::clamp<int64_t>(in.integer("width"), 0, kLargestSide));
   options.height = static_cast<int32_t>(std::clamp<int64_t>(in.integer("height"), 0, kLargestSide));
   options.min_area = std::max<int64_t>(in.optional_integer("minArea").value_or(1), 1);
+  options.highlight_type = in.optional_text("highlightType").value_or("");
   const std::string stem = in.optional_text("snapshot").value_or("");
 
   ScanState& state = ctx.state;

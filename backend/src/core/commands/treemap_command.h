@@ -7,7 +7,7 @@
 
 namespace ovelle {
 
-/// treemap_layout {pathList, width, height, snapshot?, minArea?}: the map of a folder of the
+/// treemap_layout {pathList, width, height, snapshot?, minArea?, highlightType?}: the map of a folder of the
 /// current tree to full depth, compared with the snapshot `snapshot` when it is not empty.
 CommandAnswer on_treemap_layout(CommandContext& ctx, const CallArgs& in);
 

@@ -79,8 +79,7 @@ constexpr KindOfType kKindsOfTypes[] = {
 /// The class of a file named `name` in a folder named `folder`. The tree keeps no file modes:
 /// a file without an extension in a bin folder is taken for a program, or /usr/bin would be
 /// all "other".
-TileKind kind_of_file(std::string_view name, std::string_view folder) {
-  const std::string type = file_type_of(name);
+TileKind kind_of_file(std::string_view type, std::string_view folder) {
   if (type == kNoExtension && (folder == "bin" || folder == "sbin" || folder == "libexec")) return TileKind::Binary;
   return file_kind_of(type);
 }
@@ -271,7 +270,10 @@ class TreemapBuilder {
     });
     MapChild rest{.from = From::Rest, .flags = kTileRest};
     for (auto it = small; it != children_.end(); ++it)
-      if (it->weight > 0) rest.weight += it->weight, ++rest.at;
+      if (it->weight > 0) {
+        rest.weight += it->weight, ++rest.at;
+        if (!(rest.flags & kTileOfType) && of_highlighted_type(*it)) rest.flags |= kTileOfType;
+      }
     children_.erase(small, children_.end());
     while (!children_.empty() && children_.back().weight == 0) children_.pop_back();
     if (rest.at > 0) children_.push_back(rest);
@@ -287,28 +289,52 @@ class TreemapBuilder {
     children_.clear();
   }
 
+  /// The name of a child that is a file, empty for a folder or a merged tile.
+  std::string_view file_name(const MapChild& c) const {
+    if (c.from == From::TreeFile) return tree_.name(tree_.files[c.at]);
+    if (c.from == From::SnapshotRow && !rows_[c.at].dir_flag)
+      return names_.find(rows_[c.at].id, "[deleted file]");
+    return {};
+  }
+
+  bool of_highlighted_type(const MapChild& c) const {
+    if (options_.highlight_type.empty() || (c.flags & kTileFolder)) return false;
+    const std::string_view name = file_name(c);
+    return !name.empty() && file_type_of(name) == options_.highlight_type;
+  }
+
   void emit(const PendingFolder& p, const MapChild& c, const PixelRect& r, std::deque<PendingFolder>& todo) {
     const auto index = static_cast<int32_t>(out_.rects.size());
     std::string_view name;
     const Dir* dir = nullptr;
     int64_t deleted_id = 0;
     TileKind kind = TileKind::Folder;
+    uint8_t flags = c.flags;
+    auto typed = [&](const std::string& type) {
+      if (!options_.highlight_type.empty() && type == options_.highlight_type) flags |= kTileOfType;
+    };
     switch (c.from) {
       case From::TreeDir:
         dir = &tree_.dirs[c.at];
         name = tree_.name(*dir);
         break;
-      case From::TreeFile:
+      case From::TreeFile: {
         name = tree_.name(tree_.files[c.at]);
-        kind = kind_of_file(name, p.dir ? tree_.name(*p.dir) : std::string_view());
+        const std::string type = file_type_of(name);
+        kind = kind_of_file(type, p.dir ? tree_.name(*p.dir) : std::string_view());
+        typed(type);
         break;
+      }
       case From::SnapshotRow: {
         const SnapshotRow& row = rows_[c.at];
         name = names_.find(row.id, row.dir_flag ? "[deleted folder]" : "[deleted file]");
-        if (row.dir_flag)
+        if (row.dir_flag) {
           deleted_id = row.id;
-        else
-          kind = file_kind_of(file_type_of(name));
+        } else {
+          const std::string type = file_type_of(name);
+          kind = file_kind_of(type);
+          typed(type);
+        }
         break;
       }
       case From::Rest: kind = TileKind::Rest; break;
@@ -317,7 +343,7 @@ class TreemapBuilder {
     out_.parents.push_back(p.tile);
     out_.depths.push_back(p.depth);
     out_.kinds.push_back(kind);
-    out_.flags.push_back(c.flags);
+    out_.flags.push_back(flags);
     out_.sizes.push_back(c.weight);
     if (compare_) out_.changes.push_back(c.change);
     out_.names.emplace_back(name);

@@ -31,6 +31,7 @@ inline constexpr uint8_t kTileFolder = 1;   // a folder (its children, if any fi
 inline constexpr uint8_t kTileRest = 2;     // the merged smallest entries of one folder
 inline constexpr uint8_t kTileNew = 4;      // compared: not in the snapshot
 inline constexpr uint8_t kTileDeleted = 8;  // compared: only in the snapshot
+inline constexpr uint8_t kTileOfType = 16;  // asked for a type: a file of it, or a merged tile holding one
 
 /// A rectangle in whole pixels: [x0, x1) by [y0, y1).
 struct PixelRect {
@@ -47,6 +48,9 @@ struct TreemapOptions {
   int32_t height = 0;
   /// Entries of a folder whose tile would be smaller than this many square pixels share one tile.
   int64_t min_area = 1;
+  /// A file type as file_type_of forms it (".jpg", "no extension"): its tiles are flagged
+  /// kTileOfType. Empty flags nothing.
+  std::string highlight_type;
 };
 
 /// The snapshot a compared map is laid out against.
