@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -318,6 +319,7 @@ Result<std::vector<StoredRow>> read_rows_by_id(SqliteConnection& c) {
     Result<bool> row = c.step(*q);
     if (!row) return row.error();
     if (!*row) return rows;
+    if (rows.size() == UINT32_MAX) return damaged_chunks("the snapshot table holds more rows than a tree has entries");
     for (int i = 0; i < 5; ++i)
       if (sqlite3_column_type(*q, i) != SQLITE_INTEGER) return damaged_chunks("a row of the snapshot table is not numbers");
     const int64_t folders = sqlite3_column_int64(*q, 3), files = sqlite3_column_int64(*q, 4);
@@ -328,6 +330,35 @@ Result<std::vector<StoredRow>> read_rows_by_id(SqliteConnection& c) {
                     static_cast<uint32_t>(folders), static_cast<uint32_t>(files), sqlite3_column_int64(*q, 2) != 0, false});
   }
 }
+
+/// Where a stored id's row is among rows sorted by id. Ids are hashes spread evenly over their
+/// range, so the top bits of an id say almost exactly where its row lies: one or two probes
+/// instead of a binary search that misses the cache at every step of a million rows.
+class StoredIdBuckets {
+ public:
+  explicit StoredIdBuckets(const std::vector<StoredRow>& rows)
+      // About two rows a bucket.
+      : shift_(64 - std::max(1, static_cast<int>(std::bit_width(rows.size())) - 1)),
+        start_((size_t{1} << (64 - shift_)) + 1, 0) {
+    for (const StoredRow& r : rows) ++start_[bucket(r.id) + 1];
+    for (size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
+  }
+
+  /// The row with `id`, or rows.end().
+  std::vector<StoredRow>::iterator find(std::vector<StoredRow>& rows, int64_t id) const {
+    const size_t b = bucket(id);
+    auto first = rows.begin() + start_[b], last = rows.begin() + start_[b + 1];
+    auto it = std::lower_bound(first, last, id, [](const StoredRow& r, int64_t k) { return r.id < k; });
+    return it != last && it->id == id ? it : rows.end();
+  }
+
+ private:
+  // Signed order of stored ids is the unsigned order of their bits with the top one flipped.
+  size_t bucket(int64_t id) const { return static_cast<size_t>((static_cast<uint64_t>(id) ^ (uint64_t{1} << 63)) >> shift_); }
+
+  int shift_;
+  std::vector<uint32_t> start_;  // rows of a tree fit 32 bits (read_rows_by_id checks)
+};
 
 /// Rebuilds the per-directory blobs of format 1 and 2 from entry_chunks and the snapshot table:
 /// the chunks give each entry's name, times and disk usage in tree order, the path gives its id,
@@ -341,6 +372,7 @@ Status read_chunked_blobs(SqliteConnection& c, SnapshotNames& names) {
   Result<sqlite3_stmt*> q = c.prepare(kSelectChunks);
   if (!q) return q.error();
   ChunkStream stream(c, *q);
+  const StoredIdBuckets buckets(rows);
 
   struct Child {
     bool dir;
@@ -357,9 +389,8 @@ Status read_chunked_blobs(SqliteConnection& c, SnapshotNames& names) {
     Child child{.dir = dir, .path = root ? std::string(parent_path) : join_path(parent_path, (*e)->name), .id = 0,
                 .row = nullptr, .detail = **e};
     child.id = path_id(child.path);
-    auto it = std::lower_bound(rows.begin(), rows.end(), stored_id(child.id),
-                               [](const StoredRow& r, int64_t k) { return r.id < k; });
-    if (it == rows.end() || it->id != stored_id(child.id) || it->dir != dir || it->used)
+    auto it = buckets.find(rows, stored_id(child.id));
+    if (it == rows.end() || it->dir != dir || it->used)
       return damaged_chunks("an entry has no row of its own in the snapshot table");
     it->used = true;
     child.row = &*it;
