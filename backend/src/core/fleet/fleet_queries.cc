@@ -70,6 +70,23 @@ struct SnapshotRef {
   int64_t size = 0;
 };
 
+struct RootRef {
+  std::string host_name;
+  int64_t root_id = 0;
+  std::string path;
+};
+
+/// A host's root by its path, given with or without the trailing separator it was stored with.
+Result<RootRef> find_root(PgConnection& db, const std::string& host, const std::string& root) {
+  Result<HostRef> h = find_host(db, host);
+  if (!h) return h.error();
+  Result<PgRows> r = db.query("SELECT root_id, path FROM ovelle.roots WHERE host_id = $1 AND (path = $2 OR path = $2 || '/')",
+                              {pg_param(h->host_id), pg_param(root)});
+  if (!r) return store_error(r.error());
+  if (r->size() == 0) return CommandError::general("No root " + root + " of " + h->host_name + " in the fleet store");
+  return RootRef{h->host_name, r->integer(0, 0), r->text(0, 1)};
+}
+
 }  // namespace
 
 Result<std::vector<FleetHost>> fleet_hosts(PgConnection& db, int64_t window_days) {
@@ -162,16 +179,12 @@ Result<FolderHistory> folder_history(PgConnection& db, const std::string& host, 
 Result<FleetChanges> fleet_changes(PgConnection& db, const std::string& host, const std::string& root,
                                    const std::optional<std::string>& from, const std::optional<std::string>& to,
                                    size_t limit) {
-  Result<HostRef> h = find_host(db, host);
-  if (!h) return h.error();
-  Result<PgRows> r = db.query("SELECT root_id, path FROM ovelle.roots WHERE host_id = $1 AND (path = $2 OR path = $2 || '/')",
-                              {pg_param(h->host_id), pg_param(root)});
-  if (!r) return store_error(r.error());
-  if (r->size() == 0) return CommandError::general("No root " + root + " of " + h->host_name + " in the fleet store");
-  const int64_t root_id = r->integer(0, 0);
+  Result<RootRef> r = find_root(db, host, root);
+  if (!r) return r.error();
+  const int64_t root_id = r->root_id;
   FleetChanges out;
-  out.host_name = h->host_name;
-  out.root = r->text(0, 1);
+  out.host_name = r->host_name;
+  out.root = r->path;
 
   Result<PgRows> snaps = db.query(
       "SELECT stem, finished_ns, taken_at, size FROM ovelle.snapshots WHERE root_id = $1 ORDER BY finished_ns DESC",
@@ -333,16 +346,12 @@ Result<std::vector<GrowingFolder>> fastest_growing(PgConnection& db, int64_t day
 
 Result<FleetTree> fleet_tree(PgConnection& db, const std::string& host, const std::string& root, const std::string& stem,
                              const std::optional<std::string>& path, const std::optional<std::string>& compare_to) {
-  Result<HostRef> h = find_host(db, host);
-  if (!h) return h.error();
-  Result<PgRows> r = db.query("SELECT root_id, path FROM ovelle.roots WHERE host_id = $1 AND (path = $2 OR path = $2 || '/')",
-                              {pg_param(h->host_id), pg_param(root)});
-  if (!r) return store_error(r.error());
-  if (r->size() == 0) return CommandError::general("No root " + root + " of " + h->host_name + " in the fleet store");
-  const int64_t root_id = r->integer(0, 0);
+  Result<RootRef> r = find_root(db, host, root);
+  if (!r) return r.error();
+  const int64_t root_id = r->root_id;
   FleetTree out;
-  out.host_name = h->host_name;
-  out.root = r->text(0, 1);
+  out.host_name = r->host_name;
+  out.root = r->path;
 
   auto snapshot = [&](const std::string& wanted) -> Result<SnapshotRef> {
     Result<PgRows> s = db.query("SELECT stem, finished_ns, taken_at, size FROM ovelle.snapshots WHERE root_id = $1 AND stem = $2",
@@ -408,7 +417,7 @@ Result<FleetTree> fleet_tree(PgConnection& db, const std::string& host, const st
   }
   if (!found)
     return CommandError::general("No folder " + folder_path + " in the snapshot " + out.stem +
-                                 (before ? " or " + before->stem : std::string()) + " of " + h->host_name);
+                                 (before ? " or " + before->stem : std::string()) + " of " + r->host_name);
   // Largest first; a deleted folder ranks by what it held.
   auto weight = [](const FleetFolder& f) { return f.size.value_or(f.prev_size.value_or(0)); };
   std::sort(out.children.begin(), out.children.end(), [&](const FleetFolder& a, const FleetFolder& b) {
