@@ -6,11 +6,14 @@
 //
 // The URL names a server where the role may create databases (bench/fleet_bench.sh starts a
 // throw-away one); every benchmark works in a database of its own, made and dropped here.
-// OVELLE_FLEET_HOSTS, _DAYS, _FOLDERS and _CHANGE (per mille of folders a day) size the fleet.
+// OVELLE_FLEET_HOSTS, _DAYS, _FOLDERS and _CHANGE (per mille of folders a day) size the fleet;
+// OVELLE_FLEET_REUSE=1 asks a fleet an earlier run left in the server instead of writing it again
+// (the same four settings; bench/fleet_bench.sh keeps its cluster with OVELLE_FLEET_BENCH_DATA).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <string>
@@ -21,6 +24,7 @@
 #include "core/fleet/fleet_schema.h"
 #include "core/scan/disk_scan.h"
 #include "core/scan/disk_walk.h"
+#include "core/snapshot/snapshot_reader.h"
 #include "core/snapshot/snapshot_stem.h"
 #include "core/snapshot/snapshot_tree.h"
 #include "core/snapshot/snapshot_writer.h"
@@ -85,10 +89,22 @@ void save(const ScanTree& tree, const fs::path& folder) {
 Snapshots& snapshots() {
   static Snapshots* s = [] {
     auto* out = new Snapshots;
-    const fs::path scratch = fs::temp_directory_path() / "ovelle-fleet-bench";
-    fs::remove_all(scratch);
+    // OVELLE_FLEET_BENCH_SNAPSHOTS=DIR keeps the two snapshot folders in DIR and reads them again
+    // on the next run instead of scanning the tree again.
+    const char* kept = std::getenv("OVELLE_FLEET_BENCH_SNAPSHOTS");
+    const fs::path scratch = kept ? fs::path(kept) : fs::temp_directory_path() / "ovelle-fleet-bench";
     out->first_only = scratch / "first";
     out->both = scratch / "both";
+    if (kept && fs::exists(scratch / "done")) {
+      for (const auto& e : fs::directory_iterator(out->first_only)) {
+        auto info = read_snapshot_info(e.path());
+        if (!info || !*info) std::exit(1);
+        out->entries = (*info)->entry_count;
+      }
+      std::ifstream(scratch / "done") >> out->folders;
+      return out;
+    }
+    fs::remove_all(scratch);
     fs::create_directories(out->first_only);
     fs::create_directories(out->both);
     auto tree = scan_directory(host_system(), g_tree_folder, nullptr, default_walk_workers());
@@ -112,6 +128,7 @@ Snapshots& snapshots() {
     }
     t.scan_finished += 86400LL * 1000000000;
     save(t, out->both);
+    std::ofstream(scratch / "done") << out->folders;
     return out;
   }();
   return *s;
@@ -184,6 +201,21 @@ Fleet& fleet() {
     out->days = setting("OVELLE_FLEET_DAYS", 365);
     out->folders = setting("OVELLE_FLEET_FOLDERS", 20000);
     out->change = setting("OVELLE_FLEET_CHANGE", 5);
+    out->sample_host = "host-" + std::to_string(out->hosts / 2);
+    out->sample_folder = "/srv/d1/d21/d" + std::to_string(421 + 400 * 7);  // a leaf below d1/d21
+    if (setting("OVELLE_FLEET_REUSE", 0)) {
+      out->url = std::string(url()) + " dbname=ovelle_bench_fleet";
+      auto db = connect(out->url);
+      auto rows = db->query("SELECT count(*) FROM ovelle.dir_sizes");
+      auto snaps = db->query("SELECT count(*) FROM ovelle.snapshots");
+      if (!rows || !snaps || snaps->integer(0, 0) != out->hosts * out->days) {
+        std::cerr << "no fleet of " << out->hosts << " hosts x " << out->days << " days to reuse\n";
+        std::exit(1);
+      }
+      out->rows = static_cast<uint64_t>(rows->integer(0, 0));
+      out->bytes = database_bytes(*db);
+      return out;
+    }
     out->url = fresh_database("ovelle_bench_fleet");
     auto db = connect(out->url);
     const auto started = std::chrono::steady_clock::now();
@@ -291,8 +323,6 @@ Fleet& fleet() {
     run("VACUUM ANALYZE");
     out->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     out->bytes = database_bytes(*db);
-    out->sample_host = "host-" + std::to_string(out->hosts / 2);
-    out->sample_folder = "/srv/d1/d21/d" + std::to_string(first_leaf + 400 * 7);  // a leaf below d1/d21
     return out;
   }();
   return *f;
