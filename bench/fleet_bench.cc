@@ -22,6 +22,7 @@
 #include "core/fleet/fleet_push.h"
 #include "core/fleet/fleet_queries.h"
 #include "core/fleet/fleet_schema.h"
+#include "core/fleet/push_source.h"
 #include "core/scan/disk_scan.h"
 #include "core/scan/disk_walk.h"
 #include "core/snapshot/snapshot_reader.h"
@@ -167,15 +168,17 @@ void BM_DailyPush(benchmark::State& state) {
   }
 }
 
-/// What every push of the tree spends before the store is reached: reading one snapshot back as
-/// a tree (a daily push reads two, side by side).
+/// What every push of the tree spends before the store is reached: reading one snapshot's rows
+/// and the names of its largest files (a daily push reads two snapshots' rows, side by side).
 void BM_ReadSnapshotForPush(benchmark::State& state) {
   Snapshots& s = snapshots();
-  std::string stem;
-  for (const auto& e : fs::directory_iterator(s.first_only)) stem = e.path().stem().string();
+  fs::path file;
+  for (const auto& e : fs::directory_iterator(s.first_only)) file = e.path();
   for (auto _ : state) {
-    auto tree = load_snapshot_tree(s.first_only, stem, "cannot be read");
-    if (!tree) state.SkipWithError("read failed");
+    auto source = PushSource::read(file);
+    if (!source) state.SkipWithError("read failed");
+    auto tops = push_tops(*source, nullptr, kFleetTopRows, {});
+    if (!tops || tops->largest.size() != kFleetTopRows) state.SkipWithError("names failed");
   }
 }
 

@@ -4,7 +4,8 @@
 #   bench/fleet_bench.sh TREE [benchmark flags]
 # OVELLE_FLEET_BENCH_DATA=DIR keeps the cluster in DIR instead (made when missing, stopped at the
 # end, not removed), so a simulated fleet generated once can be asked again with
-# OVELLE_FLEET_REUSE=1.
+# OVELLE_FLEET_REUSE=1. OVELLE_FLEET_BENCH_PROGRAM runs another build of fleet_bench (a build of
+# the commit before, for figures side by side).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=${1:?usage: bench/fleet_bench.sh TREE [benchmark flags]}
@@ -35,4 +36,4 @@ log_min_duration_statement = 250
 CONF
 grep -q "^include 'ovelle.conf'" "$dir/data/postgresql.conf" || echo "include 'ovelle.conf'" >>"$dir/data/postgresql.conf"
 (cd "$dir" && as_server "$bin/pg_ctl" -D "$dir/data" -w -l "$dir/server.log" start >/dev/null)
-OVELLE_FLEET_BENCH_URL="host=$dir port=5432 user=bench dbname=postgres" build/backend/fleet_bench "$@" "$tree"
+OVELLE_FLEET_BENCH_URL="host=$dir port=5432 user=bench dbname=postgres" "${OVELLE_FLEET_BENCH_PROGRAM:-build/backend/fleet_bench}" "$@" "$tree"

@@ -11,17 +11,14 @@
 
 #include "core/base/utf8.h"
 #include "core/fleet/fleet_schema.h"
-#include "core/query/largest_files.h"
-#include "core/query/space_change.h"
+#include "core/fleet/push_source.h"
 #include "core/snapshot/snapshot_catalogue.h"
-#include "core/snapshot/snapshot_tree.h"
+#include "core/snapshot/snapshot_stem.h"
 #include "core/tree/path_id.h"
 
 namespace ovelle {
 
 namespace {
-
-constexpr const char* kUnreadable = "cannot be pushed to the fleet store";
 
 /// A snapshot of the folder that can be pushed.
 struct LocalSnapshot {
@@ -32,47 +29,11 @@ struct LocalSnapshot {
 
 /// What the store holds of one folder: its newest sizes.
 struct StoredDir {
+  int64_t id = 0;
   int64_t size = 0;
   int64_t folders = 0;
   int64_t files = 0;
 };
-
-/// Every folder's id and the index of its parent (-1 for the root), formed depth first with one
-/// path text, as the snapshot's ids were.
-struct DirIds {
-  std::vector<int64_t> ids;
-  std::vector<int64_t> parents;
-};
-
-DirIds dir_ids(const ScanTree& tree) {
-  DirIds out;
-  out.ids.assign(tree.dirs.size(), 0);
-  out.parents.assign(tree.dirs.size(), -1);
-  struct Level {
-    uint32_t dir;
-    uint32_t next;
-    size_t path_length;
-  };
-  std::string path = tree.root_id_path();
-  std::vector<Level> stack;
-  out.ids[0] = static_cast<int64_t>(ScanTree::dir_id(path));
-  stack.push_back({0, 0, path.size()});
-  while (!stack.empty()) {
-    Level& top = stack.back();
-    const Dir& d = tree.dirs[top.dir];
-    if (top.next == d.num_subdir) {
-      stack.pop_back();
-      continue;
-    }
-    const uint32_t child = d.first_subdir + top.next++;
-    path.resize(top.path_length);
-    append_path(path, tree.name(tree.dirs[child]));
-    out.ids[child] = static_cast<int64_t>(ScanTree::dir_id(path));
-    out.parents[child] = static_cast<int64_t>(top.dir);
-    stack.push_back({child, 0, path.size()});
-  }
-  return out;
-}
 
 void append_number(std::string& row, int64_t n) {
   char text[24];
@@ -119,8 +80,9 @@ struct SnapshotPush {
   int64_t root_id = 0;
   int64_t host_id = 0;
   const LocalSnapshot* local = nullptr;
-  const ScanTree* tree = nullptr;
-  const ScanTree* previous = nullptr;  // the snapshot before this one, when at hand
+  const PushSource* now = nullptr;
+  const PushSource* previous = nullptr;  // the snapshot before this one, when at hand
+  PushTops* tops = nullptr;
   int64_t previous_ns = 0;             // its scan end
   std::optional<Volume> disk;
 };
@@ -131,7 +93,7 @@ enum class Outcome { Stored, AlreadyStored, Older };
 /// machine at once take turns and the second finds the snapshot stored.
 Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOptions& options, uint64_t& changed) {
   Outcome outcome = Outcome::Stored;
-  const ScanTree& tree = *p.tree;
+  const PushSource& now = *p.now;
   const std::string taken_at = pg_timestamp(p.local->finished_ns);
   Status done = in_transaction(db, [&]() -> Status {
     if (Result<PgRows> r = db.query("SELECT 1 FROM ovelle.roots WHERE root_id = $1 FOR UPDATE", {pg_param(p.root_id)}); !r)
@@ -143,74 +105,72 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
       return success();
     }
 
-    // The state to compare with: the store's newest snapshot of the root. When that is the
-    // snapshot at hand (a daily push), its tree says the same as the store's rows, without
-    // reading a row per folder from the server.
-    std::unordered_map<int64_t, StoredDir> stored;
+    // The state to compare with, in ascending folder id: the store's newest snapshot of the
+    // root. When that is the snapshot at hand (a daily push), its rows say the same as the
+    // store's, without reading a row per folder from the server.
+    std::vector<StoredDir> stored;
     if (p.previous && *newest && **newest == p.previous_ns) {
-      const DirIds before = dir_ids(*p.previous);
-      stored.reserve(before.ids.size());
-      for (size_t i = 0; i < before.ids.size(); ++i) {
-        const Dir& d = p.previous->dirs[i];
-        stored.emplace(before.ids[i], StoredDir{static_cast<int64_t>(d.size), d.num_subdir, d.num_files});
-      }
+      for (const PushRow& r : p.previous->rows())
+        if (r.dir) stored.push_back({r.id, static_cast<int64_t>(r.size), r.folders, r.files});
     } else if (*newest) {
       Result<PgRows> state = db.query(
           "SELECT dir_id, size, folders, files FROM ovelle.dirs WHERE root_id = $1 AND present", {pg_param(p.root_id)});
       if (!state) return state.error();
       stored.reserve(static_cast<size_t>(state->size()));
       for (int i = 0; i < state->size(); ++i)
-        stored.emplace(state->integer(i, 0), StoredDir{state->integer(i, 1), state->integer(i, 2), state->integer(i, 3)});
+        stored.push_back({state->integer(i, 0), state->integer(i, 1), state->integer(i, 2), state->integer(i, 3)});
+      std::sort(stored.begin(), stored.end(), [](const StoredDir& a, const StoredDir& b) { return a.id < b.id; });
     }
 
-    const DirIds ids = dir_ids(tree);
-    std::vector<uint32_t> changed_dirs;  // indexes into tree.dirs
-    std::vector<int64_t> changes;        // each one's change of size since its row before
-    for (uint32_t i = 0; i < tree.dirs.size(); ++i) {
-      const Dir& d = tree.dirs[i];
-      auto it = stored.find(ids.ids[i]);
-      const StoredDir now{static_cast<int64_t>(d.size), d.num_subdir, d.num_files};
-      if (it == stored.end()) {
-        changed_dirs.push_back(i);
-        changes.push_back(now.size);
+    // Both sides in ascending id, so one pass finds what is new, changed and gone, and the rows
+    // go out in that order: to the right edge of every index on (root, folder, ...), where the
+    // ids, being hashes, would otherwise land all over them, a page split each.
+    std::vector<const PushRow*> changed_dirs;
+    std::vector<int64_t> changes;          // each one's change of size since its row before
+    std::vector<int64_t> new_ids;          // those the store has no row of: they need a name
+    std::vector<std::pair<int64_t, int64_t>> deleted;  // id, size before
+    size_t k = 0;
+    for (const PushRow& r : now.rows()) {
+      if (!r.dir) continue;
+      for (; k < stored.size() && stored[k].id < r.id; ++k) deleted.emplace_back(stored[k].id, stored[k].size);
+      const int64_t size = static_cast<int64_t>(r.size);
+      if (k < stored.size() && stored[k].id == r.id) {
+        const StoredDir& was = stored[k++];
+        if (was.size != size || was.folders != r.folders || was.files != r.files) {
+          changed_dirs.push_back(&r);
+          changes.push_back(size - was.size);
+        }
         continue;
       }
-      if (it->second.size != now.size || it->second.folders != now.folders || it->second.files != now.files) {
-        changed_dirs.push_back(i);
-        changes.push_back(now.size - it->second.size);
-      }
-      stored.erase(it);
+      changed_dirs.push_back(&r);
+      changes.push_back(size);
+      new_ids.push_back(r.id);
     }
-    // Rows in ascending folder id go to the right edge of every index on (root, folder, ...);
-    // in the tree's order the ids, being hashes, would land all over them, a page split each.
-    std::vector<uint32_t> order(changed_dirs.size());
-    for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::sort(order.begin(), order.end(),
-              [&](uint32_t a, uint32_t b) { return ids.ids[changed_dirs[a]] < ids.ids[changed_dirs[b]]; });
-    {
-      std::vector<uint32_t> dirs_sorted(order.size());
-      std::vector<int64_t> changes_sorted(order.size());
-      for (size_t k = 0; k < order.size(); ++k) {
-        dirs_sorted[k] = changed_dirs[order[k]];
-        changes_sorted[k] = changes[order[k]];
-      }
-      changed_dirs.swap(dirs_sorted);
-      changes.swap(changes_sorted);
-    }
-    // What is left in `stored` is gone from the disk: a row without a size says so from now on.
-    std::vector<std::pair<int64_t, int64_t>> deleted;  // id, size before
-    deleted.reserve(stored.size());
-    for (const auto& [id, dir] : stored) deleted.emplace_back(id, dir.size);
-    std::sort(deleted.begin(), deleted.end());
+    for (; k < stored.size(); ++k) deleted.emplace_back(stored[k].id, stored[k].size);
     changed = changed_dirs.size() + deleted.size();
+    // The names were looked for with the largest files, for the folders the snapshot before did
+    // not have; the store's state may lack others.
+    std::unordered_map<int64_t, PushName>& names = p.tops->names;
+    std::vector<int64_t> unnamed;
+    for (int64_t id : new_ids)
+      if (!names.count(id)) unnamed.push_back(id);
+    if (!unnamed.empty()) {
+      Result<std::unordered_map<int64_t, PushName>> more = now.names(unnamed);
+      if (!more) return more.error();
+      names.merge(*more);
+    }
 
+    const PushRow* root = now.find(stored_id(path_id(now.info().root_path)));
+    if (!root) return CommandError::sqlite("The snapshot " + p.local->stem + " has no row for its root");
+    size_t dir_count = 0;
+    for (const PushRow& r : now.rows()) dir_count += r.dir;
     std::vector<PgParam> snapshot{pg_param(p.root_id),
                                   pg_param(p.local->stem),
                                   pg_param(taken_at),
                                   pg_param(p.local->finished_ns),
-                                  pg_param(static_cast<int64_t>(tree.root().size)),
-                                  pg_param(static_cast<int64_t>(tree.dirs.size() + tree.files.size())),
-                                  pg_param(static_cast<int64_t>(tree.dirs.size())),
+                                  pg_param(static_cast<int64_t>(root->size)),
+                                  pg_param(static_cast<int64_t>(now.rows().size())),
+                                  pg_param(static_cast<int64_t>(dir_count)),
                                   pg_param(static_cast<int64_t>(changed)),
                                   p.disk ? pg_param(static_cast<int64_t>(p.disk->total_bytes)) : PgParam{},
                                   p.disk ? pg_param(static_cast<int64_t>(p.disk->free_bytes)) : PgParam{}};
@@ -229,15 +189,14 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
           row += root_text;
           row += '\t';
           if (k < changed_dirs.size()) {
-            const uint32_t i = changed_dirs[k];
-            const Dir& d = tree.dirs[i];
-            append_number(row, ids.ids[i]);
+            const PushRow& d = *changed_dirs[k];
+            append_number(row, d.id);
             row.append("\t").append(taken_at).append("\t");
             append_number(row, static_cast<int64_t>(d.size));
             row += '\t';
-            append_number(row, d.num_subdir);
+            append_number(row, d.folders);
             row += '\t';
-            append_number(row, d.num_files);
+            append_number(row, d.files);
             row += '\t';
             append_number(row, changes[k]);
           } else {
@@ -262,24 +221,25 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
     s = db.copy_in(first ? "COPY ovelle.dirs (root_id, dir_id, parent_id, name, size, folders, files, present) FROM STDIN"
                          : "COPY dir_updates FROM STDIN",
                    rows_of(changed_dirs.size(), [&](std::string& row, size_t k) {
-                     const uint32_t i = changed_dirs[k];
-                     const Dir& d = tree.dirs[i];
+                     const PushRow& d = *changed_dirs[k];
                      if (first) row.append(root_text).append("\t");
-                     append_number(row, ids.ids[i]);
+                     append_number(row, d.id);
                      row += '\t';
-                     if (ids.parents[i] < 0) {
+                     if (&d == root) {
                        row += "\\N";
                      } else {
-                       append_number(row, ids.ids[static_cast<size_t>(ids.parents[i])]);
+                       append_number(row, d.parent);
                      }
                      row += '\t';
-                     append_copy_text(row, to_lossy_utf8(i == 0 ? std::string_view(tree.root_path) : tree.name(d)));
+                     // A folder the store has a row of keeps its name there.
+                     auto name = names.find(d.id);
+                     append_copy_text(row, name == names.end() ? std::string() : to_lossy_utf8(name->second.name()));
                      row += '\t';
                      append_number(row, static_cast<int64_t>(d.size));
                      row += '\t';
-                     append_number(row, d.num_subdir);
+                     append_number(row, d.folders);
                      row += '\t';
-                     append_number(row, d.num_files);
+                     append_number(row, d.files);
                      row += first ? "\tt\n" : "\n";
                    }));
     if (!s) return s;
@@ -309,7 +269,7 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
 
     std::string snapshot_text;
     append_number(snapshot_text, snapshot_id);
-    const std::vector<LargestFile> largest = find_largest_files(tree, tree.root(), tree.root_id_path(), kFleetTopRows);
+    const std::vector<LargestFile>& largest = p.tops->largest;
     s = db.copy_in("COPY ovelle.largest_files (snapshot_id, taken_at, rank, path, size, modified) FROM STDIN",
                    rows_of(largest.size(), [&](std::string& row, size_t k) {
                      const LargestFile& f = largest[k];
@@ -324,11 +284,11 @@ Result<Outcome> push_one(PgConnection& db, const SnapshotPush& p, const PushOpti
     if (!s) return s;
 
     if (p.previous) {
-      const SpaceReport report = compare_space(tree, *p.previous, kFleetTopRows);
+      const std::vector<SpaceItem>& items = p.tops->changes;
       s = db.copy_in(
           "COPY ovelle.space_changes (snapshot_id, taken_at, rank, path, is_dir, kind, size, prev_size, merged) FROM STDIN",
-          rows_of(report.items.size(), [&](std::string& row, size_t k) {
-            const SpaceItem& item = report.items[k];
+          rows_of(items.size(), [&](std::string& row, size_t k) {
+            const SpaceItem& item = items[k];
             row.append(snapshot_text).append("\t").append(taken_at).append("\t");
             append_number(row, static_cast<int64_t>(k + 1));
             row += '\t';
@@ -385,8 +345,13 @@ Result<PushReport> push_snapshots(PgConnection& db, const std::filesystem::path&
     if (!newest) return newest.error();
 
     // The snapshot the store's newest state came from, kept to find the largest changes.
-    std::unique_ptr<ScanTree> previous;
+    std::optional<PushSource> previous;
     const LocalSnapshot* previous_local = nullptr;
+    auto read_local = [&](const std::string& stem) -> Result<PushSource> {
+      if (!is_safe_stem(stem))
+        return CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder");
+      return PushSource::read(snapshot_file_path(folder, stem));
+    };
     for (const LocalSnapshot& local : snapshots) {
       if (*newest && local.finished_ns <= **newest) {
         if (local.finished_ns == **newest) {
@@ -399,21 +364,28 @@ Result<PushReport> push_snapshots(PgConnection& db, const std::filesystem::path&
       }
       // The snapshot before is read beside this one, on a second core. Without it the snapshot
       // is still pushed, only without its list of largest changes.
-      std::future<Result<std::unique_ptr<ScanTree>>> loading;
-      if (previous_local && !previous)
-        loading = std::async(std::launch::async, load_snapshot_tree, folder, previous_local->stem, kUnreadable);
-      Result<std::unique_ptr<ScanTree>> tree = load_snapshot_tree(folder, local.stem, kUnreadable);
+      std::future<Result<PushSource>> loading;
+      if (previous_local && !previous) loading = std::async(std::launch::async, read_local, previous_local->stem);
+      Result<PushSource> now = read_local(local.stem);
       if (loading.valid())
         if (auto loaded = loading.get()) previous = std::move(*loaded);
-      if (!tree) return tree.error();
+      if (!now) return now.error();
+      // Names are looked for once: the largest files, the largest changes, and the folders the
+      // snapshot before did not have (all of them without one), which the store may lack.
+      std::vector<int64_t> new_folders;
+      for (const PushRow& r : now->rows())
+        if (r.dir && (!previous || !previous->find(r.id) || !previous->find(r.id)->dir)) new_folders.push_back(r.id);
+      Result<PushTops> tops = push_tops(*now, previous ? &*previous : nullptr, kFleetTopRows, std::move(new_folders));
+      if (!tops) return tops.error();
       if (Status s = ensure_fleet_partitions(db, local.finished_ns); !s) return s.error();
 
       SnapshotPush p;
       p.root_id = *root_id;
       p.host_id = *host_id;
       p.local = &local;
-      p.tree = tree->get();
-      p.previous = previous.get();
+      p.now = &*now;
+      p.previous = previous ? &*previous : nullptr;
+      p.tops = &*tops;
       p.previous_ns = previous_local ? previous_local->finished_ns : 0;
       if (&local == &snapshots.back()) {
         for (const Volume& v : options.volumes)
@@ -428,13 +400,13 @@ Result<PushReport> push_snapshots(PgConnection& db, const std::filesystem::path&
       }
       if (*outcome == Outcome::AlreadyStored) {  // another push of this machine got there first
         ++report.already_stored;
-        previous = std::move(*tree);
+        previous = std::move(*now);
         previous_local = &local;
         continue;
       }
       PushedSnapshot pushed{local.stem, to_lossy_utf8(root), changed};
       report.pushed.push_back(pushed);
-      previous = std::move(*tree);
+      previous = std::move(*now);
       previous_local = &local;
       if (options.stored && !options.stored(pushed)) return report;
     }
