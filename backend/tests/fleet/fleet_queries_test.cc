@@ -121,6 +121,38 @@ TEST_F(FleetQueries, FastestGrowingFoldersOfTheFleet) {
   EXPECT_EQ((*growing)[2].growth, 1);
 }
 
+TEST_F(FleetQueries, FastestGrowingAgreesWithSummingEveryFolder) {
+  // A folder that grows a little every day outgrows one that grew once by more; one shrinks,
+  // and a whole root shrinks.
+  Snapshots a, b;
+  for (int day = 0; day <= 7; ++day) {
+    const uint64_t d = static_cast<uint64_t>(day);
+    a.save("/a", dir("a", {dir("slow", {file("f", 10 * d + 1)}), dir("burst", {file("f", day == 7 ? 61 : 1)}),
+                           dir("shrink", {file("f", day >= 3 ? 50 : 100)}), dir("steady", {file("f", 5)})}),
+           kStart + day * kDay);
+    b.save("/b", dir("b", {dir("up", {file("f", day >= 2 ? 101 : 1)}), dir("down", {file("f", day >= 5 ? 0 : 1000)})}),
+           kStart + day * kDay + 60000000000);
+  }
+  ASSERT_TRUE(push_snapshots(*db_, a.folder(), {"aaaa", "a-host"}));
+  ASSERT_TRUE(push_snapshots(*db_, b.folder(), {"bbbb", "b-host"}));
+
+  for (size_t limit = 1; limit <= 8; ++limit) {
+    SCOPED_TRACE(limit);
+    auto growing = fastest_growing(*db_, 7, limit);
+    ASSERT_TRUE(growing) << growing.error().text;
+    auto all = db_->query(
+        "SELECT sum(change) AS g FROM ovelle.dir_sizes WHERE taken_at > $1 GROUP BY root_id, dir_id ORDER BY g DESC LIMIT $2",
+        {pg_param(pg_timestamp(kStart + 60000000000)), pg_param(static_cast<int64_t>(limit))});
+    ASSERT_TRUE(all) << all.error().text;
+    ASSERT_EQ(growing->size(), static_cast<size_t>(all->size()));
+    for (int i = 0; i < all->size(); ++i) EXPECT_EQ((*growing)[i].growth, all->integer(i, 0)) << i;
+  }
+  auto top = fastest_growing(*db_, 7, 3);
+  ASSERT_TRUE(top);
+  EXPECT_EQ((*top)[2].path, "/a/slow");
+  EXPECT_EQ((*top)[2].growth, 70);
+}
+
 TEST_F(FleetQueries, AnEmptyDatabaseIsNotAFleetStoreYet) {
   auto hosts = fleet_hosts(*db_);
   ASSERT_FALSE(hosts);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "core/fleet/fleet_schema.h"
@@ -311,21 +312,118 @@ Result<FleetChanges> fleet_changes(PgConnection& db, const std::string& host, co
   return out;
 }
 
+namespace {
+
+/// Folders (root, folder) and their growth since a time.
+struct Growth {
+  int64_t root_id;
+  int64_t dir_id;
+  int64_t growth;
+};
+
+std::string bigint_array(const std::vector<int64_t>& values) {
+  std::string out = "{";
+  for (int64_t v : values) out.append(out.size() > 1 ? "," : "").append(std::to_string(v));
+  return out + "}";
+}
+
+/// The growth since `since` of each folder asked for, from its own rows (one index range each).
+Result<std::vector<Growth>> growth_of(PgConnection& db, const std::string& since, const std::vector<std::pair<int64_t, int64_t>>& folders) {
+  std::vector<int64_t> roots, dirs;
+  for (const auto& [root, dir] : folders) {
+    roots.push_back(root);
+    dirs.push_back(dir);
+  }
+  Result<PgRows> r = db.query(
+      "SELECT u.root_id, u.dir_id, (SELECT coalesce(sum(change), 0) FROM ovelle.dir_sizes d WHERE d.root_id = u.root_id "
+      "AND d.dir_id = u.dir_id AND d.taken_at > $1) FROM unnest($2::bigint[], $3::bigint[]) u (root_id, dir_id)",
+      {pg_param(since), pg_param(bigint_array(roots)), pg_param(bigint_array(dirs))});
+  if (!r) return store_error(r.error());
+  std::vector<Growth> out;
+  for (int i = 0; i < r->size(); ++i) out.push_back({r->integer(i, 0), r->integer(i, 1), r->integer(i, 2)});
+  std::sort(out.begin(), out.end(), [](const Growth& a, const Growth& b) { return a.growth > b.growth; });
+  return out;
+}
+
+/// The `limit` fastest-growing folders without summing every folder's rows, when that can be
+/// shown to give the same answer; nothing when it cannot. The rows of the time with the largest
+/// changes are read first; the exact growth of the first folders among them gives a bar T that
+/// `limit` folders reach. A folder has at most one row per snapshot of its root, R at most in
+/// the time, so a folder that reaches T has a row of at least T / R: when every such row is
+/// among those read, only their folders can be in the answer, and only theirs are summed.
+Result<std::optional<std::vector<Growth>>> growing_from_largest_rows(PgConnection& db, const std::string& since,
+                                                                     int64_t since_ns, size_t limit) {
+  constexpr int64_t kRowsRead = 4096;
+  Result<PgRows> rows = db.query(
+      "SELECT root_id, dir_id, change FROM ovelle.dir_sizes WHERE taken_at > $1 ORDER BY change DESC LIMIT $2",
+      {pg_param(since), pg_param(kRowsRead)});
+  if (!rows) return store_error(rows.error());
+  std::vector<std::pair<int64_t, int64_t>> first;
+  std::set<std::pair<int64_t, int64_t>> seen;
+  for (int i = 0; i < rows->size() && first.size() < std::max<size_t>(64, 2 * limit); ++i)
+    if (seen.insert({rows->integer(i, 0), rows->integer(i, 1)}).second) first.push_back({rows->integer(i, 0), rows->integer(i, 1)});
+  if (first.size() < limit) return std::optional<std::vector<Growth>>();
+  Result<std::vector<Growth>> sample = growth_of(db, since, first);
+  if (!sample) return sample.error();
+  const int64_t bar = (*sample)[limit - 1].growth;
+  if (bar <= 0) return std::optional<std::vector<Growth>>();
+  // Snapshots are counted from a microsecond before the bound, so none with rows in the time
+  // is missed; counting one more only lowers the bar.
+  Result<PgRows> most = db.query(
+      "SELECT coalesce(max(c), 0) FROM ovelle.roots r CROSS JOIN LATERAL (SELECT count(*) AS c FROM ovelle.snapshots s "
+      "WHERE s.root_id = r.root_id AND s.finished_ns > $1) x",
+      {pg_param(since_ns - 1000)});
+  if (!most) return store_error(most.error());
+  const int64_t per_root = std::max<int64_t>(1, most->integer(0, 0));
+  const int64_t least = bar / per_root + (bar % per_root != 0);
+  const bool all_read = rows->size() < kRowsRead || rows->integer(rows->size() - 1, 2) < least;
+  if (!all_read) return std::optional<std::vector<Growth>>();
+  std::vector<std::pair<int64_t, int64_t>> candidates;
+  seen.clear();
+  for (int i = 0; i < rows->size() && rows->integer(i, 2) >= least; ++i)
+    if (seen.insert({rows->integer(i, 0), rows->integer(i, 1)}).second) candidates.push_back({rows->integer(i, 0), rows->integer(i, 1)});
+  Result<std::vector<Growth>> exact = growth_of(db, since, candidates);
+  if (!exact) return exact.error();
+  if (exact->size() > limit) exact->resize(limit);
+  return std::optional<std::vector<Growth>>(std::move(*exact));
+}
+
+}  // namespace
+
 Result<std::vector<GrowingFolder>> fastest_growing(PgConnection& db, int64_t days, size_t limit) {
   Result<PgRows> newest = db.query("SELECT max(taken_at) FROM ovelle.snapshots");
   if (!newest) return store_error(newest.error());
-  if (newest->is_null(0, 0)) return std::vector<GrowingFolder>{};
-  const std::string since = pg_timestamp(parse_pg_timestamp(newest->text(0, 0)) - days * kNsPerDay);
+  if (newest->is_null(0, 0) || limit == 0) return std::vector<GrowingFolder>{};
+  const int64_t since_ns = parse_pg_timestamp(newest->text(0, 0)) - days * kNsPerDay;
+  const std::string since = pg_timestamp(since_ns);
   // Growth over the time is the sum of the changes its rows carry; the bound is a value, so only
   // the partitions of those days are read.
+  Result<std::optional<std::vector<Growth>>> quick = growing_from_largest_rows(db, since, since_ns, limit);
+  if (!quick) return quick.error();
+  std::vector<Growth> top;
+  if (*quick) {
+    top = std::move(**quick);
+  } else {
+    Result<PgRows> all = db.query(
+        "SELECT root_id, dir_id, sum(change) AS growth FROM ovelle.dir_sizes WHERE taken_at > $1 "
+        "GROUP BY root_id, dir_id ORDER BY growth DESC LIMIT $2",
+        {pg_param(since), pg_param(static_cast<int64_t>(limit))});
+    if (!all) return store_error(all.error());
+    for (int i = 0; i < all->size(); ++i) top.push_back({all->integer(i, 0), all->integer(i, 1), all->integer(i, 2)});
+  }
+  std::vector<int64_t> roots, dirs, growths;
+  for (const Growth& g : top) {
+    roots.push_back(g.root_id);
+    dirs.push_back(g.dir_id);
+    growths.push_back(g.growth);
+  }
   Result<PgRows> r = db.query(
       "SELECT h.host_name, g.root_id, g.dir_id, coalesce(d.size, 0), g.growth FROM "
-      "(SELECT root_id, dir_id, sum(change) AS growth FROM ovelle.dir_sizes WHERE taken_at > $1 "
-      " GROUP BY root_id, dir_id ORDER BY growth DESC LIMIT $2) g "
+      "unnest($1::bigint[], $2::bigint[], $3::bigint[]) g (root_id, dir_id, growth) "
       "JOIN ovelle.dirs d ON d.root_id = g.root_id AND d.dir_id = g.dir_id "
       "JOIN ovelle.roots r ON r.root_id = g.root_id JOIN ovelle.hosts h ON h.host_id = r.host_id "
       "ORDER BY g.growth DESC, h.host_name",
-      {pg_param(since), pg_param(static_cast<int64_t>(limit))});
+      {pg_param(bigint_array(roots)), pg_param(bigint_array(dirs)), pg_param(bigint_array(growths))});
   if (!r) return store_error(r.error());
   std::vector<GrowingFolder> out;
   for (int i = 0; i < r->size(); ++i) {
