@@ -373,8 +373,14 @@ Result<PushReport> push_snapshots(PgConnection& db, const std::filesystem::path&
       // Names are looked for once: the largest files, the largest changes, and the folders the
       // snapshot before did not have (all of them without one), which the store may lack.
       std::vector<int64_t> new_folders;
-      for (const PushRow& r : now->rows())
-        if (r.dir && (!previous || !previous->find(r.id) || !previous->find(r.id)->dir)) new_folders.push_back(r.id);
+      const std::vector<PushRow> none;
+      const std::vector<PushRow>& before = previous ? previous->rows() : none;
+      size_t k = 0;
+      for (const PushRow& r : now->rows()) {
+        if (!r.dir) continue;
+        while (k < before.size() && before[k].id < r.id) ++k;
+        if (k == before.size() || before[k].id != r.id || !before[k].dir) new_folders.push_back(r.id);
+      }
       Result<PushTops> tops = push_tops(*now, previous ? &*previous : nullptr, kFleetTopRows, std::move(new_folders));
       if (!tops) return tops.error();
       if (Status s = ensure_fleet_partitions(db, local.finished_ns); !s) return s.error();

@@ -2,6 +2,9 @@
 #include "core/fleet/push_source.h"
 
 #include <sqlite3.h>
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -23,6 +26,26 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSelectRows =
     "SELECT id, parent_id, size, dir_flag, sub_folder_count, sub_file_count FROM snapshot ORDER BY id";
+
+/// Asks for large pages under an array that is about to be filled once: a snapshot's rows are tens
+/// of megabytes, and faulting them in 4 kB at a time cost a third of reading them (more on a
+/// virtual machine, where each fault is a trip to the host).
+void large_pages(const void* data, size_t bytes) {
+#ifdef __linux__
+  constexpr uintptr_t kHuge = 2 << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+template <typename T>
+void large_pages(std::vector<T>& v) {
+  large_pages(v.data(), v.capacity() * sizeof(T));
+}
 
 CommandError damaged_names(const std::string& what) {
   return CommandError::sqlite("The names of the snapshot's entries are damaged: " + what);
@@ -67,7 +90,9 @@ Status walk_chunks(SqliteConnection& c, const PushSource& s, const NameWalk& wal
   std::string paths;
   std::vector<Queued> queue;
   queue.reserve(s.rows().size() / 3);
+  large_pages(queue);
   paths.reserve(s.rows().size() * 16);
+  large_pages(paths.data(), paths.capacity());
   {
     Result<const EntryDetail*> root = next();
     if (!root) return root.error();
@@ -260,6 +285,7 @@ Result<PushSource> PushSource::read(const fs::path& file) {
   Result<sqlite3_stmt*> q = c->prepare(kSelectRows);
   if (!q) return q.error();
   s.rows_.reserve(std::min<uint64_t>(s.info_.entry_count, 1u << 26));
+  large_pages(s.rows_);
   for (;;) {
     Result<bool> row = c->step(*q);
     if (!row) return row.error();
@@ -276,6 +302,7 @@ Result<PushSource> PushSource::read(const fs::path& file) {
   s.shift_ = 64 - std::max(1, static_cast<int>(std::bit_width(s.rows_.size())) - 1);
   s.buckets_.assign((size_t{1} << (64 - s.shift_)) + 1, 0);
   s.ids_.reserve(s.rows_.size());
+  large_pages(s.ids_);
   for (const PushRow& r : s.rows_) {
     s.ids_.push_back(r.id);
     ++s.buckets_[((static_cast<uint64_t>(r.id) ^ (uint64_t{1} << 63)) >> s.shift_) + 1];
