@@ -98,11 +98,13 @@ Result<std::vector<FleetHost>> fleet_hosts(PgConnection& db, int64_t window_days
       "JOIN LATERAL (SELECT * FROM ovelle.snapshots s WHERE s.root_id = r.root_id ORDER BY s.finished_ns DESC LIMIT 1) l ON true "
       "ORDER BY h.host_name, h.machine_id, r.path");
   if (!hosts) return store_error(hosts.error());
-  // The sizes of each root's recent snapshots, for its pace.
+  // The sizes of each root's recent snapshots, for its pace: a range of the (root, time) key per
+  // root. OFFSET 0 keeps the planner from folding the range into one pass over every snapshot
+  // of the fleet, which it estimates cheaper and which grows with every day kept.
   Result<PgRows> recent = db.query(
       "SELECT r.root_id, s.finished_ns, s.size FROM ovelle.roots r "
-      "JOIN LATERAL (SELECT max(finished_ns) AS newest FROM ovelle.snapshots WHERE root_id = r.root_id) n ON true "
-      "JOIN ovelle.snapshots s ON s.root_id = r.root_id AND s.finished_ns >= n.newest - $1 "
+      "JOIN LATERAL (SELECT finished_ns, size FROM ovelle.snapshots s WHERE s.root_id = r.root_id AND s.finished_ns >= "
+      "(SELECT max(finished_ns) FROM ovelle.snapshots m WHERE m.root_id = r.root_id) - $1 OFFSET 0) s ON true "
       "ORDER BY r.root_id, s.finished_ns",
       {pg_param(window_days * kNsPerDay)});
   if (!recent) return store_error(recent.error());
