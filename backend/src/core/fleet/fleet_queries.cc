@@ -143,38 +143,45 @@ Result<std::vector<FleetHost>> fleet_hosts(PgConnection& db, int64_t window_days
 }
 
 Result<FolderHistory> folder_history(PgConnection& db, const std::string& host, const std::string& path) {
-  Result<HostRef> h = find_host(db, host);
-  if (!h) return h.error();
-  Result<PgRows> roots = db.query("SELECT root_id, path FROM ovelle.roots WHERE host_id = $1", {pg_param(h->host_id)});
+  // The host and its roots in one statement, the snapshots and the folder's rows in another: a
+  // history is a handful of index entries, and each statement's trip costs as much as its work.
+  Result<PgRows> roots = db.query(
+      "SELECT h.host_name, r.root_id, r.path FROM (SELECT host_id, host_name FROM ovelle.hosts WHERE machine_id = $1 OR "
+      "host_name = $1 ORDER BY machine_id = $1 DESC, last_push DESC LIMIT 1) h LEFT JOIN ovelle.roots r USING (host_id)",
+      {pg_param(host)});
   if (!roots) return store_error(roots.error());
+  if (roots->size() == 0) return CommandError::general("No host " + host + " in the fleet store");
+  const std::string host_name = roots->text(0, 0);
   int64_t root_id = -1;
   std::string root;
   uint64_t id = 0;
   for (int i = 0; i < roots->size(); ++i) {
-    const std::string candidate = roots->text(i, 1);
+    if (roots->is_null(i, 1)) continue;
+    const std::string candidate = roots->text(i, 2);
     if (auto found = folder_id(candidate, path); found && candidate.size() > root.size()) {
-      root_id = roots->integer(i, 0);
+      root_id = roots->integer(i, 1);
       root = candidate;
       id = *found;
     }
   }
-  if (root_id < 0) return CommandError::general("No root of " + h->host_name + " in the fleet store holds " + path);
+  if (root_id < 0) return CommandError::general("No root of " + host_name + " in the fleet store holds " + path);
 
-  FolderHistory out{h->host_name, root, path, {}};
-  Result<PgRows> snaps = db.query("SELECT stem, finished_ns, taken_at FROM ovelle.snapshots WHERE root_id = $1 ORDER BY finished_ns",
-                                  {pg_param(root_id)});
-  if (!snaps) return store_error(snaps.error());
-  // The folder's own rows are few (one per change), so both lists are read whole and merged.
-  Result<PgRows> rows = db.query(
-      "SELECT taken_at, size FROM ovelle.dir_sizes WHERE root_id = $1 AND dir_id = $2 ORDER BY taken_at",
+  FolderHistory out{host_name, root, path, {}};
+  // Snapshots and the folder's rows (few: one per change) in one time order, each row before a
+  // snapshot of its time, so each snapshot takes the size of the last row before it.
+  Result<PgRows> merged = db.query(
+      "SELECT taken_at, true AS is_row, NULL AS stem, NULL::bigint AS finished_ns, size FROM ovelle.dir_sizes "
+      "WHERE root_id = $1 AND dir_id = $2 UNION ALL "
+      "SELECT taken_at, false, stem, finished_ns, NULL FROM ovelle.snapshots WHERE root_id = $1 "
+      "ORDER BY taken_at, is_row DESC, finished_ns",
       {pg_param(root_id), pg_param(static_cast<int64_t>(id))});
-  if (!rows) return store_error(rows.error());
-  int next = 0;
+  if (!merged) return store_error(merged.error());
   std::optional<int64_t> size;
-  for (int i = 0; i < snaps->size(); ++i) {
-    const int64_t at = parse_pg_timestamp(snaps->text(i, 2));
-    while (next < rows->size() && parse_pg_timestamp(rows->text(next, 0)) <= at) size = rows->maybe_integer(next++, 1);
-    out.points.push_back({snaps->text(i, 0), snaps->integer(i, 1), size});
+  for (int i = 0; i < merged->size(); ++i) {
+    if (merged->text(i, 1) == "t")
+      size = merged->maybe_integer(i, 4);
+    else
+      out.points.push_back({merged->text(i, 2), merged->integer(i, 3), size});
   }
   return out;
 }
