@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,10 @@ void BM_ListOnly(benchmark::State& bench) {
       std::string dir = std::move(todo.back());
       todo.pop_back();
       const std::string_view names[] = {dir};
+      const std::optional<EntryAttributes> attributes = system.read_attributes(dir);
       DirectoryHandle handle = system.open_directory(kNoDirectory, names, todo.empty() && entries == 0);
-      bool ok = handle != kNoDirectory && system.list_directory(handle, listing, nullptr);
+      bool ok = handle != kNoDirectory && attributes &&
+                system.list_directory(handle, attributes->device, listing, nullptr);
       system.close_directory(handle);
       if (!ok) continue;
       entries += listing.entries.size();

@@ -127,6 +127,31 @@ TEST(DiskScan, RecordsSizesCountsIdsAndNamesOfARealFolder) {
   EXPECT_EQ(find_file(*t, r, "y")->modified, int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec);
 }
 
+// A listing stops reading a directory early on file systems known to fill the buffer to the
+// end: names of every length across many buffers, and folders of every small size, must all be
+// found, on disk and in memory.
+TEST(DiskScan, ListingsAcrossManyBuffersAndOfEverySmallSizeMissNoEntry) {
+  TempDir tmp;
+  std::vector<std::string> roots{(tmp / "disk").string()};
+  char in_memory[] = "/dev/shm/ovelle-listing-XXXXXX";
+  if (fs::is_directory("/dev/shm") && mkdtemp(in_memory)) roots.push_back(in_memory);
+  for (const std::string& root : roots) {
+    fs::create_directories(root + "/wide");
+    for (int i = 0; i < 3000; ++i) write_file(root + "/wide/" + std::string(1 + i % 250, 'a' + i % 26) + std::to_string(i));
+    for (int n = 0; n < 40; ++n) {
+      fs::create_directories(root + "/small/" + std::to_string(n));
+      for (int i = 0; i < n; ++i) write_file(root + "/small/" + std::to_string(n) + "/" + std::string(n * 6, 'f') + std::to_string(i));
+    }
+    std::unique_ptr<ScanTree> t = scan(host_system(), root, 4);
+    if (root == in_memory) fs::remove_all(root);
+    ASSERT_TRUE(t) << root;
+    EXPECT_EQ(subdir(*t, t->root(), "wide").num_files, 3000u) << root;
+    const Dir& small = subdir(*t, t->root(), "small");
+    EXPECT_EQ(small.num_subdir, 40u) << root;
+    for (unsigned n = 0; n < 40; ++n) EXPECT_EQ(subdir(*t, small, std::to_string(n)).num_files, n) << root;
+  }
+}
+
 TEST(DiskScan, ChildIdsJoinTheRootTextAsGiven) {
   TempDir tmp;
   write_file(tmp / "r/f", "1");

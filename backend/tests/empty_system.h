@@ -13,7 +13,7 @@ struct EmptySystem : System {
   DirectoryHandle open_directory(DirectoryHandle, std::span<const std::string_view>, bool) override {
     return kNoDirectory;
   }
-  bool list_directory(DirectoryHandle, DirectoryEntries& out, const ListingFilter*) override {
+  bool list_directory(DirectoryHandle, uint64_t, DirectoryEntries& out, const ListingFilter*) override {
     out.clear();
     return false;
   }

@@ -94,7 +94,7 @@ class FakeSystem : public System {
     return next_handle_++;
   }
 
-  bool list_directory(DirectoryHandle dir, DirectoryEntries& out, const ListingFilter* filter) override {
+  bool list_directory(DirectoryHandle dir, uint64_t, DirectoryEntries& out, const ListingFilter* filter) override {
     if (before_listing) before_listing();
     out.clear();
     std::lock_guard<std::mutex> lock(mutex_);

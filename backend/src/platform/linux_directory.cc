@@ -3,13 +3,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace ovelle {
 
@@ -63,6 +67,25 @@ bool is_dot_or_dot_dot(const char* name) {
 }
 
 
+// Room for the longest record getdents64 writes: its header and a name of NAME_MAX bytes,
+// rounded up to 8.
+constexpr size_t kLongestRecord = (offsetof(struct dirent64, d_name) + 256 + 7) & ~size_t{7};
+
+// Whether a listing of this file system that left room in the buffer reached the end. ext2/3/4
+// and tmpfs fill the buffer until it is full or the directory ends, so the last getdents64,
+// which answers nothing, can be spared: one system call of every seven in a scan. Others (FUSE,
+// network file systems) may answer a part at a time, so they are read until they answer empty.
+bool listing_fills_buffer(int dir, uint64_t device) {
+  // Few devices in a walk: a short list per walker thread, asked once per device.
+  thread_local std::vector<std::pair<uint64_t, bool>> known;
+  for (const auto& [d, fills] : known)
+    if (d == device) return fills;
+  struct statfs fs;
+  const bool fills = fstatfs(dir, &fs) == 0 && (fs.f_type == EXT4_SUPER_MAGIC || fs.f_type == TMPFS_MAGIC);
+  if (known.size() < 64) known.emplace_back(device, fills);
+  return fills;
+}
+
 }  // namespace
 
 std::optional<EntryAttributes> linux_read_attributes(const std::string& path) {
@@ -97,7 +120,7 @@ void linux_close_directory(DirectoryHandle dir) {
   if (dir != kNoDirectory) close(static_cast<int>(dir));
 }
 
-bool linux_list_directory(DirectoryHandle handle, DirectoryEntries& out, const ListingFilter* filter) {
+bool linux_list_directory(DirectoryHandle handle, uint64_t device, DirectoryEntries& out, const ListingFilter* filter) {
   out.clear();
   const int dir = static_cast<int>(handle);
   alignas(struct dirent64) char buffer[64 * 1024];
@@ -123,6 +146,8 @@ bool linux_list_directory(DirectoryHandle handle, DirectoryEntries& out, const L
       if (filter && !kind_known && filter->leaves_out(d->d_name, S_ISDIR(st.stx_mode))) continue;
       out.add(d->d_name, to_attributes(st));
     }
+    if (static_cast<size_t>(n) + kLongestRecord <= sizeof buffer && listing_fills_buffer(dir, device))
+      return true;
   }
 }
 

@@ -16,8 +16,8 @@ std::optional<EntryAttributes> linux_read_attributes(const std::string& path);
 DirectoryHandle linux_open_directory(DirectoryHandle from, std::span<const std::string_view> names, bool follow_link);
 
 /// One getdents64 pass over the directory and one statx per entry, relative to the open
-/// directory so that no path is resolved twice.
-bool linux_list_directory(DirectoryHandle dir, DirectoryEntries& out, const ListingFilter* filter);
+/// directory so that no path is resolved twice. `device` is the directory's.
+bool linux_list_directory(DirectoryHandle dir, uint64_t device, DirectoryEntries& out, const ListingFilter* filter);
 
 void linux_close_directory(DirectoryHandle dir);
 

@@ -70,8 +70,9 @@ class LinuxSystem : public System {
     return linux_open_directory(from, names, follow_link);
   }
 
-  bool list_directory(DirectoryHandle dir, DirectoryEntries& out, const ListingFilter* filter) override {
-    return linux_list_directory(dir, out, filter);
+  bool list_directory(DirectoryHandle dir, uint64_t device, DirectoryEntries& out,
+                      const ListingFilter* filter) override {
+    return linux_list_directory(dir, device, out, filter);
   }
 
   void close_directory(DirectoryHandle dir) override { linux_close_directory(dir); }

@@ -172,7 +172,7 @@ class WindowsSystem : public System {
     return open_at(std::move(path), false, from_handle(from)->cluster);
   }
 
-  bool list_directory(DirectoryHandle handle, DirectoryEntries& out, const ListingFilter* filter) override {
+  bool list_directory(DirectoryHandle handle, uint64_t, DirectoryEntries& out, const ListingFilter* filter) override {
     out.clear();
     const OpenDirectory& dir = *from_handle(handle);
     WIN32_FIND_DATAW data;

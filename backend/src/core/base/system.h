@@ -106,8 +106,10 @@ struct System {
   /// Replaces `out` with every entry of the open directory `dir` except "." and "..", in the
   /// system's order, attributes read without following links. Entries that vanish or cannot be
   /// read meanwhile are left out, and so is what `filter` (when given) leaves out. Lists a handle
-  /// once. False when it cannot be read.
-  virtual bool list_directory(DirectoryHandle dir, DirectoryEntries& out, const ListingFilter* filter) = 0;
+  /// once. False when it cannot be read. `device` is the directory's own (as its attributes
+  /// gave it when it was found): a listing may answer from what it knows of that file system.
+  virtual bool list_directory(DirectoryHandle dir, uint64_t device, DirectoryEntries& out,
+                              const ListingFilter* filter) = 0;
 
   /// Closes a handle from open_directory.
   virtual void close_directory(DirectoryHandle dir) = 0;

@@ -74,10 +74,11 @@ class Walk {
         scratch_(workers) {}
 
   /// Lists the open directory of `dir`, leaving out what the exclusions match.
-  bool list(const std::string& dir_path, DirectoryHandle handle, DirectoryEntries& listing) {
-    if (scope_.exclusions.empty()) return system_.list_directory(handle, listing, nullptr);
+  bool list(const std::string& dir_path, const Identity& dir, DirectoryHandle handle, DirectoryEntries& listing) {
+    const uint64_t device = dir.first;
+    if (scope_.exclusions.empty()) return system_.list_directory(handle, device, listing, nullptr);
     const ExcludedHere excluded(scope_.exclusions, root_, dir_path);
-    return system_.list_directory(handle, listing, &excluded);
+    return system_.list_directory(handle, device, listing, &excluded);
   }
 
   bool should_stop() const { return progress_.failed() || (cancelled_ && cancelled_()); }
@@ -191,7 +192,7 @@ class Walk {
         continue;
       }
       DirectoryHandle handle = open(task, s.names);
-      if (handle != kNoDirectory && list(task.path, handle, s.listing)) {
+      if (handle != kNoDirectory && list(task.path, task.identity, handle, s.listing)) {
         listed(worker, task, handle, s.listing, s.children);
       } else {
         if (handle != kNoDirectory) system_.close_directory(handle);
@@ -291,7 +292,7 @@ WalkOutcome walk_tree(System& system, const std::string& root, WalkSink& sink, P
   const Identity identity{attributes->device, attributes->inode};
   Walk walk(system, sink, progress, cancelled, attributes->device, std::max(workers, 1u), root, scope, identity);
   DirectoryEntries listing;
-  if (!walk.list(root, handle, listing)) {
+  if (!walk.list(root, identity, handle, listing)) {
     system.close_directory(handle);
     return WalkOutcome::RootUnreadable;
   }
