@@ -122,6 +122,37 @@ CommandAnswer on_list_directory(CommandContext& ctx, const CallArgs& in) {
   return ok(w.take());
 }
 
+// The most records one page may ask for: far more than a table shows, far less than a folder can hold.
+constexpr int64_t kPageLimit = 10'000;
+
+CommandAnswer on_list_page(CommandContext& ctx, const CallArgs& in) {
+  PageRequest request;
+  request.path_list = in.text_list("pathList");
+  const std::string sort = in.text("sortBy");
+  request.descending = in.boolean("descending");
+  const int64_t offset = in.integer("offset");
+  const int64_t limit = in.integer("limit");
+  request.stem = in.optional_text("snapshot").value_or("");
+  request.snapshot_flag = !request.stem.empty();
+  request.find = in.optional_text("find");
+  request.options.usage = in.optional_usage();
+  request.options.mounts = in.optional_boolean("mounts").value_or(false);
+  const std::optional<PageSort> by = page_sort_named(sort);
+  if (!by) return failed(CommandError::general("Cannot sort by " + sort + ": the sorts are " + page_sort_names()));
+  if (offset < 0) return failed(CommandError::general("The offset " + std::to_string(offset) + " is below 0"));
+  if (limit < 0 || limit > kPageLimit)
+    return failed(CommandError::general("The limit " + std::to_string(limit) + " is not between 0 and " +
+                                        std::to_string(kPageLimit)));
+  request.sort = *by;
+  request.offset = static_cast<uint64_t>(offset);
+  request.limit = static_cast<uint64_t>(limit);
+  Result<ListingPage> page = list_page(ctx.state, request);
+  if (!page) return failed(page.error());
+  JsonWriter w;
+  write_page_json(w, *page);
+  return ok(w.take());
+}
+
 CommandAnswer on_list_snapshots(CommandContext& ctx, const CallArgs&) {
   return answer(list_snapshot_files(ctx.state));
 }
@@ -237,6 +268,7 @@ constexpr Command kCommands[] = {
     {"disk_scan", Runs::Async, on_scan},
     {"write_current_tree", Runs::Async, on_save_snapshot},
     {"query_new_dir_object", Runs::Main, on_list_directory},
+    {"list_page", Runs::Main, on_list_page},
     {"get_local_snapshot_files", Runs::Main, on_list_snapshots},
     {"delete_snapshot_file", Runs::Main, on_delete_snapshot},
     {"get_path_historical_data", Runs::Main, on_entry_history},

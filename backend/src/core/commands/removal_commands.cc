@@ -203,6 +203,8 @@ std::optional<DirView> update_tree(ScanState& state, const std::vector<std::stri
   if (!removed.empty() || !added.empty()) {
     auto edited = std::make_unique<const ScanTree>(edit_tree(tree, removed, added));
     old = std::exchange(state.current_tree, std::move(edited));
+    ++state.tree_generation;
+    state.paged_listing.clear();
   }
   const ScanTree& now = *state.current_tree;
   return to_dir_view(now, now.root(), now.root_id_path());

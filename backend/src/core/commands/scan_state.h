@@ -11,6 +11,7 @@
 #include "core/scan/current_folder.h"
 #include "core/commands/dropped_comparisons.h"
 #include "core/commands/fleet_reader.h"
+#include "core/query/listing_page.h"
 #include "core/tree/scan_tree.h"
 #include "core/snapshot/snapshot_children_cache.h"
 
@@ -36,6 +37,10 @@ struct ScanState {
   std::filesystem::path app_data_dir;
   std::mutex tree_mutex;
   std::unique_ptr<const ScanTree> current_tree;  // guarded by tree_mutex; empty until a scan
+  // Guarded by tree_mutex. Raised with every change of current_tree: a listing kept in memory is
+  // of the tree it was made from.
+  uint64_t tree_generation = 0;
+  PagedListingCache paged_listing;  // guarded by tree_mutex
   SnapshotChildrenCache snapshot_children;       // the snapshot that directory queries compare with
   ScanCancel scan_cancel;
   CurrentFolder scan_folder;  // the folder a running scan lists, for progress lines
@@ -49,6 +54,8 @@ struct ScanState {
     {
       std::lock_guard<std::mutex> lock(tree_mutex);
       current_tree.swap(tree);
+      ++tree_generation;
+      paged_listing.clear();
     }
     dropped_comparisons.rearm();
     tree.reset();

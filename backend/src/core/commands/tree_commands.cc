@@ -10,6 +10,7 @@
 #include "core/base/local_time.h"
 #include "core/query/dir_compare.h"
 #include "core/query/dir_query.h"
+#include "core/query/listing_page.h"
 #include "core/scan/disk_list.h"
 #include "core/scan/disk_scan.h"
 #include "core/snapshot/snapshot_catalogue.h"
@@ -101,29 +102,75 @@ Result<std::optional<std::string>> save_snapshot(ScanState& state, System& syste
   return std::optional<std::string>(*stem);
 }
 
+namespace {
+
+/// What a compared query does now that `stem` may have been dropped meanwhile.
+enum class CompareMode { Plain, Compared, ComparedReportingDrop };
+
+CompareMode compare_mode(ScanState& state, bool snapshot_flag, const std::string& stem) {
+  if (!snapshot_flag) return CompareMode::Plain;
+  switch (state.dropped_comparisons.next(stem)) {
+    case DroppedComparisons::Next::Compare: return CompareMode::Compared;
+    case DroppedComparisons::Next::Uncompared: return CompareMode::Plain;
+    case DroppedComparisons::Next::ReportOnce: return CompareMode::ComparedReportingDrop;
+  }
+  return CompareMode::Compared;
+}
+
+/// list_directory with the tree lock held and the tree there.
+Result<DirListing> list_locked(ScanState& state, const fs::path& folder, const std::vector<std::string>& path_list,
+                               CompareMode mode, const std::string& stem, const ListingOptions& options) {
+  auto query = [&](bool compare) {
+    return query_directory(*state.current_tree, folder, state.snapshot_children, path_list, compare, stem, options);
+  };
+  if (mode != CompareMode::ComparedReportingDrop) return query(mode == CompareMode::Compared);
+  Result<DirListing> compared = query(true);
+  // Only the snapshot's own failure tells of the drop; a wrong path is no answer about it.
+  const bool snapshot_failed = !compared && compared.error().kind != ErrorKind::GeneralLogicalErr;
+  if (compared || snapshot_failed) state.dropped_comparisons.reported(stem, snapshot_failed);
+  return compared;
+}
+
+}  // namespace
+
 Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
                                   const std::string& prev_snapshot_stem, const ListingOptions& options) {
   const fs::path folder = folder_of(state);
   std::lock_guard<std::mutex> lock(state.tree_mutex);
   if (!state.current_tree) return no_tree();
-  const ScanTree& tree = *state.current_tree;
-  auto query = [&](bool compare) {
-    return query_directory(tree, folder, state.snapshot_children, path_list, compare, prev_snapshot_stem, options);
-  };
-  if (!snapshot_flag) return query(false);
-  DroppedComparisons& dropped = state.dropped_comparisons;
-  switch (dropped.next(prev_snapshot_stem)) {
-    case DroppedComparisons::Next::Compare: return query(true);
-    case DroppedComparisons::Next::Uncompared: return query(false);
-    case DroppedComparisons::Next::ReportOnce: {
-      Result<DirListing> compared = query(true);
-      // Only the snapshot's own failure tells of the drop; a wrong path is no answer about it.
-      const bool snapshot_failed = !compared && compared.error().kind != ErrorKind::GeneralLogicalErr;
-      if (compared || snapshot_failed) dropped.reported(prev_snapshot_stem, snapshot_failed);
-      return compared;
-    }
+  return list_locked(state, folder, path_list, compare_mode(state, snapshot_flag, prev_snapshot_stem),
+                     prev_snapshot_stem, options);
+}
+
+Result<ListingPage> list_page(ScanState& state, const PageRequest& request) {
+  const fs::path folder = folder_of(state);
+  std::lock_guard<std::mutex> lock(state.tree_mutex);
+  if (!state.current_tree) return no_tree();
+  const CompareMode mode = compare_mode(state, request.snapshot_flag, request.stem);
+  const bool compared = mode != CompareMode::Plain;
+  PagedListingKey key{.tree_generation = state.tree_generation,
+                      .path = request.path_list,
+                      .compared = compared,
+                      .stem = compared ? request.stem : std::string(),
+                      .usage = request.options.usage,
+                      .mounts = request.options.mounts};
+  if (key.compared && is_safe_stem(request.stem)) {
+    std::error_code ec;
+    const fs::path file = snapshot_file_path(folder, request.stem);
+    key.snapshot_size = fs::file_size(file, ec);
+    key.snapshot_written = fs::last_write_time(file, ec);
   }
-  return query(true);
+  // A drop still to be told goes through the query that tells it, never through memory.
+  const DirListing* held = mode == CompareMode::ComparedReportingDrop ? nullptr : state.paged_listing.find(key);
+  if (!held) {
+    ListingOptions whole = request.options;
+    whole.largest.reset();
+    Result<DirListing> listing = list_locked(state, folder, request.path_list, mode, request.stem, whole);
+    if (!listing) return listing.error();
+    held = &state.paged_listing.keep(std::move(key), std::move(*listing));
+  }
+  return cut_page(*held, state.paged_listing.order(request.sort, request.descending), request.offset, request.limit,
+                  request.find);
 }
 
 Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,

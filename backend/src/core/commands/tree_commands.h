@@ -14,6 +14,7 @@
 #include "core/query/file_types.h"
 #include "core/query/items_below.h"
 #include "core/query/largest_files.h"
+#include "core/query/listing_page.h"
 #include "core/query/name_search.h"
 #include "core/query/space_change.h"
 #include "core/scan/disk_walk.h"
@@ -52,6 +53,24 @@ Result<std::optional<std::string>> save_snapshot(ScanState& state, System& syste
 /// `prev_snapshot_stem` when `snapshot_flag` is set; `options` as ListingOptions says.
 Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
                                   const std::string& prev_snapshot_stem, const ListingOptions& options = {});
+/// What list_page is asked: a folder as list_directory's, and which of its records in which order.
+struct PageRequest {
+  std::vector<std::string> path_list;
+  bool snapshot_flag = false;
+  std::string stem;
+  PageSort sort = PageSort::Size;
+  bool descending = true;
+  uint64_t offset = 0;
+  uint64_t limit = 0;
+  std::optional<std::string> find;  // a record's name, whose place is answered
+  ListingOptions options;           // usage and mounts; `largest` is not read
+};
+
+/// One page of the folder's listing in the order asked (see cut_page). The whole listing and its
+/// orders are kept for the next page of the same folder until the tree changes, another folder
+/// or comparison is asked, or the compared file is written again.
+Result<ListingPage> list_page(ScanState& state, const PageRequest& request);
+
 /// The same cut to the `largest` records, in apparent sizes.
 Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,
                                   const std::string& prev_snapshot_stem, std::optional<size_t> largest);

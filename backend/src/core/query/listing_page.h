@@ -1,0 +1,87 @@
+// One page of a folder's listing in any order the entry table sorts by, the order kept between
+// pages: a folder of a million files is scrolled a page at a time instead of sent whole.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/json_writer.h"
+#include "core/wire/wire_records.h"
+
+namespace ovelle {
+
+/// What a page is sorted by: the table's sortable columns and a few more.
+enum class PageSort : uint8_t { Name, Size, Change, Previous, Files, Folders, Modified, Created };
+
+/// The sort named `name` on the wire ("name", "size", ...); nothing for any other text.
+std::optional<PageSort> page_sort_named(std::string_view name);
+/// Every sort name, for an error that lists them.
+std::string page_sort_names();
+
+/// Places of `l`'s records (its folders 0..n-1, then its files) in the table's order: folders
+/// before files, each by `sort`, ascending or descending. Equal keys keep the listing's own order
+/// (largest first, then as the tree holds them) in either direction, as the page's stable sort
+/// did. Names compare with ASCII letter case set aside, then byte for byte.
+std::vector<uint32_t> page_order(const DirListing& l, PageSort sort, bool descending);
+
+/// What identifies a listing that may be answered from memory: the tree it was made from, the
+/// folder, and what the records were compared with and in which size.
+struct PagedListingKey {
+  uint64_t tree_generation = 0;
+  std::vector<std::string> path;
+  bool compared = false;
+  std::string stem;
+  uintmax_t snapshot_size = 0;  // the compared file's state: a file written again is read again
+  std::filesystem::file_time_type snapshot_written;
+  std::optional<SizeBasis> usage;
+  bool mounts = false;
+  bool operator==(const PagedListingKey&) const = default;
+};
+
+/// The last folder listed by pages, with each order asked of it so far. One folder is kept: the
+/// table scrolls one large folder at a time.
+class PagedListingCache {
+ public:
+  /// The listing held for `key`, or null.
+  const DirListing* find(const PagedListingKey& key) const;
+  /// Holds `listing` for `key` in place of any other, and answers it.
+  const DirListing& keep(PagedListingKey key, DirListing listing);
+  /// The order of the held listing, worked out on first use.
+  const std::vector<uint32_t>& order(PageSort sort, bool descending);
+  void clear();
+
+ private:
+  std::optional<PagedListingKey> key_;
+  DirListing listing_;
+  struct HeldOrder {
+    PageSort sort;
+    bool descending;
+    std::vector<uint32_t> places;
+  };
+  std::vector<HeldOrder> orders_;
+};
+
+/// One page of a listing: its totals, and the records from `offset` in the order asked.
+struct ListingPage {
+  uint64_t folders = 0;
+  uint64_t files = 0;
+  uint64_t size = 0;  // of every record listed
+  uint64_t offset = 0;
+  bool find_asked = false;
+  std::optional<uint64_t> found;  // the place of the record asked for by name
+  DirListing rows;                // the page's records: its folders, then its files
+};
+
+/// The page of `l` in `order` from `offset`, at most `limit` records; `find` names a record
+/// whose place is answered.
+ListingPage cut_page(const DirListing& l, const std::vector<uint32_t>& order, uint64_t offset, uint64_t limit,
+                     const std::optional<std::string>& find);
+
+/// {"folders", "files", "size", "offset", "found" (asked for with find), "rows": a compact listing}.
+void write_page_json(JsonWriter& w, const ListingPage& page);
+
+}  // namespace ovelle
