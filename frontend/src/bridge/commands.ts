@@ -1,7 +1,7 @@
 // Every backend command the page sends, typed once. Wire names and argument keys are the
 // backend's and must not change; the function names say what each does.
 
-import type { CompactListing } from './compact-listing'
+import type { CompactListing, ListingPage } from './compact-listing'
 import { invokeCommand } from './invoke'
 import type { TreemapAnswer } from './treemap-answer'
 import { usageArguments } from '../stores/size-basis-store'
@@ -65,6 +65,31 @@ export const listDirectory = (pathList: string[], compare: boolean, comparisonSt
     prevSnapshotFilePath: comparisonStem,
     compact: true,
     ...(largest === undefined ? {} : { largest }),
+    ...usageArguments(),
+    mounts: true,
+  })
+
+export interface PageQuery {
+  sortBy: 'name' | 'size' | 'change'
+  descending: boolean
+  offset: number
+  limit: number
+  /** Stem of the snapshot compared with; empty for none. */
+  snapshot: string
+  /** A record's name whose place in the order is answered. */
+  find?: string
+}
+
+/** One page of a directory's children, sorted by the backend; for folders too large to send whole. */
+export const listPage = (pathList: string[], query: PageQuery) =>
+  invokeCommand<ListingPage>('list_page', {
+    pathList,
+    sortBy: query.sortBy,
+    descending: query.descending,
+    offset: query.offset,
+    limit: query.limit,
+    ...(query.snapshot ? { snapshot: query.snapshot } : {}),
+    ...(query.find === undefined ? {} : { find: query.find }),
     ...usageArguments(),
     mounts: true,
   })

@@ -20,3 +20,15 @@ export interface ListingRest {
   count: number
   size: number
 }
+
+/** One page of a folder's records in the order asked, with the folder's totals (list_page). */
+export interface ListingPage {
+  folders: number
+  files: number
+  size: number
+  offset: number
+  /** Asked for with `find`: the place of the record of that name in the order, or null. */
+  found?: number | null
+  /** The page's records: its folders, then its files. */
+  rows: CompactListing
+}

@@ -14,7 +14,7 @@ import { optionalWidths } from './EntryTableHeader'
 import type { MountInfo } from '../bridge/wire'
 
 export const ROW_HEIGHT = 20
-const INDENT_PER_LEVEL = 20
+export const INDENT_PER_LEVEL = 20
 
 /** The entry's share of its parent in percent, kept within the bar. */
 export function shareOfParent(row: VisibleRow): number {

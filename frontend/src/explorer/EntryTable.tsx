@@ -4,12 +4,12 @@
 import { useVirtualizer } from '@tanstack/react-virtual'
 import { useEffect, useId, useRef, type KeyboardEvent, type MouseEvent } from 'react'
 import { EntryActionMenu } from './EntryActionMenu'
-import { EntryRow, ROW_HEIGHT } from './EntryRow'
+import { EntryRow, INDENT_PER_LEVEL, ROW_HEIGHT } from './EntryRow'
 import { EntryTableHeader } from './EntryTableHeader'
 import { treeKeyAction } from '../model/tree-keys'
 import { useEntryTree } from './use-entry-tree'
 import type { ExplorerEntry } from '../model/entry'
-import { ExplorerStore, watchChildrenLoads } from '../stores/explorer-store'
+import { ExplorerStore, loadPage, watchChildrenLoads } from '../stores/explorer-store'
 import { ItemsBelowStore } from '../stores/items-below-store'
 import { TableColumnsStore } from '../stores/table-columns-store'
 import { splitRelativePath } from '../model/path'
@@ -69,6 +69,14 @@ export function EntryTable() {
 
   const { selectedIndex, revealed } = tree
 
+  // The pages of paged folders that the rows in view (and the overscan) need are asked for.
+  const items = virtualizer.getVirtualItems()
+  const firstDrawn = items[0]?.index ?? 0
+  const lastDrawn = items.at(-1)?.index ?? -1
+  useEffect(() => {
+    for (const { folder, page } of rows.missingPages(firstDrawn, lastDrawn)) loadPage(folder, page)
+  }, [rows, firstDrawn, lastDrawn])
+
   // A row revealed from another view is scrolled into the middle once its position is known.
   const scrolledFor = useRef(0)
   useEffect(() => {
@@ -84,19 +92,26 @@ export function EntryTable() {
   // Picks belong to the tree they were made in.
   useEffect(() => FileActionsStore.getState().setMarked(new Set()), [rootId])
   useItemCounts(rootId)
-  const markedTargets = () =>
-    outermostTargets(rows.filter((row) => marked.has(row.entry.path)).flatMap((row) => actionTarget(row.entry)))
+  // Picks on pages no longer kept are let go with them: only kept rows are read.
+  const markedTargets = () => {
+    if (marked.size === 0) return []
+    const picked: ActionTarget[] = []
+    for (const row of rows.loaded()) if (marked.has(row.entry.path)) picked.push(...actionTarget(row.entry))
+    return outermostTargets(picked)
+  }
   const selectedTargets = () =>
-    marked.size > 0 ? markedTargets() : selectedIndex >= 0 ? actionTarget(rows[selectedIndex].entry) : []
+    marked.size > 0 ? markedTargets() : selectedIndex >= 0 ? actionTarget(rows.at(selectedIndex)!.entry) : []
   const markedSize = markedTargets().reduce((sum, t) => sum + t.size, 0)
 
   // Ctrl click picks a row or lets it go; Shift click picks every row from the selected one; a
   // plain click drops the picks.
   const onRowClick = (index: number, event: MouseEvent) => {
     const { setMarked } = FileActionsStore.getState()
-    const path = rows[index].entry.path
+    const { entry } = rows.at(index)!
+    if (entry.pending) return
+    const path = entry.path
     if (event.ctrlKey || event.metaKey) {
-      const next = new Set(marked.size === 0 && selectedIndex >= 0 ? [rows[selectedIndex].entry.path] : marked)
+      const next = new Set(marked.size === 0 && selectedIndex >= 0 ? [rows.at(selectedIndex)!.entry.path] : marked)
       if (next.has(path)) next.delete(path)
       else next.add(path)
       setMarked(next)
@@ -105,7 +120,12 @@ export function EntryTable() {
     }
     if (event.shiftKey && selectedIndex >= 0) {
       const [from, to] = [Math.min(selectedIndex, index), Math.max(selectedIndex, index)]
-      setMarked(new Set(rows.slice(from, to + 1).map((row) => row.entry.path)))
+      const picked = new Set<string>()
+      for (let at = from; at <= to; at++) {
+        const row = rows.at(at)!
+        if (!row.entry.pending) picked.add(row.entry.path)
+      }
+      setMarked(picked)
       return
     }
     if (marked.size > 0) setMarked(new Set())
@@ -119,10 +139,12 @@ export function EntryTable() {
     const index = row?.id.startsWith(`${idPrefix}row-`) ? Number(row.id.slice(`${idPrefix}row-`.length)) : -1
     if (index >= 0 && index < rows.length) {
       // A right click on a picked row acts on every pick; elsewhere it drops them.
-      if (marked.has(rows[index].entry.path)) return markedTargets()
+      const { entry } = rows.at(index)!
+      if (entry.pending) return []
+      if (marked.has(entry.path)) return markedTargets()
       if (marked.size > 0) FileActionsStore.getState().setMarked(new Set())
       tree.moveTo(index)
-      return actionTarget(rows[index].entry)
+      return actionTarget(entry)
     }
     return event.target === event.currentTarget ? selectedTargets() : []
   }
@@ -137,7 +159,7 @@ export function EntryTable() {
     const action = treeKeyAction(rows, selectedIndex, event.key, Math.max(1, visibleRowCount - 1))
     if (!action) return
     event.preventDefault()
-    const row = rows[action.index]
+    const row = rows.at(action.index)!
     switch (action.kind) {
       case 'select':
         tree.moveTo(action.index)
@@ -176,7 +198,22 @@ export function EntryTable() {
         <div ref={scrollRef} role="rowgroup" className={`min-h-0 flex-1 overflow-y-auto overflow-x-hidden [scrollbar-gutter:stable] ${scrollBars}`}>
           <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
             {virtualizer.getVirtualItems().map((item) => {
-              const row = rows[item.index]
+              const row = rows.at(item.index)!
+              if (row.entry.pending)
+                return (
+                  <div
+                    key={row.entry.id}
+                    id={rowDomId(item.index)}
+                    role="row"
+                    aria-level={row.level + 1}
+                    aria-busy="true"
+                    aria-label="Loading"
+                    className="border-b border-row-line px-2 text-xs text-muted-foreground"
+                    style={{ position: 'absolute', top: 0, left: 0, width: '100%', height: ROW_HEIGHT, transform: `translateY(${item.start}px)`, paddingLeft: row.level * INDENT_PER_LEVEL + 28 }}
+                  >
+                    …
+                  </div>
+                )
               // Ids are unique but for files that share the fallback id: those get their position.
               const id = row.entry.id
               const key = drawnIds.has(id) ? `${id}@${item.index}` : id

@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react'
 import type { ExplorerEntry } from '../model/entry'
-import { ExplorerStore } from '../stores/explorer-store'
+import { ExplorerStore, findInPages } from '../stores/explorer-store'
 import { HistoryStore } from '../stores/history-store'
 import { splitRelativePath } from '../model/path'
 import { isChanged } from '../model/changed-only'
@@ -11,7 +11,7 @@ import { ChangedOnlyStore } from '../stores/changed-only-store'
 import { RevealStore } from '../stores/reveal-store'
 import { TreeViewStore, type TreeSelection } from '../stores/tree-view-store'
 import { findEntryLoading } from '../model/find-entry'
-import { visibleRows, type VisibleRow } from '../model/visible-rows'
+import { treeRows, type VisibleRow } from '../model/visible-rows'
 
 function withId(ids: ReadonlySet<string>, id: string, present: boolean): ReadonlySet<string> {
   const next = new Set(ids)
@@ -31,21 +31,24 @@ export function useEntryTree() {
   const changedOnly = ChangedOnlyStore((state) => state.changedOnly)
   const comparing = ExplorerStore((state) => state.treeComparison.compared)
   const keep = changedOnly && comparing ? isChanged : undefined
-  const rows = useMemo(() => visibleRows(root, openIds, keep), [root, openIds, keep])
+  const rows = useMemo(() => treeRows(root, openIds, keep), [root, openIds, keep])
   const revealed = useReveal(setOpenIds, setSelection)
 
   // Worked out once per change of rows or selection, not on every scroll frame.
   const selectedIndex = useMemo(() => {
     if (!selection) return -1
-    if (rows[selection.index]?.entry.id === selection.id) return selection.index
-    return rows.findIndex((row) => row.entry.id === selection.id)
+    const standing = rows.at(selection.index)
+    if (standing?.entry.id === selection.id) return selection.index
+    // A pending row keeps its place: its entry is not known yet.
+    if (standing?.entry.pending && selection.id.startsWith(`${standing.parent?.id}@`)) return selection.index
+    return rows.indexOfId(selection.id)
   }, [rows, selection])
 
-  const select = useCallback((index: number) => setSelection({ id: rows[index].entry.id, index }), [rows])
+  const select = useCallback((index: number) => setSelection({ id: rows.at(index)!.entry.id, index }), [rows])
 
   /** Opens a directory, loading its children first when it has none yet (never loaded, empty, or failed). */
   const open = useCallback((entry: ExplorerEntry) => {
-    if (entry.directory && (entry.children?.length ?? 0) === 0) {
+    if (entry.directory && (entry.children?.length ?? 0) === 0 && !entry.paged) {
       const explorer = ExplorerStore.getState()
       // Not awaited: the directory opens at once and its rows appear when the answer arrives.
       void explorer.loadChildren(entry, splitRelativePath(explorer.root.path, entry.path))
@@ -65,7 +68,8 @@ export function useEntryTree() {
   /** The selection moved by a key: it shows the entry as a click does, without opening anything. */
   const moveTo = useCallback(
     (index: number) => {
-      show(rows[index].entry)
+      const { entry } = rows.at(index)!
+      if (!entry.pending) show(entry)
       select(index)
     },
     [rows, show, select],
@@ -73,7 +77,8 @@ export function useEntryTree() {
 
   const click = useCallback(
     (index: number) => {
-      const { entry, open: isOpen } = rows[index]
+      const { entry, open: isOpen } = rows.at(index)!
+      if (entry.pending) return
       show(entry)
       if (entry.children !== undefined) {
         if (isOpen) close(entry)
@@ -122,7 +127,7 @@ function useReveal(
     let superseded = false
     void (async () => {
       const explorer = ExplorerStore.getState()
-      const found = await findEntryLoading(explorer.root, request.path, explorer.loadChildren)
+      const found = await findEntryLoading(explorer.root, request.path, explorer.loadChildren, findInPages)
       if (superseded || !found) return
       setOpenIds((ids) => {
         const next = new Set(ids)

@@ -2,6 +2,7 @@
 
 import type { DirView, FileView, MountInfo } from '../bridge/wire'
 import { joinPath } from './path'
+import type { PagedChildren } from './paged-children'
 
 /** An entry's comparison with the earlier snapshot. */
 export interface EntryChange {
@@ -30,6 +31,10 @@ export interface ExplorerEntry {
   links?: number
   /** A folder where a mount begins (another file system, or a bind mount). */
   mount?: MountInfo
+  /** A folder too large to hold whole: its children come a page at a time, and `children` stays empty. */
+  paged?: PagedChildren
+  /** Stands in for a row of a paged folder whose page has not arrived. */
+  pending?: boolean
 }
 
 export function defaultRootEntry(): ExplorerEntry {

@@ -6,6 +6,9 @@ import { splitRelativePath } from './path'
 /** Loads a directory's children into it; a failure leaves it empty. */
 export type LoadChildren = (directory: ExplorerEntry, pathList: string[]) => Promise<void>
 
+/** The child named `name` of a paged folder, its page loaded; undefined when there is none. */
+export type FindInPages = (folder: ExplorerEntry, name: string, pathList: string[]) => Promise<ExplorerEntry | undefined>
+
 export interface FoundEntry {
   entry: ExplorerEntry
   /** The directories from the root down to the entry's parent: the rows to open. */
@@ -16,15 +19,27 @@ export interface FoundEntry {
  * Finds the entry at `path` in the loaded tree, loading the directories on the way that have
  * no children yet. Undefined when a word is not found (the tree changed, or a load failed).
  */
-export async function findEntryLoading(root: ExplorerEntry, path: string, load: LoadChildren): Promise<FoundEntry | undefined> {
+export async function findEntryLoading(
+  root: ExplorerEntry,
+  path: string,
+  load: LoadChildren,
+  findInPages?: FindInPages,
+): Promise<FoundEntry | undefined> {
   const words = splitRelativePath(root.path, path)
   const ancestors: ExplorerEntry[] = []
   let current = root
   for (let depth = 0; depth < words.length; depth++) {
     if (!current.children) return undefined
-    if (current.children.length === 0) await load(current, words.slice(0, depth))
+    if (current.children.length === 0 && !current.paged) await load(current, words.slice(0, depth))
     const word = words[depth]
     const last = depth === words.length - 1
+    if (current.paged) {
+      const next = await findInPages?.(current, word, words.slice(0, depth))
+      if (!next || (!last && !next.directory)) return undefined
+      ancestors.push(current)
+      current = next
+      continue
+    }
     const named = current.children.filter((child) => child.name === word)
     // A file that became a folder is listed twice, once deleted: go on through the folder.
     const next = (last ? named[0] : named.find((child) => child.directory)) ?? undefined

@@ -2,15 +2,18 @@
 
 import type { VisibleRow } from './visible-rows'
 
+/** The rows as read here: a plain list, or a RowList that makes them as they are read. */
+type Rows = { readonly length: number; at(index: number): VisibleRow | undefined }
+
 export type TreeKeyAction =
   | { kind: 'select'; index: number }
   | { kind: 'open'; index: number }
   | { kind: 'close'; index: number }
   | { kind: 'click'; index: number }
 
-function parentIndex(rows: readonly VisibleRow[], index: number): number {
-  const level = rows[index].level
-  for (let above = index - 1; above >= 0; above--) if (rows[above].level < level) return above
+function parentIndex(rows: Rows, index: number): number {
+  const level = rows.at(index)!.level
+  for (let above = index - 1; above >= 0; above--) if (rows.at(above)!.level < level) return above
   return index
 }
 
@@ -19,7 +22,7 @@ function parentIndex(rows: readonly VisibleRow[], index: number): number {
  * and open or close directories the way tree views do; Enter acts as a click.
  */
 export function treeKeyAction(
-  rows: readonly VisibleRow[],
+  rows: Rows,
   selected: number,
   key: string,
   rowsPerPage: number,
@@ -30,7 +33,7 @@ export function treeKeyAction(
   if (!handled.includes(key)) return null
   if (selected < 0 || selected > last) return { kind: 'select', index: 0 }
 
-  const row = rows[selected]
+  const row = rows.at(selected)!
   const isDirectory = row.entry.children !== undefined
   switch (key) {
     case 'ArrowDown':
@@ -47,7 +50,7 @@ export function treeKeyAction(
       return { kind: 'select', index: Math.max(selected - rowsPerPage, 0) }
     case 'ArrowRight':
       if (isDirectory && !row.open) return { kind: 'open', index: selected }
-      if (row.open && selected < last && rows[selected + 1].level > row.level) return { kind: 'select', index: selected + 1 }
+      if (row.open && selected < last && rows.at(selected + 1)!.level > row.level) return { kind: 'select', index: selected + 1 }
       return null
     case 'ArrowLeft':
       if (row.open) return { kind: 'close', index: selected }

@@ -4,7 +4,8 @@ import type { DirListing, DirView, FileView } from '../bridge/wire'
 import { deferred } from '../test/deferred'
 import { listedErrors, resetStores } from '../test/stores'
 import { ErrorStore } from './error-store'
-import { ExplorerStore, listWithTreeComparison } from './explorer-store'
+import { ExplorerStore, findInPages, listWithTreeComparison, loadPage } from './explorer-store'
+import { entryAt } from '../model/paged-children'
 import { SortStore } from './sort-store'
 import { TreeViewStore } from './tree-view-store'
 
@@ -232,5 +233,53 @@ describe('a compared snapshot that can no longer be read', () => {
     expect(invoke).toHaveBeenCalledTimes(1)
     expect(listedErrors()).toEqual([error])
     expect(ExplorerStore.getState().treeComparison).toEqual({ compared: true, stem })
+  })
+})
+
+describe('a folder too large to list whole', () => {
+  /** A list_page answer of files named as given, from `offset`. */
+  const pageAnswer = (offset: number, names: string[], total = 6000) => ({
+    folders: 0,
+    files: total,
+    size: 1,
+    offset,
+    rows: { subdirviews: [], files: names.map((name) => [name, `${name}-id`, 5, 1, 0, 2, 0, 1]) },
+  })
+
+  it('is listed by pages in the order on screen, and a page answered for an older order is dropped', async () => {
+    const root = installRoot('/srv/data')
+    root.numsubfiles = 6000
+    invoke.mockResolvedValueOnce(pageAnswer(0, ['a', 'b']))
+    await ExplorerStore.getState().loadChildren(root, [])
+    expect(invoke).toHaveBeenLastCalledWith('list_page', { pathList: [], sortBy: 'size', descending: true, offset: 0, limit: 200, mounts: true })
+    expect(root.children).toEqual([])
+    expect(root.paged!.total).toBe(6000)
+    expect(entryAt(root.paged!, 1)!.path).toBe('/srv/data/b')
+
+    const late = deferred<unknown>()
+    invoke.mockReturnValueOnce(late.promise)
+    loadPage(root, 3)
+    expect(invoke).toHaveBeenLastCalledWith('list_page', expect.objectContaining({ offset: 600, limit: 200 }))
+    // Another sort asks the first page again, in the new order; the page still on its way is of the old one.
+    invoke.mockResolvedValueOnce(pageAnswer(0, ['z'], 5999))
+    SortStore.getState().toggleSort('name')
+    expect(invoke).toHaveBeenLastCalledWith('list_page', expect.objectContaining({ sortBy: 'name', descending: true, offset: 0 }))
+    late.resolve(pageAnswer(600, ['old']))
+    await vi.waitFor(() => expect(root.paged!.total).toBe(5999))
+    expect(entryAt(root.paged!, 0)!.name).toBe('z')
+    expect(root.paged!.pages.has(3)).toBe(false)
+  })
+
+  it('finds an entry by name: its place, then its page', async () => {
+    const root = installRoot('/srv/data')
+    root.numsubfiles = 6000
+    invoke.mockResolvedValueOnce(pageAnswer(0, ['a']))
+    await ExplorerStore.getState().loadChildren(root, [])
+    invoke.mockResolvedValueOnce({ ...pageAnswer(0, []), found: 4321 })
+    invoke.mockResolvedValueOnce(pageAnswer(4200, Array.from({ length: 200 }, (_, at) => `n${4200 + at}`)))
+    const found = await findInPages(root, 'n4321', [])
+    expect(invoke).toHaveBeenCalledWith('list_page', expect.objectContaining({ find: 'n4321', limit: 0 }))
+    expect(found!.name).toBe('n4321')
+    expect(root.paged!.places.get('n4321-id')).toBe(4321)
   })
 })

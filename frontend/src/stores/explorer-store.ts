@@ -1,8 +1,8 @@
 // The explorer's tree: root, loaded children, selection, hover and the comparison in use.
 
 import { create } from 'zustand'
-import { listDirectory } from '../bridge/commands'
-import type { CompactListing } from '../bridge/compact-listing'
+import { listDirectory, listPage, type PageQuery } from '../bridge/commands'
+import type { CompactListing, ListingPage } from '../bridge/compact-listing'
 import { ErrorKind, isErrorOfKind } from '../bridge/command-error'
 import { entriesOfListing } from '../model/listing-entries'
 import type { DirView } from '../bridge/wire'
@@ -13,6 +13,16 @@ import { TreeViewStore } from './tree-view-store'
 import { isBackendOrder, sortTree } from '../model/sort-tree'
 import { splitRelativePath } from '../model/path'
 import { noteShownUsage } from './size-basis-store'
+import {
+  dropPages,
+  entryAt,
+  isLargeFolder,
+  newPagedChildren,
+  PAGE_ROWS,
+  pageOf,
+  storePage,
+  type PagedChildren,
+} from '../model/paged-children'
 
 /** What the tree on screen is compared with: the snapshot its scan was compared with, if any. */
 export interface TreeComparison {
@@ -135,8 +145,14 @@ async function relistOpenFolders(root: ExplorerEntry, openIds: ReadonlySet<strin
       level
         .filter((folder) => openIds.has(folder.id))
         .map(async (folder) => {
+          const pathList = splitRelativePath(root.path, folder.path)
           try {
-            const listing = await listDirectory(splitRelativePath(root.path, folder.path), comparison.compared, comparison.stem)
+            if (isLargeFolder(folder)) {
+              await listFirstPage(folder, pathList, (query) => listPage(pathList, { ...query, snapshot: snapshotOf(comparison) }))
+              return
+            }
+            const listing = await listDirectory(pathList, comparison.compared, comparison.stem)
+            delete folder.paged
             replaceChildren(folder, entriesOfListing(listing, folder.path))
           } catch (error) {
             // Left empty, the folder is listed again the next time it is opened.
@@ -193,9 +209,134 @@ export async function listWithTreeComparison(pathList: string[], largest?: numbe
   }
 }
 
+const snapshotOf = (comparison: TreeComparison) => (comparison.compared ? comparison.stem : '')
+
+/** The sort on screen as the backend is asked for it. */
+function sortedQuery(offset: number, limit: number, find?: string): Omit<PageQuery, 'snapshot'> {
+  const { sortColumn, sortDirection } = SortStore.getState()
+  return { sortBy: sortColumn, descending: sortDirection === 'desc', offset, limit, ...(find === undefined ? {} : { find }) }
+}
+
+/** A page of a folder of the tree on screen, with the tree's comparison, dropped as listWithTreeComparison drops it. */
+export async function pageWithTreeComparison(pathList: string[], query: Omit<PageQuery, 'snapshot'>): Promise<ListingPage> {
+  const comparison = ExplorerStore.getState().treeComparison
+  try {
+    return await listPage(pathList, { ...query, snapshot: snapshotOf(comparison) })
+  } catch (error) {
+    const current = ExplorerStore.getState().treeComparison === comparison
+    if (!comparison.compared || !current || !isSnapshotUnreadable(error)) throw error
+    dropComparison(error, comparison.stem)
+    return listPage(pathList, { ...query, snapshot: '' })
+  }
+}
+
+type PageAsk = (query: Omit<PageQuery, 'snapshot'>) => Promise<ListingPage>
+
+/** Makes `folder` paged: its totals and first page in the order on screen; its children stay empty. */
+async function listFirstPage(folder: ExplorerEntry, pathList: string[], ask: PageAsk = (query) => pageWithTreeComparison(pathList, query)) {
+  const answer = await ask(sortedQuery(0, PAGE_ROWS))
+  const paged = newPagedChildren(answer.folders + answer.files, answer.folders)
+  storePage(paged, 0, entriesOfListing(answer.rows, folder.path))
+  replaceChildren(folder, [])
+  folder.paged = paged
+  // The root on screen may be a newer shallow copy of the folder.
+  const { root } = ExplorerStore.getState()
+  if (root !== folder && root.id === folder.id && root.path === folder.path) root.paged = paged
+}
+
+/**
+ * Asks for one page of a paged folder, unless it is kept or on its way. An answer for pages
+ * since dropped (another sort, a new listing) is dropped too.
+ */
+export function loadPage(folder: ExplorerEntry, page: number) {
+  const paged = folder.paged
+  if (!paged || paged.pages.has(page) || paged.pending.has(page)) return
+  paged.pending.add(page)
+  const { generation } = paged
+  const pathList = splitRelativePath(ExplorerStore.getState().root.path, folder.path)
+  pageWithTreeComparison(pathList, sortedQuery(page * PAGE_ROWS, PAGE_ROWS)).then(
+    (answer) => {
+      if (folder.paged !== paged || paged.generation !== generation) return
+      storePage(paged, page, entriesOfListing(answer.rows, folder.path))
+      republishRoot()
+    },
+    // The page stays asked for: a failing folder is not asked again on every frame.
+    (error) => {
+      if (folder.paged === paged && paged.generation === generation) ErrorStore.getState().appendError(error, `Listing ${folder.path}`)
+    },
+  )
+}
+
+/**
+ * The entry named `name` among a paged folder's children, its page asked for when not kept;
+ * undefined when the folder has none of that name.
+ */
+export async function findInPages(folder: ExplorerEntry, name: string, pathList: string[]): Promise<ExplorerEntry | undefined> {
+  const paged = folder.paged
+  if (!paged) return undefined
+  const { generation } = paged
+  const stale = () => folder.paged !== paged || paged.generation !== generation
+  const { found } = await pageWithTreeComparison(pathList, sortedQuery(0, 0, name))
+  if (found === null || found === undefined || stale()) return undefined
+  const page = pageOf(found)
+  if (!paged.pages.has(page)) {
+    const answer = await pageWithTreeComparison(pathList, sortedQuery(page * PAGE_ROWS, PAGE_ROWS))
+    if (stale()) return undefined
+    storePage(paged, page, entriesOfListing(answer.rows, folder.path))
+    republishRoot()
+  }
+  return entryAt(paged, found)
+}
+
+/** Every paged folder of the loaded tree, inside kept pages too. */
+function pagedFolders(root: ExplorerEntry): (ExplorerEntry & { paged: PagedChildren })[] {
+  const found: (ExplorerEntry & { paged: PagedChildren })[] = []
+  const stack = [root]
+  while (stack.length > 0) {
+    const entry = stack.pop()!
+    if (entry.paged) {
+      found.push(entry as ExplorerEntry & { paged: PagedChildren })
+      for (const page of entry.paged.pages.values()) for (const child of page) if (child.children) stack.push(child)
+    }
+    for (const child of entry.children ?? []) if (child.children) stack.push(child)
+  }
+  return found
+}
+
+/**
+ * Drops every kept page of the paged folders (the order or the backend's tree changed) and asks
+ * their totals again: the rows stand as pending meanwhile, and those on screen are asked for.
+ */
+export function refreshPagedFolders() {
+  const { root } = ExplorerStore.getState()
+  for (const folder of pagedFolders(root)) {
+    const paged = folder.paged
+    dropPages(paged)
+    paged.pending.add(0)
+    const { generation } = paged
+    pageWithTreeComparison(splitRelativePath(root.path, folder.path), sortedQuery(0, PAGE_ROWS)).then(
+      (answer) => {
+        if (folder.paged !== paged || paged.generation !== generation) return
+        paged.total = answer.folders + answer.files
+        paged.folders = answer.folders
+        storePage(paged, 0, entriesOfListing(answer.rows, folder.path))
+        republishRoot()
+      },
+      (error) => ErrorStore.getState().appendError(error, `Listing ${folder.path}`),
+    )
+  }
+  republishRoot()
+}
+
 async function loadInto(entry: ExplorerEntry, pathList: string[]) {
   const comparison = ExplorerStore.getState().treeComparison
   try {
+    if (isLargeFolder(entry)) {
+      await listFirstPage(entry, pathList)
+      republishRoot()
+      return
+    }
+    delete entry.paged
     replaceChildren(entry, entriesOfListing(await listWithTreeComparison(pathList), entry.path))
     const { sortColumn, sortDirection } = SortStore.getState()
     if (!isBackendOrder(sortColumn, sortDirection)) sortTree(entry, sortColumn, sortDirection)
@@ -204,6 +345,7 @@ async function loadInto(entry: ExplorerEntry, pathList: string[]) {
     ErrorStore.getState().appendError(error, `Listing ${entry.path}${compared}`)
     console.error('query_new_dir_object failed', error)
     // Left empty, the directory is loaded again the next time it is opened.
+    delete entry.paged
     replaceChildren(entry, [])
   }
   republishRoot()
@@ -244,5 +386,6 @@ export function republishRoot() {
 SortStore.subscribe((sort, previous) => {
   if (sort.sortColumn === previous.sortColumn && sort.sortDirection === previous.sortDirection) return
   sortTree(ExplorerStore.getState().root, sort.sortColumn, sort.sortDirection)
-  republishRoot()
+  // Paged folders are sorted by the backend: their pages are asked again in the new order.
+  refreshPagedFolders()
 })

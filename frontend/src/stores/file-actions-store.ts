@@ -10,7 +10,7 @@ import { sortTree } from '../model/sort-tree'
 import { removeFromTree, restoreIntoTree, type RemovedEntry } from '../model/tree-removal'
 import { ChangesStore } from './changes-store'
 import { ErrorStore } from './error-store'
-import { ExplorerStore, republishRoot } from './explorer-store'
+import { ExplorerStore, refreshPagedFolders } from './explorer-store'
 import { LargestFilesStore } from './largest-files-store'
 import { SortStore } from './sort-store'
 
@@ -79,7 +79,8 @@ function afterChange(report: RemovalReport) {
     root.numsubdir = report.root.meta.num_subdir
     root.numsubfiles = report.root.meta.num_files
   }
-  republishRoot()
+  // A paged folder's pages are of the tree before: asked again, with their totals.
+  refreshPagedFolders()
   FileActionsStore.setState((state) => ({ treeVersion: state.treeVersion + 1 }))
   const largest = LargestFilesStore.getState()
   if (largest.folderPath !== '') void largest.load(largest.folderPath, splitRelativePath(root.path, largest.folderPath))
