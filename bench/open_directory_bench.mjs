@@ -1,5 +1,6 @@
 // Time from a click on a directory of 100,000 files to its rows drawn in the explorer, in
-// headless Chromium against `ovelle --serve`, and how many row elements scrolling leaves in the page.
+// headless Chromium against `ovelle --serve`, the bytes of the listing answers, the page's
+// JavaScript heap once they are drawn, and how many row elements scrolling leaves in the page.
 //
 //   node bench/open_directory_bench.mjs [--files N] [--rounds N] [--tree FOLDER] [--bin OVELLE]...
 //
@@ -40,7 +41,7 @@ const ownTree = !options.tree
 const tree = options.tree ? path.resolve(options.tree) : makeTree()
 const builds = binaries(options.bin)
 const browser = await launchBrowser()
-const results = new Map(builds.map((bin) => [bin, { clicks: [], processor: [], answers: [], rowElements: 0, rowsShown: 0 }]))
+const results = new Map(builds.map((bin) => [bin, { clicks: [], processor: [], answers: [], heaps: [], rowElements: 0, rowsShown: 0 }]))
 
 async function round(bin) {
   const mine = results.get(bin)
@@ -78,12 +79,23 @@ async function round(bin) {
     mine.clicks.push(await drawn)
     const after = processorMs(child.pid)
     mine.processor.push({ server: after.server - before.server, browser: after.browser - before.browser })
+    // The listing of "flat": one whole answer, or (a paged folder) its first page.
     mine.answers.push(
       await page.evaluate(() => {
-        const entry = performance.getEntriesByType('resource').filter((e) => e.name.includes('query_new_dir_object')).at(-1)
+        const entry = performance
+          .getEntriesByType('resource')
+          .filter((e) => e.name.includes('query_new_dir_object') || e.name.includes('list_page'))
+          .at(-1)
         return { ms: entry.responseEnd - entry.startTime, bytes: entry.encodedBodySize }
       }),
     )
+    // What the page holds once the rows are drawn, after a collection.
+    const cdp = await page.context().newCDPSession(page)
+    await cdp.send('HeapProfiler.collectGarbage')
+    await cdp.send('Performance.enable')
+    const { metrics } = await cdp.send('Performance.getMetrics')
+    mine.heaps.push(metrics.find((m) => m.name === 'JSHeapUsedSize').value)
+    await cdp.detach()
 
     // Scroll through the whole list and count the row elements the page holds on the way.
     const list = page.locator('[role="treegrid"] [role="rowgroup"]')
@@ -106,13 +118,14 @@ try {
   for (let index = 0; index < rounds; index++) for (const bin of builds) await round(bin)
   console.log(`load average at the end: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on a machine shared with other work`)
   for (const bin of builds) {
-    const { clicks, processor, answers, rowElements, rowsShown } = results.get(bin)
+    const { clicks, processor, answers, heaps, rowElements, rowsShown } = results.get(bin)
     const serverMs = median(processor.map((p) => p.server))
     const browserMs = median(processor.map((p) => p.browser))
     console.log(bin)
     console.log(`  rows in the opened list       ${rowsShown}`)
     console.log(`  click to rows drawn, median   ${median(clicks).toFixed(0)} ms  (rounds: ${clicks.map((ms) => ms.toFixed(0)).join(', ')})`)
     console.log(`    of which fetching the answer ${median(answers.map((a) => a.ms)).toFixed(0)} ms, ${(answers[0].bytes / 1e6).toFixed(1)} MB`)
+    console.log(`  page heap after drawing       ${(median(heaps) / 1e6).toFixed(0)} MB (median)`)
     console.log(`  processor time, median       ovelle ${serverMs} ms + Chromium ${browserMs} ms = ${serverMs + browserMs} ms`)
     console.log(`  row elements while scrolling  at most ${rowElements}`)
   }

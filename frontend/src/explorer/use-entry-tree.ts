@@ -44,6 +44,17 @@ export function useEntryTree() {
     return rows.indexOfId(selection.id)
   }, [rows, selection])
 
+  // A pending row selected by a key becomes its entry once its page arrives.
+  useEffect(() => {
+    if (!selection || !selection.id.includes('@')) return
+    const standing = rows.at(selection.index)
+    if (!standing || standing.entry.pending) return
+    setSelection({ id: standing.entry.id, index: selection.index })
+    const explorer = ExplorerStore.getState()
+    explorer.selectEntry(standing.entry)
+    void HistoryStore.getState().queryDirEntryHistory(explorer.root.path, standing.entry.path)
+  }, [rows, selection, setSelection])
+
   const select = useCallback((index: number) => setSelection({ id: rows.at(index)!.entry.id, index }), [rows])
 
   /** Opens a directory, loading its children first when it has none yet (never loaded, empty, or failed). */
