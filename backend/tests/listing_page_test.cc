@@ -194,7 +194,37 @@ TEST_F(ListPage, BadArgumentsAreClearErrors) {
   }
 }
 
+TEST(ListPagePlain, EveryOrderMadeFromTheTreeIsTheOrderOfItsListing) {
+  // Ties of size, name case and counts, folders and files.
+  testing::TempDir tmp;
+  const std::string root = (tmp.path() / "tree").string();
+  const std::vector<std::pair<std::string, size_t>> files = {
+      {"b", 5}, {"A", 5}, {"a", 5}, {"B", 9}, {"c.txt", 0}, {"Zed", 9}, {"d1/x", 3}, {"D2/y", 3}, {"d3/z", 1}, {"d3/w", 1}};
+  for (const auto& [name, length] : files) testing::write_file(root + "/" + name, std::string(length, 'x'));
+  ScanState state;
+  state.app_data_dir = tmp.path() / "data";
+  ASSERT_TRUE(scan_and_install(state, host_system(), root, "", false, [](uint64_t) { return true; }));
+  Result<DirListing> listing = list_directory(state, {}, false, "");
+  ASSERT_TRUE(listing);
+  CommandContext ctx{state, host_system(), nullptr};
+  for (const std::string sort : {"name", "size", "change", "previous", "files", "folders", "modified", "created"})
+    for (const bool descending : {false, true}) {
+      SCOPED_TRACE(sort + (descending ? " descending" : " ascending"));
+      const json answer = json::parse(dispatch(ctx, "list_page",
+                                               json{{"pathList", json::array()}, {"sortBy", sort}, {"descending", descending},
+                                                    {"offset", 0}, {"limit", 100}})
+                                          .wrapped());
+      std::vector<std::string> paged;
+      for (const json& row : answer["ok"]["rows"]["subdirviews"]) paged.push_back(row[0]);
+      for (const json& row : answer["ok"]["rows"]["files"]) paged.push_back(row[0]);
+      EXPECT_EQ(paged, ordered(*listing, page_order(*listing, *page_sort_named(sort), descending)));
+    }
+}
+
 TEST(ListPageCompared, DeletedEntriesArePagedWithTheRestAndAnotherComparisonIsListedAgain) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the fake system joins paths with \"/\", which the Windows walk does not";
+#endif
   testing::TempDir data;
   ScanState state;
   state.app_data_dir = data.path();

@@ -11,6 +11,7 @@
 #include "core/query/dir_compare.h"
 #include "core/query/dir_query.h"
 #include "core/query/listing_page.h"
+#include "core/tree/path_id.h"
 #include "core/scan/disk_list.h"
 #include "core/scan/disk_scan.h"
 #include "core/snapshot/snapshot_catalogue.h"
@@ -160,17 +161,40 @@ Result<ListingPage> list_page(ScanState& state, const PageRequest& request) {
     key.snapshot_size = fs::file_size(file, ec);
     key.snapshot_written = fs::last_write_time(file, ec);
   }
+  const ScanTree& tree = *state.current_tree;
+  PagedListingCache& cache = state.paged_listing;
   // A drop still to be told goes through the query that tells it, never through memory.
-  const DirListing* held = mode == CompareMode::ComparedReportingDrop ? nullptr : state.paged_listing.find(key);
-  if (!held) {
-    ListingOptions whole = request.options;
-    whole.largest.reset();
-    Result<DirListing> listing = list_locked(state, folder, request.path_list, mode, request.stem, whole);
-    if (!listing) return listing.error();
-    held = &state.paged_listing.keep(std::move(key), std::move(*listing));
+  if (mode == CompareMode::ComparedReportingDrop || !cache.holds(key)) {
+    if (compared) {
+      ListingOptions whole = request.options;
+      whole.largest.reset();
+      Result<DirListing> listing = list_locked(state, folder, request.path_list, mode, request.stem, whole);
+      if (!listing) return listing.error();
+      if (!request.options.usage) listing->basis.reset();
+      cache.keep(std::move(key), std::move(*listing));
+    } else {
+      // Walked as query_directory walks: ids are formed from the names as found on disk.
+      const Dir* dir = &tree.root();
+      std::string path = tree.root_id_path();
+      for (const std::string& word : request.path_list) {
+        dir = tree.find_subdir(*dir, word);
+        if (!dir)
+          return CommandError::general("Requested query path has word " + word + " which was not found in that directory");
+        append_path(path, tree.name(*dir));
+      }
+      cache.keep(std::move(key), TreeFolder{.dir = static_cast<uint32_t>(dir - tree.dirs.data()),
+                                            .path = std::move(path),
+                                            .basis = request.options.basis(),
+                                            .mounts = request.options.mounts});
+    }
   }
-  return cut_page(*held, state.paged_listing.order(request.sort, request.descending), request.offset, request.limit,
-                  request.find);
+  const std::vector<uint32_t>& order = cache.order(tree, request.sort, request.descending);
+  if (const TreeFolder* plain = cache.folder()) {
+    ListingPage page = cut_tree_page(tree, *plain, order, request.offset, request.limit, request.find);
+    if (request.options.usage) page.rows.basis = tree.basis(request.options.basis());
+    return page;
+  }
+  return cut_page(*cache.listing(), order, request.offset, request.limit, request.find);
 }
 
 Result<DirListing> list_directory(ScanState& state, const std::vector<std::string>& path_list, bool snapshot_flag,

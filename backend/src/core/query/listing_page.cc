@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "core/tree/path_id.h"
 #include "core/wire/compact_listing.h"
 
 namespace ovelle {
@@ -91,7 +92,73 @@ void sort_places(const std::vector<View>& views, uint32_t first, PageSort sort, 
   });
 }
 
+/// Keys of a folder's children read from the tree: folders 0..n-1, then files.
+struct TreeChildren {
+  const ScanTree& tree;
+  const Dir* dirs;
+  const FileNode* files;
+  uint32_t folders;
+  uint32_t count;
+  SizeBasis basis;
+
+  TreeChildren(const ScanTree& t, const Dir& d, SizeBasis b)
+      : tree(t), dirs(t.subdirs_begin(d)), files(t.files_begin(d)), folders(d.num_subdir), count(d.num_subdir + d.num_files), basis(b) {}
+
+  uint64_t size(uint32_t place) const {
+    return place < folders ? tree.size_of(dirs[place], basis) : tree.size_of(files[place - folders], basis);
+  }
+  std::string_view name(uint32_t place) const {
+    return place < folders ? tree.name(dirs[place]) : tree.name(files[place - folders]);
+  }
+  uint64_t key(uint32_t place, PageSort sort) const {
+    const bool dir = place < folders;
+    switch (sort) {
+      case PageSort::Size: return size(place);
+      case PageSort::Files: return dir ? dirs[place].num_files : 0;
+      case PageSort::Folders: return dir ? dirs[place].num_subdir : 0;
+      case PageSort::Modified: return time_key(dir ? dirs[place].modified : files[place - folders].modified);
+      case PageSort::Created: return time_key(dir ? dirs[place].created : files[place - folders].created);
+      // Without a comparison nothing changed and nothing was before.
+      case PageSort::Change:
+      case PageSort::Previous:
+      case PageSort::Name: break;
+    }
+    return 0;
+  }
+};
+
 }  // namespace
+
+std::vector<uint32_t> tree_page_order(const ScanTree& tree, const Dir& dir, SizeBasis basis, PageSort sort,
+                                      bool descending) {
+  const TreeChildren children(tree, dir, basis);
+  std::vector<uint32_t> places(children.count);
+  for (uint32_t i = 0; i < children.count; ++i) places[i] = i;
+  const auto files_begin = places.begin() + children.folders;
+  // The listing's own order first (largest first, then as the tree holds them), as list_children
+  // makes it; every other order breaks its ties by it.
+  std::vector<uint64_t> keys(children.count);
+  for (uint32_t i = 0; i < children.count; ++i) keys[i] = children.size(i);
+  auto larger = [&](uint32_t a, uint32_t b) { return keys[a] > keys[b]; };
+  std::stable_sort(places.begin(), files_begin, larger);
+  std::stable_sort(files_begin, places.end(), larger);
+  if (sort == PageSort::Size && descending) return places;
+  if (sort == PageSort::Change || sort == PageSort::Previous) return places;
+  if (sort == PageSort::Name) {
+    auto before = [&](uint32_t a, uint32_t b) {
+      return descending ? name_before(children.name(b), children.name(a)) : name_before(children.name(a), children.name(b));
+    };
+    std::stable_sort(places.begin(), files_begin, before);
+    std::stable_sort(files_begin, places.end(), before);
+    return places;
+  }
+  if (sort != PageSort::Size)
+    for (uint32_t i = 0; i < children.count; ++i) keys[i] = children.key(i, sort);
+  auto before = [&](uint32_t a, uint32_t b) { return descending ? keys[b] < keys[a] : keys[a] < keys[b]; };
+  std::stable_sort(places.begin(), files_begin, before);
+  std::stable_sort(files_begin, places.end(), before);
+  return places;
+}
 
 std::optional<PageSort> page_sort_named(std::string_view name) {
   for (const auto& [text, sort] : kSorts)
@@ -119,30 +186,36 @@ std::vector<uint32_t> page_order(const DirListing& l, PageSort sort, bool descen
   return places;
 }
 
-const DirListing* PagedListingCache::find(const PagedListingKey& key) const {
-  return key_ && *key_ == key ? &listing_ : nullptr;
-}
-
-const DirListing& PagedListingCache::keep(PagedListingKey key, DirListing listing) {
+void PagedListingCache::keep(PagedListingKey key, DirListing listing) {
   key_ = std::move(key);
   listing_ = std::move(listing);
+  folder_.reset();
   orders_.clear();
-  return listing_;
 }
 
-const std::vector<uint32_t>& PagedListingCache::order(PageSort sort, bool descending) {
+void PagedListingCache::keep(PagedListingKey key, TreeFolder folder) {
+  key_ = std::move(key);
+  listing_ = DirListing();
+  folder_ = std::move(folder);
+  orders_.clear();
+}
+
+const std::vector<uint32_t>& PagedListingCache::order(const ScanTree& tree, PageSort sort, bool descending) {
   for (const HeldOrder& held : orders_)
     if (held.sort == sort && held.descending == descending) return held.places;
   // A few orders are kept: a header clicked back and forth must not sort a million records again.
   constexpr size_t kOrdersKept = 4;
   if (orders_.size() == kOrdersKept) orders_.erase(orders_.begin());
-  orders_.push_back(HeldOrder{sort, descending, page_order(listing_, sort, descending)});
+  std::vector<uint32_t> places = folder_ ? tree_page_order(tree, tree.dirs[folder_->dir], folder_->basis, sort, descending)
+                                         : page_order(listing_, sort, descending);
+  orders_.push_back(HeldOrder{sort, descending, std::move(places)});
   return orders_.back().places;
 }
 
 void PagedListingCache::clear() {
   key_.reset();
   listing_ = DirListing();
+  folder_.reset();
   orders_.clear();
 }
 
@@ -169,6 +242,34 @@ ListingPage cut_page(const DirListing& l, const std::vector<uint32_t>& order, ui
       const std::string& name = place < page.folders ? l.subdirviews[place].name : l.files[place - page.folders].name;
       if (name == *find) page.found = at;
     }
+  }
+  return page;
+}
+
+ListingPage cut_tree_page(const ScanTree& tree, const TreeFolder& folder, const std::vector<uint32_t>& order,
+                          uint64_t offset, uint64_t limit, const std::optional<std::string>& find) {
+  const Dir& dir = tree.dirs[folder.dir];
+  const TreeChildren children(tree, dir, folder.basis);
+  ListingPage page;
+  page.folders = children.folders;
+  page.files = children.count - children.folders;
+  for (uint32_t i = 0; i < children.count; ++i) page.size += children.size(i);
+  page.offset = offset;
+  const uint64_t total = order.size();
+  const uint64_t end = offset >= total ? offset : offset + std::min(limit, total - offset);
+  for (uint64_t at = offset; at < end; ++at) {
+    const uint32_t place = order[at];
+    if (place < children.folders) {
+      const Dir& d = children.dirs[place];
+      page.rows.subdirviews.push_back(to_dir_view(tree, d, join_path(folder.path, tree.name(d)), folder.basis, folder.mounts));
+    } else {
+      page.rows.files.push_back(to_file_view(tree, children.files[place - children.folders], folder.path, folder.basis));
+    }
+  }
+  if (find) {
+    page.find_asked = true;
+    for (uint64_t at = 0; at < total && !page.found; ++at)
+      if (children.name(order[at]) == *find) page.found = at;
   }
   return page;
 }

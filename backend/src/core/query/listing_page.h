@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/json_writer.h"
+#include "core/tree/scan_tree.h"
 #include "core/wire/wire_records.h"
 
 namespace ovelle {
@@ -28,6 +29,11 @@ std::string page_sort_names();
 /// did. Names compare with ASCII letter case set aside, then byte for byte.
 std::vector<uint32_t> page_order(const DirListing& l, PageSort sort, bool descending);
 
+/// page_order for the children of `dir` in `tree` without comparison, worked out from the tree
+/// itself: the same order as page_order of list_children's listing, with no view made.
+std::vector<uint32_t> tree_page_order(const ScanTree& tree, const Dir& dir, SizeBasis basis, PageSort sort,
+                                      bool descending);
+
 /// What identifies a listing that may be answered from memory: the tree it was made from, the
 /// folder, and what the records were compared with and in which size.
 struct PagedListingKey {
@@ -42,21 +48,35 @@ struct PagedListingKey {
   bool operator==(const PagedListingKey&) const = default;
 };
 
+/// A folder of the tree listed without comparison: its views are made a page at a time.
+struct TreeFolder {
+  uint32_t dir = 0;  // index in ScanTree::dirs
+  std::string path;  // as ids are formed
+  SizeBasis basis = SizeBasis::Apparent;
+  bool mounts = false;
+};
+
 /// The last folder listed by pages, with each order asked of it so far. One folder is kept: the
-/// table scrolls one large folder at a time.
+/// table scrolls one large folder at a time. A compared folder is held as its listing; a plain
+/// one as the folder of the tree, which holds its records already.
 class PagedListingCache {
  public:
-  /// The listing held for `key`, or null.
-  const DirListing* find(const PagedListingKey& key) const;
-  /// Holds `listing` for `key` in place of any other, and answers it.
-  const DirListing& keep(PagedListingKey key, DirListing listing);
-  /// The order of the held listing, worked out on first use.
-  const std::vector<uint32_t>& order(PageSort sort, bool descending);
+  /// True when `key` is the folder held.
+  bool holds(const PagedListingKey& key) const { return key_ && *key_ == key; }
+  void keep(PagedListingKey key, DirListing listing);
+  void keep(PagedListingKey key, TreeFolder folder);
+  /// The held listing of a compared folder, or null.
+  const DirListing* listing() const { return folder_ ? nullptr : &listing_; }
+  /// The held folder of a plain one, or null.
+  const TreeFolder* folder() const { return folder_ ? &*folder_ : nullptr; }
+  /// The order of what is held, worked out on first use; `tree` is the tree of a plain folder.
+  const std::vector<uint32_t>& order(const ScanTree& tree, PageSort sort, bool descending);
   void clear();
 
  private:
   std::optional<PagedListingKey> key_;
   DirListing listing_;
+  std::optional<TreeFolder> folder_;
   struct HeldOrder {
     PageSort sort;
     bool descending;
@@ -80,6 +100,10 @@ struct ListingPage {
 /// whose place is answered.
 ListingPage cut_page(const DirListing& l, const std::vector<uint32_t>& order, uint64_t offset, uint64_t limit,
                      const std::optional<std::string>& find);
+
+/// cut_page for a plain folder of the tree: the page's views are made here.
+ListingPage cut_tree_page(const ScanTree& tree, const TreeFolder& folder, const std::vector<uint32_t>& order,
+                          uint64_t offset, uint64_t limit, const std::optional<std::string>& find);
 
 /// {"folders", "files", "size", "offset", "found" (asked for with find), "rows": a compact listing}.
 void write_page_json(JsonWriter& w, const ListingPage& page);
