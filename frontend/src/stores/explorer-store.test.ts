@@ -270,6 +270,19 @@ describe('a folder too large to list whole', () => {
     expect(root.paged!.pages.has(3)).toBe(false)
   })
 
+  it('is listed whole when compared, so that "Changed only" sees every row', async () => {
+    const stem = 'R_202501051507_300'
+    const change = { new_dir_flag: false, deleted_dir_flag: false, previous_size: 200, prev_num_files: 1, prev_num_subdir: 1 }
+    ExplorerStore.getState().installScannedRoot(dirView('data', 300, change), '/srv/data', { compared: true, stem })
+    const root = ExplorerStore.getState().root
+    root.numsubfiles = 6000
+    invoke.mockResolvedValueOnce({ subdirviews: [], files: [['gone', 'gone-id', 5, 1, 0, 2, 0, 1, false, true, 5]] })
+    await ExplorerStore.getState().loadChildren(root, [])
+    expect(invoke).toHaveBeenLastCalledWith('query_new_dir_object', expect.objectContaining({ snapshotFlag: true }))
+    expect(root.paged).toBeUndefined()
+    expect(root.children!.map((child) => child.name)).toEqual(['gone'])
+  })
+
   it('finds an entry by name: its place, then its page', async () => {
     const root = installRoot('/srv/data')
     root.numsubfiles = 6000

@@ -147,7 +147,7 @@ async function relistOpenFolders(root: ExplorerEntry, openIds: ReadonlySet<strin
         .map(async (folder) => {
           const pathList = splitRelativePath(root.path, folder.path)
           try {
-            if (isLargeFolder(folder)) {
+            if (isLargeFolder(folder) && !comparison.compared) {
               await listFirstPage(folder, pathList, (query) => listPage(pathList, { ...query, snapshot: snapshotOf(comparison) }))
               return
             }
@@ -331,7 +331,7 @@ export function refreshPagedFolders() {
 async function loadInto(entry: ExplorerEntry, pathList: string[]) {
   const comparison = ExplorerStore.getState().treeComparison
   try {
-    if (isLargeFolder(entry)) {
+    if (isLargeFolder(entry) && !comparison.compared) {
       await listFirstPage(entry, pathList)
       republishRoot()
       return
