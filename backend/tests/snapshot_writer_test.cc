@@ -370,6 +370,29 @@ TEST(SaveTree, EveryRowAndEveryNameArriveWhenWrittenInGroups) {
   }
 }
 
+TEST(SaveTree, ATreeOrderedInSeveralPartsGivesEveryRowOnceWithItsParent) {
+  // More entries than one part of the stored order takes (at least 65,536).
+  std::vector<testing::EntryShape> folders;
+  for (int d = 0; d < 1500; ++d) {
+    std::vector<testing::EntryShape> files;
+    for (int f = 0; f < 99; ++f) files.push_back(file("f" + std::to_string(f), d * 100 + f));
+    folders.push_back(dir("d" + std::to_string(d), std::move(files)));
+  }
+  ScanTree t = build_tree("/data", dir("data", std::move(folders)));
+  TempDir dir_;
+  ASSERT_TRUE(save_tree(t, dir_ / "R_202501051507_5.db"));
+  const TreeIds ids = tree_ids(t);
+  std::set<Row> want{{stored(ids.dirs[0]), stored(t.root().size), 1, t.root().num_subdir, 0, 0}};
+  for (uint32_t d = 1; d < t.dirs.size(); ++d) {
+    const Dir& folder = t.dirs[d];
+    want.insert({stored(ids.dirs[d]), stored(folder.size), 1, 0, folder.num_files, stored(ids.dirs[0])});
+    for (uint32_t f = folder.first_file; f < folder.first_file + folder.num_files; ++f)
+      want.insert({stored(ids.files[f]), stored(t.files[f].size), 0, 0, 0, stored(ids.dirs[d])});
+  }
+  ASSERT_EQ(want.size(), 1 + 1500 * 100u);
+  EXPECT_EQ(rows_in(dir_ / "R_202501051507_5.db"), want);
+}
+
 TEST(SaveTree, NamesThatAreNotUtf8GiveARowEach) {
   TempDir dir_;
   // One lossy form ("bad\uFFFD") for all three names, but three ids and three rows.

@@ -25,64 +25,87 @@ using namespace snapshot_sql;
 
 namespace {
 
-/// The entries in the order of their stored ids, as indices: directory i is i, file j is
-/// dirs.size() + j. SQLite keeps rows in the order of their signed id; inserting in that order
-/// appends at the right edge of the table's B-tree instead of splitting pages all over it, several
-/// times faster for millions of rows. Four bytes an entry: the rows themselves, gathered to be
-/// sorted, took forty.
-std::vector<uint32_t> stored_order(const ScanTree& tree, const TreeIds& ids) {
+/// Calls `write(entry)` for every entry in the order of their stored ids, entries as indices:
+/// directory i is i, file j is dirs.size() + j. SQLite keeps rows in the order of their signed
+/// id; inserting in that order appends at the right edge of the table's B-tree instead of
+/// splitting pages all over it, several times faster for millions of rows.
+///
+/// Ids are hashes, spread evenly: one counting pass on their top bits leaves buckets of a few
+/// entries each, sorted in place, instead of one sort whose every comparison misses the cache.
+/// The buckets are ordered a sixteenth of the entries at a time, each part gathered by a pass
+/// over the ids: a quarter of a byte an entry instead of four for the whole order at once.
+template <typename Write>
+Status for_each_in_stored_order(const TreeIds& ids, const Write& write) {
   const size_t dirs = ids.dirs.size();
   auto key = [&](uint32_t entry) {
     // The sign bit flipped: unsigned order of the key is the signed order of the stored id.
     return (entry < dirs ? ids.dirs[entry] : ids.files[entry - dirs]) ^ (uint64_t{1} << 63);
   };
   const size_t entries = dirs + ids.files.size();
-  // Ids are hashes, spread evenly: one counting pass on their top bits leaves buckets of a few
-  // entries each, sorted in place, instead of one sort whose every comparison misses the cache.
   constexpr int kBucketBits = 16;
-  std::vector<uint32_t> starts((size_t{1} << kBucketBits) + 1, 0);
-  for (uint32_t e = 0; e < entries; ++e) ++starts[(key(e) >> (64 - kBucketBits)) + 1];
-  for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
-  std::vector<uint32_t> order(entries);
-  {
-    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
-    for (uint32_t e = 0; e < entries; ++e) order[next[key(e) >> (64 - kBucketBits)]++] = e;
+  constexpr size_t kBuckets = size_t{1} << kBucketBits;
+  auto bucket = [&](uint32_t entry) { return static_cast<size_t>(key(entry) >> (64 - kBucketBits)); };
+  std::vector<uint32_t> counts(kBuckets, 0);
+  for (uint32_t e = 0; e < entries; ++e) ++counts[bucket(e)];
+  const size_t part = std::max<size_t>(size_t{1} << 16, entries / 16 + 1);
+  std::vector<uint32_t> next(kBuckets), order;
+  for (size_t first = 0; first < kBuckets;) {
+    // Buckets [first, last) hold at most `part` entries, or are one larger bucket.
+    size_t last = first, held = 0;
+    while (last < kBuckets && (last == first || held + counts[last] <= part)) held += counts[last++];
+    for (size_t b = first, at = 0; b < last; at += counts[b++]) next[b] = static_cast<uint32_t>(at);
+    order.resize(held);
+    for (uint32_t e = 0; e < entries; ++e)
+      if (const size_t b = bucket(e); b >= first && b < last) order[next[b]++] = e;
+    // Entries sharing an id keep index order, so a save of one tree always keeps the same row.
+    for (size_t b = first, at = 0; b < last; at += counts[b++])
+      std::stable_sort(order.begin() + at, order.begin() + at + counts[b],
+                       [&](uint32_t x, uint32_t y) { return key(x) < key(y); });
+    for (uint32_t e : order)
+      if (Status s = write(e); !s) return s;
+    first = last;
   }
-  // Entries sharing an id keep index order, so a save of one tree always keeps the same row.
-  for (size_t b = 0; b + 1 < starts.size(); ++b)
-    std::stable_sort(order.begin() + starts[b], order.begin() + starts[b + 1],
-                     [&](uint32_t x, uint32_t y) { return key(x) < key(y); });
-  return order;
+  return success();
 }
 
+/// Where each entry's parent is found: each directory's subdirectories and each one's files are
+/// one run of their array, so an entry's parent is the directory whose run starts last at or
+/// before it. The starts are kept side by side, so the search stays in the cache instead of
+/// reaching into the directories, and take eight bytes for each directory that has such a run
+/// instead of four for every directory.
+class RunOwners {
+ public:
+  RunOwners(const ScanTree& tree, uint32_t Dir::*first, uint32_t Dir::*count) {
+    for (uint32_t d = 0; d < tree.dirs.size(); ++d)
+      if (tree.dirs[d].*count) runs_.emplace_back(tree.dirs[d].*first, d);
+    std::sort(runs_.begin(), runs_.end());
+  }
+  /// The directory whose run holds `index` (which some run holds).
+  uint32_t owner(uint32_t index) const {
+    return (std::upper_bound(runs_.begin(), runs_.end(), std::pair<uint32_t, uint32_t>(index, UINT32_MAX)) - 1)->second;
+  }
+
+ private:
+  std::vector<std::pair<uint32_t, uint32_t>> runs_;  // first index, directory
+};
+
 /// Writes one snapshot row per entry, in stored-id order, each made when it is written.
-Status write_rows(const ScanTree& tree, const TreeIds& ids, const std::vector<uint32_t>& order,
-                  SnapshotFileWriter& writer) {
+Status write_rows(const ScanTree& tree, const TreeIds& ids, SnapshotFileWriter& writer) {
   const size_t dirs = tree.dirs.size();
-  std::vector<uint32_t> parent(dirs, 0);
-  for (uint32_t d = 0; d < dirs; ++d)
-    for (uint32_t i = 0; i < tree.dirs[d].num_subdir; ++i) parent[tree.dirs[d].first_subdir + i] = d;
-  // Each directory's files are one run of the file array: a file's directory is the one whose
-  // run starts last at or before it. The starts are kept side by side, so the search stays in
-  // the cache instead of reaching into the directories for each file.
-  std::vector<std::pair<uint32_t, uint32_t>> runs;  // first file, directory
-  for (uint32_t d = 0; d < dirs; ++d)
-    if (tree.dirs[d].num_files) runs.emplace_back(tree.dirs[d].first_file, d);
-  std::sort(runs.begin(), runs.end());
-  for (uint32_t e : order) {
+  const RunOwners subdir_owners(tree, &Dir::first_subdir, &Dir::num_subdir);
+  const RunOwners file_owners(tree, &Dir::first_file, &Dir::num_files);
+  return for_each_in_stored_order(ids, [&](uint32_t e) -> Status {
     SnapshotRowData row;
     if (e < dirs) {
       const Dir& d = tree.dirs[e];
-      row = {.id = ids.dirs[e], .size = d.size, .parent_id = e == 0 ? 0 : ids.dirs[parent[e]],
+      row = {.id = ids.dirs[e], .size = d.size, .parent_id = e == 0 ? 0 : ids.dirs[subdir_owners.owner(e)],
              .sub_folder_count = d.num_subdir, .sub_file_count = d.num_files, .dir_flag = true};
     } else {
       const uint32_t f = e - static_cast<uint32_t>(dirs);
-      auto run = std::upper_bound(runs.begin(), runs.end(), std::pair<uint32_t, uint32_t>(f, UINT32_MAX));
-      row = {.id = ids.files[f], .size = tree.files[f].size, .parent_id = ids.dirs[(run - 1)->second]};
+      row = {.id = ids.files[f], .size = tree.files[f].size, .parent_id = ids.dirs[file_owners.owner(f)]};
     }
-    if (Status s = writer.insert(row); !s) return s.error();
-  }
-  return success();
+    return writer.insert(row);
+  });
 }
 
 /// The names, times and disk usage of every entry in tree order (entry_chunks): the root, then
@@ -178,20 +201,15 @@ Status publish_snapshot(const fs::path& file, const std::function<Status(Snapsho
 Status save_tree(const ScanTree& tree, const fs::path& file, const std::string& saved_for,
                  const std::optional<Volume>& disk) {
   return publish_snapshot(file, [&](SnapshotFileWriter& writer) -> Status {
-    // The ids and their order are made on a second thread while this one writes the names: the
-    // two share nothing but the tree, which neither changes.
+    // The ids are made on a second thread while this one writes the names: the two share
+    // nothing but the tree, which neither changes.
     TreeIds ids;
-    std::vector<uint32_t> order;
-    std::thread sorter([&] {
-      ids = tree_ids(tree);
-      order = stored_order(tree, ids);
-    });
+    std::thread hasher([&] { ids = tree_ids(tree); });
     Status names = write_entry_chunks(tree, writer);
-    sorter.join();
+    hasher.join();
     if (!names) return names.error();
-    if (Status s = write_rows(tree, ids, order, writer); !s) return s.error();
+    if (Status s = write_rows(tree, ids, writer); !s) return s.error();
     // Gone before the last pages are written: the rows were the last to need them.
-    std::vector<uint32_t>().swap(order);
     std::vector<uint64_t>().swap(ids.dirs);
     std::vector<uint64_t>().swap(ids.files);
     SnapshotInfo info{.root_path = tree.root_path, .saved_for = saved_for, .scan_finished = tree.scan_finished,
@@ -376,7 +394,17 @@ Status SnapshotFileWriter::insert_dir_usage(uint64_t dir_id, std::string_view bl
 Status SnapshotFileWriter::insert_entry_chunk(uint64_t chunk, std::string_view blob) {
   if (!chunks_.single)
     if (Status s = prepare_blob_table(chunks_, kCreateChunks, kInsertChunk); !s) return s;
-  return insert_blob(chunks_, chunk, blob);
+  // A chunk is large: written at once from the caller's bytes, not copied and held with others.
+  sqlite3_bind_int64(chunks_.single, 1, stored_id(chunk));
+  if (blob.empty())
+    sqlite3_bind_zeroblob(chunks_.single, 2, 0);
+  else
+    sqlite3_bind_blob64(chunks_.single, 2, blob.data(), blob.size(), SQLITE_STATIC);
+  const int rc = sqlite3_step(chunks_.single);
+  Status out = rc == SQLITE_DONE ? success() : Status(db_.error());
+  sqlite3_reset(chunks_.single);
+  sqlite3_clear_bindings(chunks_.single);
+  return out;
 }
 
 Status SnapshotFileWriter::insert_blob(BlobTable& table, uint64_t dir_id, std::string_view blob) {

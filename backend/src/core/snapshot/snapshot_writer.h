@@ -45,8 +45,8 @@ class SnapshotFileWriter {
   Status insert_dir_children(uint64_t dir_id, std::string_view blob);
   /// The disk usage blob of the directory `dir_id` (format 2), written the same way.
   Status insert_dir_usage(uint64_t dir_id, std::string_view blob);
-  /// The chunk number `chunk` of the entries' names, times and disk usage (format 3), written
-  /// the same way. Each table is made at its first blob.
+  /// The chunk number `chunk` of the entries' names, times and disk usage (format 3), written at
+  /// once (a chunk is large enough alone). The table is made at its first chunk.
   Status insert_entry_chunk(uint64_t chunk, std::string_view blob);
   Status commit();
   /// After commit(): records write-ahead logging in the file, as every snapshot file has it. The

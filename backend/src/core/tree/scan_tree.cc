@@ -82,8 +82,13 @@ TreeIds tree_ids(const ScanTree& tree) {
   auto enter = [&](uint32_t index) {
     const Dir& d = tree.dirs[index];
     ids.dirs[index] = ScanTree::dir_id(path);
-    for (const FileNode* f = tree.files_begin(d); f != tree.files_end(d); ++f)
-      ids.files[f - tree.files.data()] = tree.file_id(path, *f);
+    // Each file's path is formed in the same text, as file_id forms it, without a string each.
+    const size_t length = path.size();
+    for (const FileNode* f = tree.files_begin(d); f != tree.files_end(d); ++f) {
+      append_path(path, tree.name(*f));
+      ids.files[f - tree.files.data()] = path_id(path);
+      path.resize(length);
+    }
     stack.push_back({index, 0, path.size()});
   };
   enter(0);
