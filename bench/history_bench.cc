@@ -26,6 +26,7 @@
 #include "core/query/space_change.h"
 #include "core/commands/tree_commands.h"
 #include "platform/host_system.h"
+#include "../backend/tests/older_snapshot.h"
 #include "snapshot_rows.h"
 #include "tree_bench.h"
 
@@ -123,7 +124,19 @@ void BM_WarmScan(benchmark::State& bench) {
 
 void BM_OpenSnapshot(benchmark::State& bench) {
   Shared& s = shared();
-  time_tree_loads(bench, [&] { return load_snapshot_tree(s.state.app_data_dir, kStem, ""); });
+  time_tree_loads(bench, [&] { return load_snapshot_tree(snapshot_folder(s.state.app_data_dir), kStem, ""); });
+}
+
+/// The same tree saved as format 2 wrote it (one names and one disk usage blob per folder),
+/// opened the same way: the figure format 3 is held to.
+void BM_OpenSnapshotFormat2(benchmark::State& bench) {
+  Shared& s = shared();
+  const char* stem = "R_202501010000_2";
+  if (!testing::save_older_snapshot(*s.state.current_tree, snapshot_file_path(snapshot_folder(s.state.app_data_dir), stem))) {
+    bench.SkipWithError("saving as format 2 failed");
+    return;
+  }
+  time_tree_loads(bench, [&] { return load_snapshot_tree(snapshot_folder(s.state.app_data_dir), stem, ""); });
 }
 
 /// The whole command: the snapshot read and rebuilt, then both trees compared.
@@ -183,6 +196,7 @@ BENCHMARK(BM_SaveWithoutNames)->Apply(fastest_of<3>);
 BENCHMARK(BM_SaveWithNames)->Apply(fastest_of<3>);
 BENCHMARK(BM_WarmScan)->Apply(fastest_of<3>);
 BENCHMARK(BM_OpenSnapshot)->Apply(fastest_of<3>);
+BENCHMARK(BM_OpenSnapshotFormat2)->Apply(fastest_of<3>);
 BENCHMARK(BM_WhereSpaceWent)->Apply(fastest_of<3>);
 BENCHMARK(BM_FirstComparedQueryCold)->Apply(fastest_of<3>);
 BENCHMARK(BM_FirstComparedQueryAfterScan)->Apply(fastest_of<3>);

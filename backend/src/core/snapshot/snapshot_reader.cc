@@ -360,12 +360,23 @@ class StoredIdBuckets {
   std::vector<uint32_t> start_;  // rows of a tree fit 32 bits (read_rows_by_id checks)
 };
 
-/// Rebuilds the per-directory blobs of format 1 and 2 from entry_chunks and the snapshot table:
-/// the chunks give each entry's name, times and disk usage in tree order, the path gives its id,
-/// and the id its size, its kind and how many children a directory has. Every row is used once,
-/// and every entry read comes from the chunks, so no count in the file can make this loop or
-/// size anything beyond what the file holds.
-Status read_chunked_blobs(SqliteConnection& c, SnapshotNames& names) {
+/// Walks entry_chunks in tree order beside the snapshot table: the chunks give each entry's
+/// name, times and disk usage, the path gives its id, and the id its row (size, kind and how many
+/// children a directory has). Every row is used once, and every entry read comes from the chunks,
+/// so no count in the file can make the walk loop or size anything beyond what the file holds.
+///
+/// `visit` is told, breadth first as the writer went, of the root (`root(entry)`), then for each
+/// directory in turn `begin(dir)` (its index in that order, the root 0), each of its files and
+/// then its subdirectories (`child(entry)`), and `end()`.
+struct ChunkedEntry {
+  bool dir;
+  uint64_t id;
+  const StoredRow* row;
+  EntryDetail detail;
+};
+
+template <typename Visitor>
+Status walk_chunked_entries(SqliteConnection& c, const std::string& root_path, Visitor& visit) {
   Result<std::vector<StoredRow>> read_rows = read_rows_by_id(c);
   if (!read_rows) return read_rows.error();
   std::vector<StoredRow>& rows = *read_rows;
@@ -373,82 +384,178 @@ Status read_chunked_blobs(SqliteConnection& c, SnapshotNames& names) {
   if (!q) return q.error();
   ChunkStream stream(c, *q);
   const StoredIdBuckets buckets(rows);
+  {
+    uint64_t dir_rows = 0;
+    for (const StoredRow& r : rows) dir_rows += r.dir;
+    visit.reserve(dir_rows, rows.size() - dir_rows);
+  }
 
-  struct Child {
-    bool dir;
-    std::string path;
-    uint64_t id;
-    StoredRow* row;
-    EntryDetail detail;
+  // A directory's path is formed again from its parents' names when its turn comes: sixteen
+  // bytes and a name per directory instead of a path each.
+  struct QueuedDir {
+    uint32_t parent;
+    uint32_t name_length;
+    uint64_t name_offset;
+    const StoredRow* row;
   };
-  // The next entry as a child of `parent_path`, matched with its row.
-  auto next_child = [&](std::string_view parent_path, bool dir, bool root) -> Result<Child> {
+  std::vector<QueuedDir> dirs;
+  std::string dir_names;
+  std::string path;
+  std::vector<uint32_t> chain;
+
+  auto next_entry = [&](bool dir, bool root) -> Result<ChunkedEntry> {
     Result<std::optional<EntryDetail>> e = stream.next();
     if (!e) return e.error();
     if (!*e) return damaged_chunks("they end before the tree does");
-    Child child{.dir = dir, .path = root ? std::string(parent_path) : join_path(parent_path, (*e)->name), .id = 0,
-                .row = nullptr, .detail = **e};
-    child.id = path_id(child.path);
-    auto it = buckets.find(rows, stored_id(child.id));
+    const size_t base = path.size();
+    if (!root) append_path(path, (*e)->name);
+    ChunkedEntry entry{.dir = dir, .id = path_id(path), .row = nullptr, .detail = **e};
+    path.resize(base);
+    auto it = buckets.find(rows, stored_id(entry.id));
     if (it == rows.end() || it->dir != dir || it->used)
       return damaged_chunks("an entry has no row of its own in the snapshot table");
     it->used = true;
-    child.row = &*it;
-    if (dir && stream.usage_unit() && child.detail.usage_code == 0)
-      return damaged_chunks("a folder without its disk usage");
-    return child;
-  };
-  auto add = [&](std::string& bytes, std::string& usage, const Child& child) {
-    append_child_record(bytes, {.is_dir = child.dir, .id = child.id, .size = child.row->size,
-                                .created = child.detail.created, .modified = child.detail.modified,
-                                .name = child.detail.name});
-    if (stream.usage_unit() && child.detail.usage_code != 0)
-      append_usage_record(usage, {child.id, child.detail.usage_code - 1});
-  };
-  auto open_blob = [&](int64_t dir_id) {
-    names.blobs.push_back({dir_id, names.bytes.size(), 0});
-    if (stream.usage_unit()) {
-      names.usage_blobs.push_back({dir_id, names.usage_bytes.size(), 0});
-      begin_usage_records(names.usage_bytes, *stream.usage_unit());
-    }
-  };
-  auto close_blob = [&] {
-    names.blobs.back().length = names.bytes.size() - names.blobs.back().offset;
-    if (stream.usage_unit()) names.usage_blobs.back().length = names.usage_bytes.size() - names.usage_blobs.back().offset;
+    entry.row = &*it;
+    if (dir && stream.usage_unit() && entry.detail.usage_code == 0) return damaged_chunks("a folder without its disk usage");
+    return entry;
   };
 
-  Result<Child> root = next_child(names.info.root_path, true, true);
+  path = root_path;
+  Result<ChunkedEntry> root = next_entry(true, true);
   if (!root) return root.error();
-  open_blob(0);
-  add(names.bytes, names.usage_bytes, *root);
-  close_blob();
-  // Breadth first, as the writer went: each directory's files, then its subdirectories.
-  std::vector<Child> queue;
-  queue.push_back(std::move(*root));
-  for (size_t next = 0; next < queue.size(); ++next) {
-    const std::string path = std::move(queue[next].path);
-    const StoredRow& row = *queue[next].row;
-    open_blob(stored_id(queue[next].id));
+  if (Status s = visit.root(*root, stream.usage_unit()); !s) return s;
+  dirs.push_back({0, 0, 0, root->row});
+  for (size_t next = 0; next < dirs.size(); ++next) {
+    chain.clear();
+    for (size_t d = next; d != 0; d = dirs[d].parent) chain.push_back(static_cast<uint32_t>(d));
+    path = root_path;
+    for (auto d = chain.rbegin(); d != chain.rend(); ++d)
+      append_path(path, std::string_view(dir_names).substr(dirs[*d].name_offset, dirs[*d].name_length));
+    const StoredRow& row = *dirs[next].row;
+    if (Status s = visit.begin(next); !s) return s;
     for (uint64_t i = 0; i < row.files; ++i) {
-      Result<Child> f = next_child(path, false, false);
+      Result<ChunkedEntry> f = next_entry(false, false);
       if (!f) return f.error();
-      add(names.bytes, names.usage_bytes, *f);
+      if (Status s = visit.child(*f); !s) return s;
     }
     for (uint64_t i = 0; i < row.folders; ++i) {
-      Result<Child> d = next_child(path, true, false);
+      Result<ChunkedEntry> d = next_entry(true, false);
       if (!d) return d.error();
-      add(names.bytes, names.usage_bytes, *d);
-      queue.push_back(std::move(*d));
+      if (Status s = visit.child(*d); !s) return s;
+      dirs.push_back({static_cast<uint32_t>(next), static_cast<uint32_t>(d->detail.name.size()), dir_names.size(), d->row});
+      dir_names.append(d->detail.name);
     }
-    close_blob();
+    visit.end();
   }
   Result<std::optional<EntryDetail>> more = stream.next();
   if (!more) return more.error();
   if (*more) return damaged_chunks("they hold more entries than the tree");
+  return success();
+}
+
+/// Rebuilds the per-directory blobs of format 1 and 2 from entry_chunks and the snapshot table.
+Status read_chunked_blobs(SqliteConnection& c, SnapshotNames& names) {
+  struct BlobMaker {
+    SnapshotNames& names;
+    std::optional<uint32_t> unit;
+    std::vector<int64_t> dir_ids;
+
+    void reserve(uint64_t dirs, uint64_t) {
+      names.blobs.reserve(dirs);
+      if (unit) names.usage_blobs.reserve(dirs);
+      dir_ids.reserve(dirs);
+    }
+    Status root(const ChunkedEntry& root, const std::optional<uint32_t>& usage_unit) {
+      unit = usage_unit;
+      open(0);
+      add(root);
+      end();
+      dir_ids.push_back(stored_id(root.id));
+      return success();
+    }
+    Status begin(size_t dir) {
+      open(dir_ids[dir]);
+      return success();
+    }
+    Status child(const ChunkedEntry& e) {
+      add(e);
+      if (e.dir) dir_ids.push_back(stored_id(e.id));
+      return success();
+    }
+    void end() {
+      names.blobs.back().length = names.bytes.size() - names.blobs.back().offset;
+      if (unit) names.usage_blobs.back().length = names.usage_bytes.size() - names.usage_blobs.back().offset;
+    }
+    void open(int64_t dir_id) {
+      names.blobs.push_back({dir_id, names.bytes.size(), 0});
+      if (unit) {
+        names.usage_blobs.push_back({dir_id, names.usage_bytes.size(), 0});
+        begin_usage_records(names.usage_bytes, *unit);
+      }
+    }
+    void add(const ChunkedEntry& e) {
+      append_child_record(names.bytes, {.is_dir = e.dir, .id = e.id, .size = e.row->size, .created = e.detail.created,
+                                        .modified = e.detail.modified, .name = e.detail.name});
+      if (unit && e.detail.usage_code != 0) append_usage_record(names.usage_bytes, {e.id, e.detail.usage_code - 1});
+    }
+  } maker{names, std::nullopt, {}};
+  if (Status s = walk_chunked_entries(c, names.info.root_path, maker); !s) return s;
   auto by_id = [](const SnapshotNames::Blob& a, const SnapshotNames::Blob& b) { return a.dir_id < b.dir_id; };
   std::sort(names.blobs.begin(), names.blobs.end(), by_id);
   std::sort(names.usage_blobs.begin(), names.usage_blobs.end(), by_id);
   return success();
+}
+
+// A NameRef holds lengths below 2^20; no file system allows names near that.
+constexpr uint64_t kLongestName = (uint64_t{1} << 20) - 1;
+
+/// The tree itself, laid out as a scan lays it out, straight from the walk: no blobs between.
+Status build_chunked_tree(SqliteConnection& c, ScanTree& tree) {
+  struct TreeMaker {
+    ScanTree& tree;
+    // Sized by the rows really there: a tree has at most one entry a row.
+    void reserve(uint64_t dirs, uint64_t files) {
+      tree.dirs.reserve(dirs);
+      tree.files.reserve(files);
+      // Most names are short; pages a longer guess leaves untouched are never made resident.
+      tree.names.reserve((dirs + files) * 16);
+    }
+    Status root(const ChunkedEntry& root, const std::optional<uint32_t>& usage_unit) {
+      tree.has_usage = usage_unit.has_value();
+      tree.usage_unit = usage_unit.value_or(0);
+      return add_dir(root);
+    }
+    Status begin(size_t dir) {
+      Dir& d = tree.dirs[dir];
+      d.first_subdir = static_cast<uint32_t>(tree.dirs.size());
+      d.first_file = static_cast<uint32_t>(tree.files.size());
+      return success();
+    }
+    Status child(const ChunkedEntry& e) {
+      if (e.dir) return add_dir(e);
+      if (e.detail.name.size() > kLongestName) return damaged_chunks("a name longer than any file system allows");
+      FileNode f{.name = tree.add_name(e.detail.name), .size = e.row->size, .created = e.detail.created,
+                 .modified = e.detail.modified};
+      if (tree.has_usage) {
+        const uint64_t unit = tree.usage_unit;
+        const uint64_t bytes = e.detail.usage_code ? e.detail.usage_code - 1 : unit ? (f.size + unit - 1) / unit * unit : f.size;
+        const UsageKind kind = ScanTree::usage_kind_of(f.size, bytes, tree.usage_unit);
+        f.usage_kind = static_cast<uint64_t>(kind);
+        if (kind == UsageKind::Listed) tree.listed_usage.push_back({static_cast<uint32_t>(tree.files.size()), bytes});
+      }
+      tree.files.push_back(f);
+      return success();
+    }
+    void end() {}
+    Status add_dir(const ChunkedEntry& e) {
+      if (e.detail.name.size() > kLongestName) return damaged_chunks("a name longer than any file system allows");
+      tree.dirs.push_back({.name = tree.add_name(e.detail.name), .size = e.row->size,
+                           .usage = tree.has_usage ? e.detail.usage_code - 1 : 0, .created = e.detail.created,
+                           .modified = e.detail.modified, .num_subdir = e.row->folders, .num_files = e.row->files});
+      return success();
+    }
+  } maker{tree};
+  return walk_chunked_entries(c, tree.root_path, maker);
 }
 
 Result<bool> has_chunks(SqliteConnection& c) {
@@ -565,6 +672,22 @@ Result<std::optional<std::string>> read_dir_usage(const fs::path& file, uint64_t
   if (!row) return row.error();
   if (!*row) return std::optional<std::string>();
   return std::optional<std::string>(column_text(*q, 0));
+}
+
+Result<std::unique_ptr<ScanTree>> read_chunked_tree(const fs::path& file, const SnapshotInfo& info) {
+  Result<SqliteConnection> c = SqliteConnection::open_for_reading(file);
+  if (!c) return c.error();
+  Result<bool> chunked = has_chunks(*c);
+  if (!chunked) return chunked.error();
+  if (!*chunked) return std::unique_ptr<ScanTree>();
+  auto tree = std::make_unique<ScanTree>();
+  tree->root_path = info.root_path;
+  tree->scan_finished = info.scan_finished;
+  if (Status s = build_chunked_tree(*c, *tree); !s) return s.error();
+  if (tree->dirs.size() + tree->files.size() != info.entry_count)
+    return CommandError::sqlite("The snapshot is damaged: it records " + std::to_string(info.entry_count) +
+                                " entries but holds " + std::to_string(tree->dirs.size() + tree->files.size()));
+  return tree;
 }
 
 Result<std::optional<SnapshotNames>> read_snapshot_names(const fs::path& file) {

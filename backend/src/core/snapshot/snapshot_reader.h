@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "core/base/result.h"
 #include "core/snapshot/snapshot_schema.h"
+#include "core/tree/scan_tree.h"
 
 namespace ovelle {
 
@@ -76,5 +78,11 @@ struct SnapshotNames {
 /// Reads the info record and every blob of a named snapshot in one connection. A file without
 /// names gives nothing; failures as read_snapshot_info.
 Result<std::optional<SnapshotNames>> read_snapshot_names(const std::filesystem::path& file);
+
+/// The tree of a named snapshot of format 3, built straight from its entry_chunks and snapshot
+/// table, with the root path and scan time of `info` (its info record); null for a file of
+/// format 1 or 2, whose tree rebuild_tree makes from read_snapshot_names. Fails like
+/// read_snapshot_names, and when the tree does not hold the entries `info` records.
+Result<std::unique_ptr<ScanTree>> read_chunked_tree(const std::filesystem::path& file, const SnapshotInfo& info);
 
 }  // namespace ovelle

@@ -123,14 +123,21 @@ Result<std::unique_ptr<ScanTree>> load_snapshot_tree(const std::filesystem::path
   if (!is_safe_stem(stem))
     return CommandError::general("The snapshot name " + stem + " is not a file name in the snapshot folder");
   const std::filesystem::path file = snapshot_file_path(folder, stem);
-  Result<std::optional<SnapshotNames>> names = read_snapshot_names(file);
-  if (!names) return names.error();
-  if (!*names) return CommandError::general("The snapshot " + stem + " was saved without names, so it " + purpose);
-  if ((*names)->info.format_version > kSnapshotFormatVersion)
+  Result<std::optional<SnapshotInfo>> info = read_snapshot_info(file);
+  if (!info) return info.error();
+  if (!*info) return CommandError::general("The snapshot " + stem + " was saved without names, so it " + purpose);
+  if ((*info)->format_version > kSnapshotFormatVersion)
     return CommandError::general("The snapshot " + stem + " was saved by a newer version of Ovelle (format " +
-                                 std::to_string((*names)->info.format_version) + ")");
-  Result<std::unique_ptr<ScanTree>> tree = rebuild_tree(**names);
+                                 std::to_string((*info)->format_version) + ")");
+  Result<std::unique_ptr<ScanTree>> tree = read_chunked_tree(file, **info);
   if (!tree) return tree.error();
+  if (!*tree) {
+    Result<std::optional<SnapshotNames>> names = read_snapshot_names(file);
+    if (!names) return names.error();
+    if (!*names) return CommandError::general("The snapshot " + stem + " was saved without names, so it " + purpose);
+    tree = rebuild_tree(**names);
+    if (!tree) return tree.error();
+  }
   Result<RecordedScope> scope = read_snapshot_scope(file);
   if (!scope) return scope.error();
   (*tree)->scope = std::move(*scope);
