@@ -4,19 +4,15 @@
 
 #include <zlib.h>
 
+#include "core/base/byte_reader.h"
+
 namespace ovelle {
 
 namespace {
 
 void put_varint(std::string& out, uint64_t v) {
   char bytes[10];
-  int n = 0;
-  while (v >= 0x80) {
-    bytes[n++] = static_cast<char>((v & 0x7f) | 0x80);
-    v >>= 7;
-  }
-  bytes[n++] = static_cast<char>(v);
-  out.append(bytes, n);
+  out.append(bytes, put_leb128(bytes, v) - bytes);
 }
 
 // Times of neighbours differ by little in either direction: small magnitudes, small codes.
@@ -26,34 +22,6 @@ uint64_t zigzag(uint64_t difference) {
 }
 
 uint64_t unzigzag(uint64_t code) { return (code >> 1) ^ (~(code & 1) + 1); }
-
-class Cursor {
- public:
-  explicit Cursor(std::string_view in) : in_(in) {}
-  size_t left() const { return in_.size() - at_; }
-  size_t at() const { return at_; }
-
-  bool varint(uint64_t& v) {
-    v = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      if (at_ >= in_.size()) return false;
-      const auto b = static_cast<uint8_t>(in_[at_++]);
-      v |= static_cast<uint64_t>(b & 0x7f) << shift;
-      if (!(b & 0x80)) return true;
-    }
-    return false;
-  }
-
-  bool skip(uint64_t n) {
-    if (left() < n) return false;
-    at_ += n;
-    return true;
-  }
-
- private:
-  std::string_view in_;
-  size_t at_ = 0;
-};
 
 }  // namespace
 
@@ -91,9 +59,9 @@ void EntryChunkEncoder::take(std::string& out) {
 bool decode_entry_chunk(std::string_view stored, EntryChunk& out) {
   out.entries.clear();
   out.text.clear();
-  Cursor head(stored);
+  ByteReader head(stored);
   uint64_t count = 0, length = 0;
-  if (!head.varint(count) || !head.varint(length)) return false;
+  if (!head.leb128(count) || !head.leb128(length)) return false;
   const std::string_view packed = stored.substr(head.at());
   // Deflate packs at most about 1032 bytes into one; each entry takes at least three bytes.
   if (length > kLargestChunk || length / 1032 > packed.size() || count > length / 3) return false;
@@ -105,15 +73,15 @@ bool decode_entry_chunk(std::string_view stored, EntryChunk& out) {
                   &consumed) != Z_OK ||
       unpacked != length || consumed != packed.size())
     return false;
-  Cursor in(out.text);
+  ByteReader in(out.text);
   uint64_t unit = 0;
-  if (!in.varint(unit) || unit > uint64_t{UINT32_MAX} + 1) return false;
+  if (!in.leb128(unit) || unit > uint64_t{UINT32_MAX} + 1) return false;
   if (unit > 0) out.usage_unit = static_cast<uint32_t>(unit - 1);
   else out.usage_unit.reset();
   out.entries.resize(count);
   std::vector<uint64_t> lengths(count);
   for (uint64_t& n : lengths)
-    if (!in.varint(n)) return false;
+    if (!in.leb128(n)) return false;
   for (size_t i = 0; i < count; ++i) {
     const size_t at = in.at();
     if (!in.skip(lengths[i])) return false;
@@ -122,18 +90,18 @@ bool decode_entry_chunk(std::string_view stored, EntryChunk& out) {
   uint64_t created = 0;
   for (EntryDetail& e : out.entries) {
     uint64_t code;
-    if (!in.varint(code)) return false;
+    if (!in.leb128(code)) return false;
     created += unzigzag(code);
     e.created = static_cast<FileTime>(created);
   }
   for (EntryDetail& e : out.entries) {
     uint64_t code;
-    if (!in.varint(code)) return false;
+    if (!in.leb128(code)) return false;
     e.modified = static_cast<FileTime>(static_cast<uint64_t>(e.created) + unzigzag(code));
   }
   if (out.usage_unit)
     for (EntryDetail& e : out.entries)
-      if (!in.varint(e.usage_code)) return false;
+      if (!in.leb128(e.usage_code)) return false;
   return in.left() == 0;
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/base/byte_reader.h"
+
 namespace ovelle {
 
 namespace {
@@ -15,57 +17,6 @@ char* put_fixed64(char* out, uint64_t v) {
   return out + 8;
 }
 
-char* put_varint(char* out, uint64_t v) {
-  while (v >= 0x80) {
-    *out++ = static_cast<char>((v & 0x7f) | 0x80);
-    v >>= 7;
-  }
-  *out++ = static_cast<char>(v);
-  return out;
-}
-
-class Reader {
- public:
-  explicit Reader(std::string_view in) : in_(in) {}
-  bool done() const { return at_ == in_.size(); }
-
-  bool byte(uint8_t& v) {
-    if (at_ >= in_.size()) return false;
-    v = static_cast<uint8_t>(in_[at_++]);
-    return true;
-  }
-
-  bool fixed64(uint64_t& v) {
-    if (in_.size() - at_ < 8) return false;
-    v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(static_cast<uint8_t>(in_[at_ + i])) << (8 * i);
-    at_ += 8;
-    return true;
-  }
-
-  bool varint(uint64_t& v) {
-    v = 0;
-    for (int shift = 0; shift < 64; shift += 7) {
-      uint8_t b;
-      if (!byte(b)) return false;
-      v |= static_cast<uint64_t>(b & 0x7f) << shift;
-      if (!(b & 0x80)) return true;
-    }
-    return false;  // more than ten bytes: not a number this format writes
-  }
-
-  bool bytes(uint64_t n, std::string_view& out) {
-    if (in_.size() - at_ < n) return false;
-    out = in_.substr(at_, n);
-    at_ += n;
-    return true;
-  }
-
- private:
-  std::string_view in_;
-  size_t at_ = 0;
-};
-
 }  // namespace
 
 void append_child_record(std::string& blob, const ChildRecord& r) {
@@ -75,25 +26,25 @@ void append_child_record(std::string& blob, const ChildRecord& r) {
   char* at = head;
   *at++ = r.is_dir ? 1 : 0;
   at = put_fixed64(at, r.id);
-  at = put_varint(at, r.size);
+  at = put_leb128(at, r.size);
   at = put_fixed64(at, static_cast<uint64_t>(r.created));
   at = put_fixed64(at, static_cast<uint64_t>(r.modified));
-  at = put_varint(at, r.name.size());
+  at = put_leb128(at, r.name.size());
   blob.append(head, at - head);
   blob.append(r.name);
 }
 
 bool read_child_records(std::string_view blob, std::vector<ChildRecord>& out) {
   out.clear();
-  Reader in(blob);
+  ByteReader in(blob);
   while (!in.done()) {
     ChildRecord r;
     uint8_t kind;
     uint64_t created, modified, name_length;
     if (!in.byte(kind) || kind > 1) return false;
     r.is_dir = kind == 1;
-    if (!in.fixed64(r.id) || !in.varint(r.size) || !in.fixed64(created) || !in.fixed64(modified) ||
-        !in.varint(name_length) || !in.bytes(name_length, r.name))
+    if (!in.fixed64(r.id) || !in.leb128(r.size) || !in.fixed64(created) || !in.fixed64(modified) ||
+        !in.leb128(name_length) || !in.bytes(name_length, r.name))
       return false;
     r.created = static_cast<FileTime>(created);
     r.modified = static_cast<FileTime>(modified);
@@ -104,25 +55,25 @@ bool read_child_records(std::string_view blob, std::vector<ChildRecord>& out) {
 
 void begin_usage_records(std::string& blob, uint32_t unit) {
   char head[10];
-  blob.append(head, put_varint(head, unit) - head);
+  blob.append(head, put_leb128(head, unit) - head);
 }
 
 void append_usage_record(std::string& blob, const UsageRecord& r) {
   char record[8 + 10];
   char* at = put_fixed64(record, r.id);
-  at = put_varint(at, r.bytes);
+  at = put_leb128(at, r.bytes);
   blob.append(record, at - record);
 }
 
 bool read_usage_records(std::string_view blob, uint32_t& unit, std::vector<UsageRecord>& out) {
   out.clear();
-  Reader in(blob);
+  ByteReader in(blob);
   uint64_t u;
-  if (!in.varint(u) || u > UINT32_MAX) return false;
+  if (!in.leb128(u) || u > UINT32_MAX) return false;
   unit = static_cast<uint32_t>(u);
   while (!in.done()) {
     UsageRecord r;
-    if (!in.fixed64(r.id) || !in.varint(r.bytes)) return false;
+    if (!in.fixed64(r.id) || !in.leb128(r.bytes)) return false;
     out.push_back(r);
   }
   std::sort(out.begin(), out.end(), [](const UsageRecord& a, const UsageRecord& b) { return a.id < b.id; });
