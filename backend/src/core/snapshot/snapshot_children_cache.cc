@@ -16,22 +16,6 @@ const std::atomic<bool> kNeverStop{false};
 constexpr uintmax_t kSmallestRowBytes = 8;
 }  // namespace
 
-std::optional<SnapshotChildrenCache::Version> SnapshotChildrenCache::version_of(const fs::path& file) {
-  std::error_code ec;
-  Version v;
-  v.file = file;
-  v.size = fs::file_size(file, ec);
-  if (ec) return std::nullopt;
-  v.written = fs::last_write_time(file, ec);
-  if (ec) return std::nullopt;
-  fs::path log = file;
-  log += "-wal";
-  v.log_size = fs::file_size(log, ec);
-  v.has_log = !ec;
-  if (v.has_log) v.log_written = fs::last_write_time(log, ec);
-  return v;
-}
-
 std::unique_ptr<const SnapshotChildrenCache::Table> SnapshotChildrenCache::load(const fs::path& file,
                                                                                  const std::atomic<bool>& stop,
                                                                                  bool& stopped) {
@@ -80,7 +64,7 @@ std::unique_ptr<const SnapshotChildrenCache::Table> SnapshotChildrenCache::load(
 
 bool SnapshotChildrenCache::refresh(const fs::path& file, const std::atomic<bool>& stop) {
   // Taken before reading, so a write that lands while the table is read shows next time.
-  std::optional<Version> now = version_of(file);
+  std::optional<Version> now = snapshot_file_version(file);
   if (!now) return false;
   if (now != version_) {
     table_.reset();  // before loading: never two tables of a million rows at once

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/base/result.h"
+#include "core/snapshot/file_version.h"
 #include "core/snapshot/snapshot_reader.h"
 
 namespace ovelle {
@@ -44,16 +45,7 @@ class SnapshotChildrenCache {
   ~SnapshotChildrenCache();
 
  private:
-  /// What tells one state of a snapshot file from another.
-  struct Version {
-    std::filesystem::path file;
-    uintmax_t size = 0;
-    std::filesystem::file_time_type written;
-    bool has_log = false;
-    uintmax_t log_size = 0;
-    std::filesystem::file_time_type log_written;
-    bool operator==(const Version&) const = default;
-  };
+  using Version = SnapshotFileVersion;
 
   /// Every row, and for each parent where its rows' positions are listed.
   struct Table {
@@ -66,7 +58,6 @@ class SnapshotChildrenCache {
     std::unordered_map<int64_t, Span> by_parent;   // where each parent's group is in positions
   };
 
-  static std::optional<Version> version_of(const std::filesystem::path& file);
   /// Nothing when the file cannot be held whole, or when `stop` was set meanwhile (`stopped`).
   static std::unique_ptr<const Table> load(const std::filesystem::path& file, const std::atomic<bool>& stop,
                                            bool& stopped);

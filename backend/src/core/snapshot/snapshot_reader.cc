@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/snapshot/entry_chunks.h"
+#include "core/snapshot/file_version.h"
 #include "core/snapshot/sqlite_connection.h"
 #include "core/tree/child_records.h"
 #include "core/tree/path_id.h"
@@ -579,39 +580,13 @@ Result<std::optional<SnapshotNames>> read_names(SqliteConnection& c) {
   return std::optional<SnapshotNames>(std::move(names));
 }
 
-/// What tells one state of a file from another.
-struct FileState {
-  fs::path file;
-  uintmax_t size = 0;
-  fs::file_time_type written;
-  uintmax_t log_size = 0;
-  fs::file_time_type log_written;
-  bool operator==(const FileState&) const = default;
-};
-
-std::optional<FileState> state_of(const fs::path& file) {
-  std::error_code ec;
-  FileState s;
-  s.file = file;
-  s.size = fs::file_size(file, ec);
-  if (ec) return std::nullopt;
-  s.written = fs::last_write_time(file, ec);
-  if (ec) return std::nullopt;
-  fs::path log = file;
-  log += "-wal";
-  s.log_size = fs::file_size(log, ec);
-  if (!ec) s.log_written = fs::last_write_time(log, ec);
-  if (ec) s.log_size = 0;
-  return s;
-}
-
 /// A chunked file is unpacked whole to find any one directory: the last one unpacked is kept
 /// while it is unchanged, so a comparison's queries, one directory each, unpack it once.
 Result<std::shared_ptr<const SnapshotNames>> chunked_names(SqliteConnection& c, const fs::path& file) {
   static std::mutex mutex;
-  static std::optional<FileState> held_state;
+  static std::optional<SnapshotFileVersion> held_state;
   static std::shared_ptr<const SnapshotNames> held;
-  std::optional<FileState> now = state_of(file);
+  std::optional<SnapshotFileVersion> now = snapshot_file_version(file);
   {
     std::lock_guard<std::mutex> lock(mutex);
     if (now && held_state == now) return held;
