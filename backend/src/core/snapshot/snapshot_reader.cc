@@ -298,6 +298,11 @@ class ChunkStream {
     return std::optional<EntryDetail>(chunk_.entries[at_++]);
   }
 
+  /// The entry `ahead` places after the next one, while it is in the chunk unpacked now.
+  const EntryDetail* peek(size_t ahead) const {
+    return at_ + ahead < chunk_.entries.size() ? &chunk_.entries[at_ + ahead] : nullptr;
+  }
+
   /// The block unit of the first chunk, when it records disk usage.
   const std::optional<uint32_t>& usage_unit() const { return usage_unit_; }
 
@@ -343,6 +348,12 @@ class StoredIdBuckets {
         start_((size_t{1} << (64 - shift_)) + 1, 0) {
     for (const StoredRow& r : rows) ++start_[bucket(r.id) + 1];
     for (size_t b = 1; b < start_.size(); ++b) start_[b] += start_[b - 1];
+  }
+
+  /// Asks the processor for what find(id) reads first: the bucket of `id`, then its first row.
+  void prefetch_bucket(int64_t id) const { __builtin_prefetch(&start_[bucket(id)]); }
+  void prefetch_row(const std::vector<StoredRow>& rows, int64_t id) const {
+    __builtin_prefetch(rows.data() + start_[bucket(id)]);
   }
 
   /// The row with `id`, or rows.end().
@@ -404,14 +415,42 @@ Status walk_chunked_entries(SqliteConnection& c, const std::string& root_path, V
   std::string path;
   std::vector<uint32_t> chain;
 
-  auto next_entry = [&](bool dir, bool root) -> Result<ChunkedEntry> {
+  auto child_id = [&](std::string_view name) {
+    const size_t base = path.size();
+    append_path(path, name);
+    const uint64_t id = path_id(path);
+    path.resize(base);
+    return id;
+  };
+  // Each entry's row lies anywhere in the rows: two misses of the cache an entry (its bucket,
+  // then its row) are most of the walk. The ids of the children a few places ahead are formed
+  // early and their bucket and row asked for, so the misses of several entries overlap.
+  constexpr uint64_t kAhead = 8;
+  struct Ahead {
+    uint64_t child = UINT64_MAX;
+    uint64_t id = 0;
+  };
+  std::array<Ahead, 2 * kAhead> ahead;
+  auto look_ahead = [&](uint64_t child, uint64_t children, uint64_t distance) {
+    if (child + distance >= children) return;
+    const EntryDetail* e = stream.peek(distance);
+    if (!e) return;
+    Ahead& a = ahead[(child + distance) % ahead.size()];
+    if (a.child != child + distance) {
+      a = {child + distance, child_id(e->name)};
+      buckets.prefetch_bucket(stored_id(a.id));
+    } else {
+      buckets.prefetch_row(rows, stored_id(a.id));
+    }
+  };
+  // The next entry, as the root or as the child number `child` of the directory at `path`.
+  auto next_entry = [&](bool dir, bool root, uint64_t child) -> Result<ChunkedEntry> {
     Result<std::optional<EntryDetail>> e = stream.next();
     if (!e) return e.error();
     if (!*e) return damaged_chunks("they end before the tree does");
-    const size_t base = path.size();
-    if (!root) append_path(path, (*e)->name);
-    ChunkedEntry entry{.dir = dir, .id = path_id(path), .row = nullptr, .detail = **e};
-    path.resize(base);
+    const Ahead& a = ahead[child % ahead.size()];
+    const uint64_t id = root ? path_id(path) : a.child == child ? a.id : child_id((*e)->name);
+    ChunkedEntry entry{.dir = dir, .id = id, .row = nullptr, .detail = **e};
     auto it = buckets.find(rows, stored_id(entry.id));
     if (it == rows.end() || it->dir != dir || it->used)
       return damaged_chunks("an entry has no row of its own in the snapshot table");
@@ -422,7 +461,7 @@ Status walk_chunked_entries(SqliteConnection& c, const std::string& root_path, V
   };
 
   path = root_path;
-  Result<ChunkedEntry> root = next_entry(true, true);
+  Result<ChunkedEntry> root = next_entry(true, true, 0);
   if (!root) return root.error();
   if (Status s = visit.root(*root, stream.usage_unit()); !s) return s;
   dirs.push_back({0, 0, 0, root->row});
@@ -434,17 +473,20 @@ Status walk_chunked_entries(SqliteConnection& c, const std::string& root_path, V
       append_path(path, std::string_view(dir_names).substr(dirs[*d].name_offset, dirs[*d].name_length));
     const StoredRow& row = *dirs[next].row;
     if (Status s = visit.begin(next); !s) return s;
-    for (uint64_t i = 0; i < row.files; ++i) {
-      Result<ChunkedEntry> f = next_entry(false, false);
-      if (!f) return f.error();
-      if (Status s = visit.child(*f); !s) return s;
-    }
-    for (uint64_t i = 0; i < row.folders; ++i) {
-      Result<ChunkedEntry> d = next_entry(true, false);
-      if (!d) return d.error();
-      if (Status s = visit.child(*d); !s) return s;
-      dirs.push_back({static_cast<uint32_t>(next), static_cast<uint32_t>(d->detail.name.size()), dir_names.size(), d->row});
-      dir_names.append(d->detail.name);
+    const uint64_t children = uint64_t{row.files} + row.folders;
+    for (Ahead& a : ahead) a.child = UINT64_MAX;
+    for (uint64_t d = 0; d < 2 * kAhead; ++d) look_ahead(0, children, d);
+    for (uint64_t d = 0; d < kAhead; ++d) look_ahead(0, children, d);
+    for (uint64_t i = 0; i < children; ++i) {
+      look_ahead(i, children, 2 * kAhead - 1);
+      look_ahead(i, children, kAhead);
+      // Its files, then its subdirectories, as the writer went.
+      Result<ChunkedEntry> c = next_entry(i >= row.files, false, i);
+      if (!c) return c.error();
+      if (Status s = visit.child(*c); !s) return s;
+      if (!c->dir) continue;
+      dirs.push_back({static_cast<uint32_t>(next), static_cast<uint32_t>(c->detail.name.size()), dir_names.size(), c->row});
+      dir_names.append(c->detail.name);
     }
     visit.end();
   }
