@@ -105,6 +105,20 @@ export async function newPage(browser: Browser): Promise<Page> {
   return page
 }
 
+/**
+ * Scans `folder` from the home page as a disk: a real disk is far too large to scan here, so the
+ * disk list offers the folder instead.
+ */
+export async function scanFixtureDisk(page: Page, url: string, folder: string) {
+  await page.route('**/ipc/retreive_disks', (route) => route.fulfill({ json: { ok: [{ name: `${folder}/`, desc: 'Fixture disk' }] } }))
+  await page.goto(url)
+  await page.getByText('Start Snapshot').waitFor()
+  await page.getByRole('combobox', { name: 'Disk' }).click()
+  await page.getByRole('option', { name: 'Fixture disk' }).click()
+  await page.getByRole('button', { name: 'Scan' }).click()
+  await page.getByRole('button', { name: 'Back to home' }).waitFor()
+}
+
 export interface Fixture {
   path: string
   /** Files and folders below the root, the root not included. */

@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os'
 import path from 'node:path'
 import type { Browser, Page } from 'playwright-core'
 import { afterAll, beforeAll, expect, it } from 'vitest'
-import { launchBrowser, newPage, recordCommands, startServer, type OvelleServer } from './harness'
+import { launchBrowser, newPage, recordCommands, startServer, type OvelleServer, scanFixtureDisk } from './harness'
 
 const FILES = 6000
 let server: OvelleServer
@@ -31,13 +31,7 @@ beforeAll(async () => {
   browser = await launchBrowser()
   page = await newPage(browser)
   commands = recordCommands(page)
-  await page.route('**/ipc/retreive_disks', (route) => route.fulfill({ json: { ok: [{ name: `${fixture}/`, desc: 'Fixture disk' }] } }))
-  await page.goto(server.url)
-  await page.getByText('Start Snapshot').waitFor()
-  await page.getByRole('combobox', { name: 'Disk' }).click()
-  await page.getByRole('option', { name: 'Fixture disk' }).click()
-  await page.getByRole('button', { name: 'Scan' }).click()
-  await page.getByRole('button', { name: 'Back to home' }).waitFor()
+  await scanFixtureDisk(page, server.url, fixture)
 })
 
 afterAll(async () => {
