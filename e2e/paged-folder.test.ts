@@ -1,6 +1,7 @@
-// End to end: a folder too large to list whole is scrolled, sorted and searched a page at a time.
+// End to end: a folder too large to list whole is scrolled, sorted and searched a page at a time,
+// compared with a snapshot too.
 
-import { closeSync, mkdirSync, openSync, ftruncateSync } from 'node:fs'
+import { closeSync, mkdirSync, openSync, ftruncateSync, rmSync, truncateSync } from 'node:fs'
 import { mkdtemp, rm } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
 import path from 'node:path'
@@ -77,4 +78,47 @@ it('selects a file found by the search in its page, scrolled into view', async (
   await results.getByRole('button', { name: new RegExp(nameOf(42).replace('.', '\\.')) }).click()
   await expect.poll(() => row(nameOf(42)).getAttribute('aria-selected')).toBe('true')
   expect(commands.some(([name, args]) => name === 'list_page' && (args as { find?: string }).find === nameOf(42))).toBe(true)
+})
+
+it('pages the folder compared with a snapshot, deleted files among its rows, and "Changed only" keeps the changed', async () => {
+  const tick = async (name: string, wanted: boolean) => {
+    const box = page.getByRole('checkbox', { name })
+    if ((await box.getAttribute('aria-checked')) !== String(wanted)) await box.click()
+  }
+  const scan = async (options: { save: boolean; compare: boolean }) => {
+    await page.getByRole('button', { name: 'Back to home' }).click()
+    await tick('Save Snapshot', options.save)
+    if (options.compare) {
+      await page.getByRole('checkbox', { name: /^Select snapshot / }).first().click()
+      await tick('Compare Snapshots', true)
+    }
+    await page.getByRole('button', { name: 'Scan' }).click()
+    await page.getByRole('button', { name: 'Back to home' }).waitFor()
+  }
+  await scan({ save: true, compare: false })
+  // One file grown, one deleted, one new; the table is still sorted by name, descending.
+  truncateSync(path.join(fixture, 'many', nameOf(0)), FILES + 10)
+  rmSync(path.join(fixture, 'many', nameOf(FILES - 1)))
+  closeSync(openSync(path.join(fixture, 'many', 'g-new.bin'), 'w'))
+  await scan({ save: false, compare: true })
+  const asked = commands.length
+
+  await page.locator('[role="row"][aria-level="1"]').click()
+  await row('many').click()
+  await expect.poll(firstFileRow).toBe('g-new.bin')
+  await expect(row(nameOf(FILES - 1)).getByRole('img', { name: 'deleted' }).isVisible()).resolves.toBe(true)
+  const since = () => commands.slice(asked)
+  expect(since().filter(([name, args]) => name === 'query_new_dir_object' && (args as { pathList: string[] }).pathList.includes('many'))).toEqual([])
+  await list().evaluate((element) => (element.scrollTop = element.scrollHeight))
+  await row(nameOf(0)).waitFor()
+
+  const fileRows = () =>
+    page.locator('[role="row"][aria-level="3"]').evaluateAll((rows) => rows.map((element) => element.getAttribute('aria-label')))
+  await page.getByRole('switch', { name: 'Changed only' }).click()
+  await expect.poll(fileRows).toEqual(['g-new.bin', nameOf(FILES - 1), nameOf(0)])
+  expect(since().filter(([name]) => name === 'list_page').at(-1)![1]).toMatchObject({ changedOnly: true })
+  await page.getByRole('switch', { name: 'Changed only' }).click()
+  await list().evaluate((element) => (element.scrollTop = 0))
+  await row(nameOf(FILES - 2)).waitFor()
+  expect(since().filter(([name]) => name === 'list_page').at(-1)![1]).not.toHaveProperty('changedOnly')
 })

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include <nlohmann/json.hpp>
 
 #include "core/commands/dispatcher.h"
@@ -79,6 +81,37 @@ TEST(PageOrder, ChangeRanksGrowthAndShrinkageTogetherDeletedByTheirVanishedSize)
             (std::vector<std::string>{"gone", "grew", "shrank", "new", "same"}));
   EXPECT_EQ(ordered(l, page_order(l, PageSort::Previous, true)),
             (std::vector<std::string>{"grew", "gone", "same", "shrank", "new"}));
+}
+
+TEST(ChangedRecord, KeepsWhatThePagesChangedOnlyFilterKeeps) {
+  // A folder of size 10 with 2 folders and 3 files of its own, against what it was.
+  auto folder = [](DirDiff d) { return DirView{.size = 10, .num_files = 3, .num_subdir = 2, .diff = d}; };
+  auto file = [](uint64_t size, FileDiff d) { return FileView{.size = size, .diff = d}; };
+  struct Case {
+    const char* what;
+    std::variant<DirView, FileView> record;
+    bool changed;
+  };
+  const std::vector<Case> cases = {
+      {"a folder without comparison", DirView{.size = 10}, true},
+      {"a file without comparison", FileView{.size = 10}, true},
+      {"an unchanged file", file(10, {.previous_size = 10}), false},
+      {"a grown file", file(10, {.previous_size = 4}), true},
+      {"a shrunk file", file(4, {.previous_size = 10}), true},
+      {"a new empty file", file(0, {.new_file_flag = true}), true},
+      {"a deleted file", file(10, {.deleted_file_flag = true, .previous_size = 10}), true},
+      {"an unchanged folder", folder({.previous_size = 10, .prev_num_files = 3, .prev_num_subdir = 2}), false},
+      {"a grown folder", folder({.previous_size = 6, .prev_num_files = 3, .prev_num_subdir = 2}), true},
+      {"a shrunk folder", folder({.previous_size = 16, .prev_num_files = 3, .prev_num_subdir = 2}), true},
+      {"a new folder", folder({.new_dir_flag = true, .previous_size = 10, .prev_num_files = 3, .prev_num_subdir = 2}), true},
+      {"a deleted folder", folder({.deleted_dir_flag = true, .previous_size = 10, .prev_num_files = 3, .prev_num_subdir = 2}), true},
+      {"a folder of the same size with a file more", folder({.previous_size = 10, .prev_num_files = 2, .prev_num_subdir = 2}), true},
+      {"a folder of the same size with a folder less", folder({.previous_size = 10, .prev_num_files = 3, .prev_num_subdir = 3}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(std::visit([](const auto& v) { return is_changed_record(v); }, c.record), c.changed);
+  }
 }
 
 /// A real folder of files, scanned and asked for through the dispatcher as the page asks.
@@ -181,6 +214,7 @@ TEST_F(ListPage, BadArgumentsAreClearErrors) {
       {{{"descending", 1}}, "invalid args `descending` for command `list_page`: invalid type: integer `1`, expected a boolean"},
       {{{"pathList", {"nope"}}}, "Requested query path has word nope which was not found in that directory"},
       {{{"snapshot", "../x"}}, ""},
+      {{{"changedOnly", 1}}, "invalid args `changedOnly` for command `list_page`: invalid type: integer `1`, expected a boolean"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump());
@@ -267,6 +301,108 @@ TEST(ListPageCompared, DeletedEntriesArePagedWithTheRestAndAnotherComparisonIsLi
   const json plain = page(json::object());
   EXPECT_EQ(plain["ok"]["files"], 3);
   EXPECT_EQ(plain["ok"]["rows"]["files"][0].size(), 8u);
+}
+
+/// A compared folder with every kind of change beside records that stayed.
+class ListPageChangedOnly : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "the fake system joins paths with \"/\", which the Windows walk does not";
+#endif
+    state_.app_data_dir = data_.path();
+    fs::create_directories(snapshot_folder(data_.path()));
+    testing::FakeSystem before;
+    before.dir("/r");
+    for (const char* folder : {"/r/same", "/r/inner", "/r/fuller", "/r/old"}) before.dir(folder);
+    before.file("/r/kept", 50);
+    before.file("/r/gone", 300);
+    before.file("/r/grew", 10);
+    before.file("/r/shrank", 400);
+    before.file("/r/same/x", 5);
+    before.file("/r/inner/a", 7);
+    before.file("/r/fuller/x", 6);
+    before.file("/r/old/f", 20);
+    ASSERT_TRUE(scan_and_install(state_, before, "/r", "", false, nullptr));
+    ASSERT_TRUE(save_tree(*state_.current_tree, snapshot_file_path(snapshot_folder(data_.path()), kStem), "/r"));
+    after_.dir("/r");
+    for (const char* folder : {"/r/same", "/r/inner", "/r/fuller", "/r/young"}) after_.dir(folder);
+    after_.file("/r/kept", 50);
+    after_.file("/r/grew", 210);
+    after_.file("/r/shrank", 100);
+    after_.file("/r/new", 1);
+    after_.file("/r/same/x", 5);
+    // Renamed inside: the folder's size and counts stay, so the filter passes it over.
+    after_.file("/r/inner/b", 7);
+    // An empty file more: the same size, another count.
+    after_.file("/r/fuller/x", 6);
+    after_.file("/r/fuller/e", 0);
+    after_.file("/r/young/g", 3);
+    ASSERT_TRUE(scan_and_install(state_, after_, "/r", "", false, nullptr));
+  }
+
+  json page(const std::string& sort, int64_t offset, int64_t limit, const json& more) {
+    CommandContext ctx{state_, after_, nullptr};
+    json args = {{"pathList", json::array()}, {"sortBy", sort}, {"descending", false}, {"offset", offset}, {"limit", limit}};
+    args.update(more);
+    return json::parse(dispatch(ctx, "list_page", args).wrapped());
+  }
+
+  static std::vector<std::string> names(const json& answer) {
+    std::vector<std::string> out;
+    for (const json& row : answer["ok"]["rows"]["subdirviews"]) out.push_back(row[0]);
+    for (const json& row : answer["ok"]["rows"]["files"]) out.push_back(row[0]);
+    return out;
+  }
+
+  static uint64_t summed(const json& answer) {
+    uint64_t size = 0;
+    for (const char* list : {"subdirviews", "files"})
+      for (const json& row : answer["ok"]["rows"][list]) size += row[2].get<uint64_t>();
+    return size;
+  }
+
+  static constexpr const char* kStem = "R_202501051507_1861";
+  testing::TempDir data_;
+  ScanState state_;
+  testing::FakeSystem after_;
+};
+
+TEST_F(ListPageChangedOnly, CountsPlacesAndFindsAmongTheChangedRecordsOnly) {
+  const json changed = {{"snapshot", kStem}, {"changedOnly", true}};
+  const json whole = page("name", 0, 100, changed);
+  ASSERT_TRUE(whole.contains("ok")) << whole.dump();
+  EXPECT_EQ(names(whole), (std::vector<std::string>{"fuller", "old", "young", "gone", "grew", "new", "shrank"}));
+  EXPECT_EQ(whole["ok"]["folders"], 3);
+  EXPECT_EQ(whole["ok"]["files"], 4);
+  EXPECT_EQ(whole["ok"]["size"], summed(whole));
+
+  const json middle = page("name", 2, 3, changed);
+  EXPECT_EQ(middle["ok"]["offset"], 2);
+  EXPECT_EQ(names(middle), (std::vector<std::string>{"young", "gone", "grew"}));
+  EXPECT_TRUE(names(page("name", 7, 3, changed)).empty());
+  // Places in the kept records' order; a record left out is not found.
+  EXPECT_EQ(page("name", 0, 0, {{"snapshot", kStem}, {"changedOnly", true}, {"find", "grew"}})["ok"]["found"], 4);
+  EXPECT_TRUE(page("name", 0, 0, {{"snapshot", kStem}, {"changedOnly", true}, {"find", "kept"}})["ok"]["found"].is_null());
+}
+
+TEST_F(ListPageChangedOnly, TheFilterIsPartOfWhatIsKeptBetweenPages) {
+  // Asked in turns on the same folder and order: an answer from memory of the other kind would
+  // carry the other counts.
+  const json compared = {{"snapshot", kStem}};
+  const json changed = {{"snapshot", kStem}, {"changedOnly", true}};
+  for (const json& more : {compared, changed, compared, changed}) {
+    SCOPED_TRACE(more.dump());
+    const json answer = page("size", 0, 100, more);
+    const bool filtered = more.contains("changedOnly");
+    EXPECT_EQ(answer["ok"]["folders"], filtered ? 3 : 5);
+    EXPECT_EQ(answer["ok"]["files"], filtered ? 4 : 5);
+    EXPECT_EQ(answer["ok"]["size"], summed(answer));
+  }
+  // Without a comparison every record counts as changed: the tree's whole folder.
+  const json plain = page("size", 0, 100, {{"changedOnly", true}});
+  EXPECT_EQ(plain["ok"]["folders"], 4);
+  EXPECT_EQ(plain["ok"]["files"], 4);
 }
 
 }  // namespace

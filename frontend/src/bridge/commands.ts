@@ -78,6 +78,8 @@ export interface PageQuery {
   snapshot: string
   /** A record's name whose place in the order is answered. */
   find?: string
+  /** With a snapshot: only the records "Changed only" keeps, counted and placed among themselves. */
+  changedOnly?: boolean
 }
 
 /** One page of a directory's children, sorted by the backend; for folders too large to send whole. */
@@ -90,6 +92,7 @@ export const listPage = (pathList: string[], query: PageQuery) =>
     limit: query.limit,
     ...(query.snapshot ? { snapshot: query.snapshot } : {}),
     ...(query.find === undefined ? {} : { find: query.find }),
+    ...(query.changedOnly ? { changedOnly: true } : {}),
     ...usageArguments(),
     mounts: true,
   })

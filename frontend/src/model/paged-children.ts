@@ -5,8 +5,7 @@ import type { ExplorerEntry } from './entry'
 
 /**
  * Folders with more children than this are listed a page at a time; smaller ones whole, as always.
- * A compared folder is listed whole whatever its size: "Changed only" filters its rows in the page,
- * and the backend holds it whole to find what was deleted anyway.
+ * A compared folder too: with "Changed only" on, the backend leaves out what did not change.
  */
 export const PAGED_FOLDER_THRESHOLD = 5000
 export const PAGE_ROWS = 200

@@ -130,7 +130,8 @@ export class RowList {
 /**
  * The rows of the tree from root down through every open directory, depth first, in list order.
  * Entries below the root for which `keep` answers false are left out with everything below them;
- * a paged folder's children are all kept, as only the backend holds them all.
+ * a paged folder's children are all kept: only the backend holds them all, and it filters them
+ * itself when asked ("Changed only").
  */
 export function treeRows(
   root: ExplorerEntry,

@@ -8,6 +8,7 @@ import { ExplorerStore, findInPages, listWithTreeComparison, loadPage } from './
 import { entryAt } from '../model/paged-children'
 import { SortStore } from './sort-store'
 import { TreeViewStore } from './tree-view-store'
+import { ChangedOnlyStore } from './changed-only-store'
 
 vi.mock('../bridge/invoke', () => ({ invokeCommand: vi.fn() }))
 const invoke = vi.mocked(invokeCommand)
@@ -270,17 +271,81 @@ describe('a folder too large to list whole', () => {
     expect(root.paged!.pages.has(3)).toBe(false)
   })
 
-  it('is listed whole when compared, so that "Changed only" sees every row', async () => {
+  describe('when compared', () => {
     const stem = 'R_202501051507_300'
     const change = { new_dir_flag: false, deleted_dir_flag: false, previous_size: 200, prev_num_files: 1, prev_num_subdir: 1 }
-    ExplorerStore.getState().installScannedRoot(dirView('data', 300, change), '/srv/data', { compared: true, stem })
-    const root = ExplorerStore.getState().root
-    root.numsubfiles = 6000
-    invoke.mockResolvedValueOnce({ subdirviews: [], files: [['gone', 'gone-id', 5, 1, 0, 2, 0, 1, false, true, 5]] })
-    await ExplorerStore.getState().loadChildren(root, [])
-    expect(invoke).toHaveBeenLastCalledWith('query_new_dir_object', expect.objectContaining({ snapshotFlag: true }))
-    expect(root.paged).toBeUndefined()
-    expect(root.children!.map((child) => child.name)).toEqual(['gone'])
+    const gone = ['gone', 'gone-id', 5, 1, 0, 2, 0, 1, false, true, 5]
+    const comparedPage = (offset: number, files: unknown[][], total: number) => ({
+      folders: 0,
+      files: total,
+      size: 1,
+      offset,
+      rows: { subdirviews: [], files },
+    })
+    const compareRoot = () => {
+      ExplorerStore.getState().installScannedRoot(dirView('data', 300, change), '/srv/data', { compared: true, stem })
+      const root = ExplorerStore.getState().root
+      root.numsubfiles = 6000
+      return root
+    }
+
+    // Until "Changed only" was filtered by the backend, a compared folder was listed whole.
+    it('is listed by pages too, deleted records among them, with "Changed only" asked of the backend', async () => {
+      const root = compareRoot()
+      invoke.mockResolvedValueOnce(comparedPage(0, [gone], 6000))
+      await ExplorerStore.getState().loadChildren(root, [])
+      expect(invoke).toHaveBeenLastCalledWith('list_page', {
+        pathList: [],
+        sortBy: 'size',
+        descending: true,
+        offset: 0,
+        limit: 200,
+        snapshot: stem,
+        mounts: true,
+      })
+      expect(invoke).not.toHaveBeenCalledWith('query_new_dir_object', expect.anything())
+      expect(root.paged!.total).toBe(6000)
+      expect(entryAt(root.paged!, 0)!.diff).toMatchObject({ deleted_flag: true, prevsize: 5 })
+
+      // Switched on: the pages asked before it are of every record, so they are dropped with it.
+      const late = deferred<unknown>()
+      invoke.mockReturnValueOnce(late.promise)
+      loadPage(root, 3)
+      invoke.mockResolvedValueOnce(comparedPage(0, [gone], 12))
+      ChangedOnlyStore.getState().setChangedOnly(true)
+      expect(invoke).toHaveBeenLastCalledWith('list_page', expect.objectContaining({ snapshot: stem, changedOnly: true, offset: 0 }))
+      late.resolve(comparedPage(600, [['same', 'same-id', 5, 1, 0, 2, 0, 1, false, false, 5]], 6000))
+      await vi.waitFor(() => expect(root.paged!.total).toBe(12))
+      expect(root.paged!.pages.has(3)).toBe(false)
+
+      // Every later ask carries it: a page scrolled to, a name looked for.
+      invoke.mockResolvedValueOnce({ ...comparedPage(0, [], 12), found: 0 })
+      await findInPages(root, 'gone', [])
+      expect(invoke).toHaveBeenLastCalledWith('list_page', expect.objectContaining({ find: 'gone', changedOnly: true }))
+
+      // Switched off: every record again, asked without the argument.
+      invoke.mockResolvedValueOnce(comparedPage(0, [gone], 6000))
+      ChangedOnlyStore.getState().setChangedOnly(false)
+      expect(invoke.mock.lastCall![1]).not.toHaveProperty('changedOnly')
+      await vi.waitFor(() => expect(root.paged!.total).toBe(6000))
+    })
+
+    it('is listed again with "Changed only" when a comparison is attached to the open folder', async () => {
+      const root = installRoot('/srv/data')
+      root.numsubfiles = 6000
+      invoke.mockResolvedValueOnce(pageAnswer(0, ['a']))
+      await ExplorerStore.getState().loadChildren(root, [])
+      ChangedOnlyStore.getState().setChangedOnly(true)
+      // No comparison: nothing to filter, nothing asked again.
+      expect(invoke).toHaveBeenCalledTimes(1)
+
+      TreeViewStore.getState().setOpenIds(() => new Set([root.id]))
+      const view = { ...dirView('data', 300, change), meta: { ...dirView('data', 300, change).meta, num_files: 6000 } }
+      invoke.mockResolvedValueOnce(comparedPage(0, [gone], 1))
+      await ExplorerStore.getState().reinstallRoot(view, '/srv/data', { compared: true, stem })
+      expect(invoke).toHaveBeenLastCalledWith('list_page', expect.objectContaining({ snapshot: stem, changedOnly: true }))
+      expect(ExplorerStore.getState().root.paged!.total).toBe(1)
+    })
   })
 
   it('finds an entry by name: its place, then its page', async () => {

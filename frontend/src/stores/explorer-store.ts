@@ -8,6 +8,7 @@ import { entriesOfListing } from '../model/listing-entries'
 import type { DirView } from '../bridge/wire'
 import { defaultRootEntry, rootEntryFromView, type ExplorerEntry } from '../model/entry'
 import { ErrorStore } from './error-store'
+import { ChangedOnlyStore } from './changed-only-store'
 import { SortStore } from './sort-store'
 import { TreeViewStore } from './tree-view-store'
 import { isBackendOrder, sortTree } from '../model/sort-tree'
@@ -147,8 +148,10 @@ async function relistOpenFolders(root: ExplorerEntry, openIds: ReadonlySet<strin
         .map(async (folder) => {
           const pathList = splitRelativePath(root.path, folder.path)
           try {
-            if (isLargeFolder(folder) && !comparison.compared) {
-              await listFirstPage(folder, pathList, (query) => listPage(pathList, { ...query, snapshot: snapshotOf(comparison) }))
+            if (isLargeFolder(folder)) {
+              await listFirstPage(folder, pathList, (query) =>
+                listPage(pathList, { ...query, snapshot: snapshotOf(comparison), changedOnly: changedOnlyWith(comparison) }),
+              )
               return
             }
             const listing = await listDirectory(pathList, comparison.compared, comparison.stem)
@@ -210,6 +213,8 @@ export async function listWithTreeComparison(pathList: string[], largest?: numbe
 }
 
 const snapshotOf = (comparison: TreeComparison) => (comparison.compared ? comparison.stem : '')
+/** Whether pages with `comparison` leave out what did not change, as the table's filter does for whole folders. */
+const changedOnlyWith = (comparison: TreeComparison) => comparison.compared && ChangedOnlyStore.getState().changedOnly
 
 /** The sort on screen as the backend is asked for it. */
 function sortedQuery(offset: number, limit: number, find?: string): Omit<PageQuery, 'snapshot'> {
@@ -221,7 +226,7 @@ function sortedQuery(offset: number, limit: number, find?: string): Omit<PageQue
 export async function pageWithTreeComparison(pathList: string[], query: Omit<PageQuery, 'snapshot'>): Promise<ListingPage> {
   const comparison = ExplorerStore.getState().treeComparison
   try {
-    return await listPage(pathList, { ...query, snapshot: snapshotOf(comparison) })
+    return await listPage(pathList, { ...query, snapshot: snapshotOf(comparison), changedOnly: changedOnlyWith(comparison) })
   } catch (error) {
     const current = ExplorerStore.getState().treeComparison === comparison
     if (!comparison.compared || !current || !isSnapshotUnreadable(error)) throw error
@@ -331,7 +336,7 @@ export function refreshPagedFolders() {
 async function loadInto(entry: ExplorerEntry, pathList: string[]) {
   const comparison = ExplorerStore.getState().treeComparison
   try {
-    if (isLargeFolder(entry) && !comparison.compared) {
+    if (isLargeFolder(entry)) {
       await listFirstPage(entry, pathList)
       republishRoot()
       return
@@ -387,5 +392,11 @@ SortStore.subscribe((sort, previous) => {
   if (sort.sortColumn === previous.sortColumn && sort.sortDirection === previous.sortDirection) return
   sortTree(ExplorerStore.getState().root, sort.sortColumn, sort.sortDirection)
   // Paged folders are sorted by the backend: their pages are asked again in the new order.
+  refreshPagedFolders()
+})
+
+// A compared paged folder is filtered by the backend: "Changed only" switched asks its pages again.
+ChangedOnlyStore.subscribe((state, previous) => {
+  if (state.changedOnly === previous.changedOnly || !ExplorerStore.getState().treeComparison.compared) return
   refreshPagedFolders()
 })

@@ -137,6 +137,7 @@ CommandAnswer on_list_page(CommandContext& ctx, const CallArgs& in) {
   request.find = in.optional_text("find");
   request.options.usage = in.optional_usage();
   request.options.mounts = in.optional_boolean("mounts").value_or(false);
+  request.changed_only = in.optional_boolean("changedOnly").value_or(false);
   const std::optional<PageSort> by = page_sort_named(sort);
   if (!by) return failed(CommandError::general("Cannot sort by " + sort + ": the sorts are " + page_sort_names()));
   if (offset < 0) return failed(CommandError::general("The offset " + std::to_string(offset) + " is below 0"));

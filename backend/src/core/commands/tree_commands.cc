@@ -154,7 +154,9 @@ Result<ListingPage> list_page(ScanState& state, const PageRequest& request) {
                       .compared = compared,
                       .stem = compared ? request.stem : std::string(),
                       .usage = request.options.usage,
-                      .mounts = request.options.mounts};
+                      .mounts = request.options.mounts,
+                      // Without a comparison every record counts as changed: one listing serves both.
+                      .changed_only = compared && request.changed_only};
   if (key.compared && is_safe_stem(request.stem)) {
     std::error_code ec;
     const fs::path file = snapshot_file_path(folder, request.stem);
@@ -171,6 +173,7 @@ Result<ListingPage> list_page(ScanState& state, const PageRequest& request) {
       Result<DirListing> listing = list_locked(state, folder, request.path_list, mode, request.stem, whole);
       if (!listing) return listing.error();
       if (!request.options.usage) listing->basis.reset();
+      if (key.changed_only) keep_changed(*listing);
       cache.keep(std::move(key), std::move(*listing));
     } else {
       // Walked as query_directory walks: ids are formed from the names as found on disk.

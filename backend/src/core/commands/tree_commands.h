@@ -64,6 +64,7 @@ struct PageRequest {
   uint64_t limit = 0;
   std::optional<std::string> find;  // a record's name, whose place is answered
   ListingOptions options;           // usage and mounts; `largest` is not read
+  bool changed_only = false;        // compared: only the records keep_changed keeps
 };
 
 /// One page of the folder's listing in the order asked (see cut_page). The whole listing and its

@@ -175,6 +175,24 @@ std::string page_sort_names() {
   return out;
 }
 
+bool is_changed_record(const DirView& v) {
+  if (!v.diff) return true;
+  const DirDiff& d = *v.diff;
+  if (d.new_dir_flag || d.deleted_dir_flag || v.size != d.previous_size) return true;
+  return v.num_subdir != d.prev_num_subdir || v.num_files != d.prev_num_files;
+}
+
+bool is_changed_record(const FileView& v) {
+  if (!v.diff) return true;
+  const FileDiff& d = *v.diff;
+  return d.new_file_flag || d.deleted_file_flag || v.size != d.previous_size;
+}
+
+void keep_changed(DirListing& l) {
+  std::erase_if(l.subdirviews, [](const DirView& v) { return !is_changed_record(v); });
+  std::erase_if(l.files, [](const FileView& v) { return !is_changed_record(v); });
+}
+
 std::vector<uint32_t> page_order(const DirListing& l, PageSort sort, bool descending) {
   const uint32_t folders = static_cast<uint32_t>(l.subdirviews.size());
   std::vector<uint32_t> places(l.subdirviews.size() + l.files.size());

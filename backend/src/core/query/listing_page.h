@@ -34,8 +34,18 @@ std::vector<uint32_t> page_order(const DirListing& l, PageSort sort, bool descen
 std::vector<uint32_t> tree_page_order(const ScanTree& tree, const Dir& dir, SizeBasis basis, PageSort sort,
                                       bool descending);
 
+/// Whether a compared record differs from the earlier snapshot, as the page's "Changed only"
+/// filter tells: new, deleted, another size, or a folder with other counts of its own folders or
+/// files (its size can stay while files come and go). A record without a comparison counts as
+/// changed; a folder whose size and counts stayed is unchanged whatever moved inside it.
+bool is_changed_record(const DirView& v);
+bool is_changed_record(const FileView& v);
+/// Leaves only the records is_changed_record keeps, each list in its order.
+void keep_changed(DirListing& l);
+
 /// What identifies a listing that may be answered from memory: the tree it was made from, the
-/// folder, and what the records were compared with and in which size.
+/// folder, what the records were compared with and in which size, and whether only the changed
+/// ones were kept.
 struct PagedListingKey {
   uint64_t tree_generation = 0;
   std::vector<std::string> path;
@@ -45,6 +55,7 @@ struct PagedListingKey {
   std::filesystem::file_time_type snapshot_written;
   std::optional<SizeBasis> usage;
   bool mounts = false;
+  bool changed_only = false;
   bool operator==(const PagedListingKey&) const = default;
 };
 
