@@ -330,6 +330,26 @@ describe('a folder too large to list whole', () => {
       await vi.waitFor(() => expect(root.paged!.total).toBe(6000))
     })
 
+    it('is asked again without the comparison once its snapshot can no longer be read', async () => {
+      const root = compareRoot()
+      invoke.mockResolvedValueOnce(comparedPage(0, [gone], 6000))
+      await ExplorerStore.getState().loadChildren(root, [])
+      const error = { user_error_string_desc: 'N/A', library_generated_error_desc: 'unable to open database file', err_code: 2 }
+      invoke.mockRejectedValueOnce(error)
+      // The first page again, then the page asked for, both without the snapshot.
+      invoke.mockResolvedValueOnce(pageAnswer(0, ['kept'], 5999))
+      invoke.mockResolvedValueOnce(pageAnswer(600, ['later'], 5999))
+      loadPage(root, 3)
+      await vi.waitFor(() => expect(root.paged!.total).toBe(5999))
+      expect(invoke.mock.calls.slice(-2).map(([, args]) => args)).toEqual([
+        expect.not.objectContaining({ snapshot: expect.anything() }),
+        expect.not.objectContaining({ snapshot: expect.anything() }),
+      ])
+      expect(ExplorerStore.getState().treeComparison.compared).toBe(false)
+      expect(entryAt(root.paged!, 0)!.name).toBe('kept')
+      expect(entryAt(root.paged!, 0)!.diff).toBeUndefined()
+    })
+
     it('is listed again with "Changed only" when a comparison is attached to the open folder', async () => {
       const root = installRoot('/srv/data')
       root.numsubfiles = 6000

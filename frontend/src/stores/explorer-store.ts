@@ -368,7 +368,8 @@ function withoutChange(entry: ExplorerEntry) {
 
 /**
  * Drops the comparison from the tree on screen: no entry keeps a change, so the Prev and Change
- * columns fall back to "-", and later loads ask without it. The notification says why.
+ * columns fall back to "-", and later loads ask without it; paged folders are asked again. The
+ * notification says why.
  */
 function dropComparison(error: unknown, stem: string) {
   const { root, selectedEntry } = ExplorerStore.getState()
@@ -379,7 +380,8 @@ function dropComparison(error: unknown, stem: string) {
     error,
     `Snapshot ${stem} can no longer be read, so the comparison with it was dropped; the scan is shown without it`,
   )
-  republishRoot()
+  // Kept pages of a paged folder are compared records, deleted ones among them: asked again without.
+  refreshPagedFolders()
 }
 
 /** Tells the tree's observers that something below the root changed in place. */
