@@ -10,7 +10,8 @@
 // large file beside it, so that the root's map is too coarse to load flat's files on its own
 // (all sparse: nothing is written). With --tree, e.g. a tree made by mktree.py, only the root's
 // map is timed, unless that tree has a folder "flat" too. After the root's map, the window is
-// made narrower and the time to the map redrawn at the new width is taken: a resize redraw.
+// made narrower and the time to the map redrawn at the new width is taken: a resize redraw, and
+// the time to the map on screen at the new width (stretched until the new layout is drawn).
 import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, truncateSync } from 'node:fs'
 import { loadavg, tmpdir } from 'node:os'
 import path from 'node:path'
@@ -96,10 +97,15 @@ async function timeResize(page, resize) {
       new Promise((resolve) => {
         const canvas = document.querySelector('section[aria-label="Treemap"] canvas')
         const width = canvas.width
+        const shownWidth = canvas.style.width
         const started = performance.now()
+        let scaledMs
         const poll = () => {
+          // The map on screen follows the window first (stretched, where the page does so), then
+          // is drawn again from its new layout.
+          if (scaledMs === undefined && canvas.style.width !== shownWidth) scaledMs = performance.now() - started
           if (canvas.width !== width && !document.querySelector('[aria-label="Loading treemap"]')) {
-            requestAnimationFrame(() => resolve({ ms: performance.now() - started, tiles: Number(canvas.dataset.tiles) }))
+            requestAnimationFrame(() => resolve({ ms: performance.now() - started, scaledMs: scaledMs ?? performance.now() - started, tiles: Number(canvas.dataset.tiles) }))
             return
           }
           requestAnimationFrame(poll)
@@ -172,7 +178,9 @@ try {
     report('"flat" (one directory of many files)', mine.flat)
     if (mine.resize.length > 0) {
       const ms = mine.resize.map((r) => r.ms)
+      const scaled = mine.resize.map((r) => r.scaledMs)
       console.log(`  resize of the root's map to the frame redrawn, median ${median(ms).toFixed(0)} ms  (all: ${ms.map((m) => m.toFixed(0)).join(', ')})`)
+      console.log(`    to the map on screen at the new size, median ${median(scaled).toFixed(0)} ms  (all: ${scaled.map((m) => m.toFixed(0)).join(', ')})`)
     }
     if (mine.processor.length > 0) {
       console.log(`    processor time for "flat"    ovelle ${median(mine.processor.map((p) => p.server))} ms + Chromium ${median(mine.processor.map((p) => p.browser))} ms`)

@@ -8,6 +8,7 @@ import path from 'node:path'
 import type { Browser, Page } from 'playwright-core'
 import { afterAll, beforeAll, expect, it } from 'vitest'
 import { launchBrowser, newPage, startServer, type OvelleServer } from './harness'
+import { nextTreemap } from './treemap-answer'
 
 let server: OvelleServer
 let browser: Browser
@@ -67,17 +68,10 @@ it('lists the largest type first and the largest files of a picked type', async 
 })
 
 it('lights the picked type on the treemap and dims the rest, until the pick is cleared', async () => {
-  interface Layout {
-    rects: number[]
-    flags: number[]
-    names: string[]
-  }
   // The .jpg type is still picked from above.
-  const highlighted = page.waitForResponse(
-    (response) => response.url().endsWith('/ipc/treemap_layout') && response.request().postDataJSON().highlightType === '.jpg',
-  )
+  const highlighted = nextTreemap(page, (args) => args.highlightType === '.jpg')
   await page.getByRole('tab', { name: 'Treemap' }).click()
-  const layout = ((await (await highlighted).json()) as { ok: Layout }).ok
+  const layout = await highlighted
   const OF_TYPE = 16
   const flagged = layout.names.filter((_, i) => (layout.flags[i] & OF_TYPE) !== 0)
   expect(flagged.sort()).toEqual(['a.JPG', 'b.jpg'])

@@ -8,20 +8,13 @@ import path from 'node:path'
 import type { Browser, Page } from 'playwright-core'
 import { afterAll, beforeAll, expect, it } from 'vitest'
 import { launchBrowser, newPage, startServer, type OvelleServer } from './harness'
+import { nextTreemap, type TreemapLayout as Layout } from './treemap-answer'
 
 let server: OvelleServer
 let browser: Browser
 let page: Page
 let fixture: string
 const MB = 1024 * 1024
-
-interface Layout {
-  count: number
-  rects: number[]
-  parents: number[]
-  depths: number[]
-  names: string[]
-}
 
 beforeAll(async () => {
   fixture = await mkdtemp(path.join(tmpdir(), 'ovelle-treemap-'))
@@ -65,10 +58,10 @@ let rootMap: { layout: Layout; canvas: ReturnType<Page['getByRole']> } | undefin
 /** The root's map as the page received it, and the canvas it is drawn on; opened once. */
 async function openRootMap() {
   if (rootMap) return rootMap
-  const answer = page.waitForResponse((response) => response.url().endsWith('/ipc/treemap_layout'))
+  const answer = nextTreemap(page)
   await page.getByRole('row', { name: path.basename(fixture), exact: true }).click()
   await page.getByRole('tab', { name: 'Treemap' }).click()
-  const layout = ((await (await answer).json()) as { ok: Layout }).ok
+  const layout = await answer
   const canvas = page.getByRole('img', { name: `Treemap of ${fixture}` })
   await expect.poll(() => canvas.getAttribute('data-tiles')).toBe(String(layout.count))
   rootMap = { layout, canvas }
@@ -90,6 +83,19 @@ it('names the largest deep file in the tooltip over the centre of its tile, and 
 
   await page.mouse.click(centre.x, centre.y)
   await expect.poll(() => page.getByRole('row', { name: 'deep.pack', exact: true }).getAttribute('aria-selected')).toBe('true')
+})
+
+it('names a tile too small for a label, whose name came after the map, on hover and click', async () => {
+  const { layout, canvas } = await openRootMap()
+  const small = layout.names.findIndex((name, i) => name.startsWith('note') && !layout.leanNamed.includes(i))
+  expect(small).toBeGreaterThanOrEqual(0)
+  const [x0, y0, x1, y1] = layout.rects.slice(4 * small, 4 * small + 4)
+  const box = (await canvas.boundingBox())!
+  const centre = { x: box.x + (x0 + x1) / 2, y: box.y + (y0 + y1) / 2 }
+  await page.mouse.move(centre.x, centre.y)
+  await expect.poll(() => page.getByRole('tooltip').textContent()).toContain(path.join(fixture, tilePath(layout, small)))
+  await page.mouse.click(centre.x, centre.y)
+  await expect.poll(() => page.getByRole('row', { name: layout.names[small], exact: true }).getAttribute('aria-selected')).toBe('true')
 })
 
 it('moves between tiles with the keys and opens the menu of the tile reached, without the pointer', async () => {

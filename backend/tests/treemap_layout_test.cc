@@ -285,5 +285,74 @@ TEST(TreemapLayout, TheCommandAnswersFlatArraysAndRefusesWhatNamesNoFolder) {
   EXPECT_EQ(unsafe.at("err").at("err_code"), 1);
 }
 
+TEST(TreemapLayout, TheLeanAnswerCarriesTheSameTilesAndTreemapNamesTheRest) {
+  TempDir tmp;
+  ScanState state;
+  state.app_data_dir = tmp.path();
+  // Files large enough for a label, many too small for one, and some merged away.
+  std::vector<EntryShape> docs{file("big.pdf", 400'000), file("mid.png", 90'000)};
+  for (int i = 0; i < 300; ++i) docs.push_back(file("small" + std::to_string(i) + ".txt", 200 + i));
+  for (int i = 0; i < 50; ++i) docs.push_back(file("tiny" + std::to_string(i), 1));
+  state.replace_tree(std::make_unique<ScanTree>(
+      build_tree("/r", dir("r", {dir("docs", std::move(docs)), dir("empty", {}), file("c.bin", 300'000)}))));
+  testing::EmptySystem system;
+  CommandContext ctx{state, system, nullptr};
+  const nlohmann::json args{{"pathList", nlohmann::json::array()}, {"width", 300}, {"height", 200}};
+  nlohmann::json lean_args = args;
+  lean_args["lean"] = true;
+  const auto ask = [&](const char* name, const nlohmann::json& a) {
+    return nlohmann::ordered_json::parse(dispatch(ctx, name, a).wrapped()).at("ok");
+  };
+  const nlohmann::ordered_json full = ask("treemap_layout", args);
+  const nlohmann::ordered_json lean = ask("treemap_layout", lean_args);
+  const nlohmann::ordered_json names = ask("treemap_names", args);
+
+  // Without the argument the answer is as it always was, key for key.
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : full.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"width", "height", "count", "compared", "kinds", "rects", "parents", "depths", "kind",
+                                            "flags", "sizes", "names", "merged"}));
+  EXPECT_FALSE(lean.contains("rects") || lean.contains("parents") || lean.contains("depths"));
+
+  const size_t n = full.at("count").get<size_t>();
+  ASSERT_EQ(lean.at("count"), n);
+  std::vector<int64_t> rects;
+  const auto& boxes = lean.at("boxes");
+  for (size_t at = 0; at + 3 < boxes.size(); at += 4) {
+    const int64_t x = boxes[at], y = boxes[at + 1];
+    rects.insert(rects.end(), {x, y, x + boxes[at + 2].get<int64_t>(), y + boxes[at + 3].get<int64_t>()});
+  }
+  EXPECT_EQ(nlohmann::ordered_json(rects), full.at("rects"));
+  std::vector<int64_t> parents;
+  const auto& runs = lean.at("runs");
+  for (size_t at = 0; at + 1 < runs.size(); at += 2) parents.insert(parents.end(), runs[at + 1].get<size_t>(), runs[at].get<int64_t>());
+  EXPECT_EQ(nlohmann::ordered_json(parents), full.at("parents"));
+  for (const char* same : {"kinds", "kind", "flags", "merged"}) EXPECT_EQ(lean.at(same), full.at(same)) << same;
+
+  // Named: folders, merged tiles and files with room for a label, with the full answer's names.
+  const auto& named = lean.at("named");
+  ASSERT_EQ(lean.at("names").size(), named.size());
+  ASSERT_EQ(lean.at("sizes").size(), named.size());
+  size_t k = 0, labelled_files = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int64_t w = rects[4 * i + 2] - rects[4 * i], h = rects[4 * i + 3] - rects[4 * i + 1];
+    const bool file_tile = (full.at("flags")[i].get<int>() & (kTileFolder | kTileRest)) == 0;
+    const bool keeps = !file_tile || (w >= 44 && h >= 14);
+    if (!keeps) continue;
+    labelled_files += file_tile;
+    ASSERT_LT(k, named.size());
+    EXPECT_EQ(named[k], i);
+    EXPECT_EQ(lean.at("names")[k], full.at("names")[i]);
+    EXPECT_EQ(lean.at("sizes")[k], full.at("sizes")[i]);
+    ++k;
+  }
+  EXPECT_EQ(k, named.size());
+  EXPECT_GE(labelled_files, 2u);
+  EXPECT_LT(named.size() + 100, n) << "the small files' names are left out";
+  EXPECT_EQ(names.at("count"), n);
+  EXPECT_EQ(names.at("names"), full.at("names"));
+  EXPECT_EQ(names.at("sizes"), full.at("sizes"));
+}
+
 }  // namespace
 }  // namespace ovelle

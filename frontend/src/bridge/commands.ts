@@ -3,7 +3,7 @@
 
 import type { CompactListing, ListingPage } from './compact-listing'
 import { invokeCommand } from './invoke'
-import type { TreemapAnswer } from './treemap-answer'
+import type { TreemapAnswer, TreemapNames } from './treemap-answer'
 import { usageArguments } from '../stores/size-basis-store'
 import type {
   DirView,
@@ -202,8 +202,19 @@ export const restoreFromTrash = (paths: string[]) => invokeCommand<RemovalReport
  * `height` pixels, compared with the snapshot `comparisonStem` when it is not empty, with the
  * tiles of the file type `highlightType` flagged when it is not empty.
  */
-export const treemapLayout = (pathList: string[], width: number, height: number, comparisonStem: string, highlightType = '') =>
+export const treemapLayout = (pathList: string[], width: number, height: number, comparisonStem: string, highlightType = '', lean = false) =>
   invokeCommand<TreemapAnswer>('treemap_layout', {
+    pathList,
+    width,
+    height,
+    ...(comparisonStem ? { snapshot: comparisonStem } : {}),
+    ...(highlightType ? { highlightType } : {}),
+    ...(lean ? { lean } : {}),
+  })
+
+/** The names and sizes of every tile of the map treemapLayout answers for the same arguments. */
+export const treemapNames = (pathList: string[], width: number, height: number, comparisonStem: string, highlightType = '') =>
+  invokeCommand<TreemapNames>('treemap_names', {
     pathList,
     width,
     height,

@@ -2,7 +2,11 @@
 // entry, however many entries the tree holds.
 
 /** treemap_layout as it comes over the wire: one array per field, tiles parents first. */
-export interface TreemapAnswer {
+export type TreemapAnswer = TreemapFullAnswer | TreemapLeanAnswer
+
+/** The answer without `lean`: every column of every tile. */
+export interface TreemapFullAnswer {
+  lean?: undefined
   width: number
   height: number
   count: number
@@ -22,3 +26,35 @@ export interface TreemapAnswer {
   merged: number[]
 }
 
+
+/**
+ * The answer with `lean: true`: what painting needs, the names and sizes only of the tiles that
+ * show them (folders, merged tiles, files with room for a label); treemap_names brings the rest.
+ */
+export interface TreemapLeanAnswer {
+  lean: true
+  width: number
+  height: number
+  count: number
+  compared: boolean
+  kinds: string[]
+  /** x, y, width, height of every tile in whole pixels. */
+  boxes: number[]
+  /** Pairs: a parent tile (-1 at the top), how many tiles in a row have it. */
+  runs: number[]
+  kind: number[]
+  flags: number[]
+  changes?: number[]
+  /** The tiles whose names and sizes are given, in order; `names` and `sizes` follow it. */
+  named: number[]
+  names: string[]
+  sizes: number[]
+  merged: number[]
+}
+
+/** treemap_names: every tile's name and size, in the order of the tiles of the same map. */
+export interface TreemapNames {
+  count: number
+  names: string[]
+  sizes: number[]
+}

@@ -4,6 +4,7 @@ import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEve
 import type { ExplorerEntry } from '../model/entry'
 import { formatSize } from '../model/format'
 import { formatChange } from '../model/change-format'
+import { joinPath } from '../model/path'
 import type { ColourMode } from './treemap-draw'
 import { drawLabels, paintTiles } from './treemap-paint'
 import {
@@ -15,6 +16,8 @@ import {
   tileAt,
   tileChange,
   tileEntry,
+  tileNamed,
+  tilePath,
   tileRect,
   TILE_DELETED,
   TILE_NEW,
@@ -23,6 +26,9 @@ import {
 
 interface TreemapCanvasProps {
   tiles: TreemapTiles | undefined
+  /** The size on screen: a map laid out for another size is stretched to it until the next comes. */
+  width: number
+  height: number
   mode: ColourMode
   selectedPath?: string
   onSelect: (entry: ExplorerEntry) => void
@@ -53,8 +59,10 @@ function tileOfPath(tiles: TreemapTiles, path: string | undefined): number {
   return found
 }
 
-export function TreemapCanvas({ tiles, mode, selectedPath, onSelect, onOpenFolder, onOpenParent, onContextEntry }: TreemapCanvasProps) {
+export function TreemapCanvas({ tiles, width, height, mode, selectedPath, onSelect, onOpenFolder, onOpenParent, onContextEntry }: TreemapCanvasProps) {
   const canvasRef = useRef<HTMLCanvasElement>(null)
+  // What is on the canvas: names that come later for the same map change nothing painted.
+  const painted = useRef<{ rects: Int32Array; mode: ColourMode } | null>(null)
   // Where the pointer is; the tile under it is looked up in the map on screen, so a zoom or a
   // new layout never leaves the outline of a tile that is gone.
   const [pointer, setPointer] = useState<{ x: number; y: number } | null>(null)
@@ -65,6 +73,8 @@ export function TreemapCanvas({ tiles, mode, selectedPath, onSelect, onOpenFolde
     const canvas = canvasRef.current
     const ctx = canvas?.getContext('2d')
     if (!canvas || !ctx || !tiles || tiles.width === 0 || tiles.height === 0) return
+    if (painted.current?.rects === tiles.rects && painted.current.mode === mode) return
+    painted.current = { rects: tiles.rects, mode }
     const started = performance.now()
     const scale = window.devicePixelRatio || 1
     const image = paintTiles(tiles, mode, new ImageData(tiles.width, tiles.height))
@@ -85,12 +95,24 @@ export function TreemapCanvas({ tiles, mode, selectedPath, onSelect, onOpenFolde
     Object.assign(canvas.dataset, { root: tiles.rootPath, tiles: String(tiles.count), drawMs: (performance.now() - started).toFixed(1) })
   }, [tiles, mode])
 
+  // Tile pixels per pixel on screen: 1 but while a resized map waits for its new layout.
+  const shownWidth = tiles && width > 0 ? width : (tiles?.width ?? 0)
+  const shownHeight = tiles && height > 0 ? height : (tiles?.height ?? 0)
+  const scaleX = tiles && shownWidth > 0 ? tiles.width / shownWidth : 1
+  const scaleY = tiles && shownHeight > 0 ? tiles.height / shownHeight : 1
+  /** The point of the map under the pointer, in the map's own pixels. */
   const pointAt = (event: MouseEvent) => {
     const bounds = event.currentTarget.getBoundingClientRect()
-    return [event.clientX - bounds.left, event.clientY - bounds.top] as const
+    return [(event.clientX - bounds.left) * scaleX, (event.clientY - bounds.top) * scaleY] as const
   }
   const tileUnder = (event: MouseEvent) => (tiles ? tileAt(tiles, ...pointAt(event)) : -1)
-  const entryOf = (i: number) => (tiles && i >= 0 && !isMerged(tiles, i) ? tileEntry(tiles, i) : undefined)
+  const entryOf = (i: number) => (tiles && i >= 0 && !isMerged(tiles, i) && tileNamed(tiles, i) ? tileEntry(tiles, i) : undefined)
+  /** The entry of tile `i` once its name is known: at once, or when the map's names come. */
+  const whenNamed = (i: number, then: (entry: ExplorerEntry) => void) => {
+    if (!tiles || i < 0 || isMerged(tiles, i)) return
+    if (tileNamed(tiles, i)) then(tileEntry(tiles, i))
+    else void tiles.named.then((named) => then(tileEntry(named, i)))
+  }
 
   const openFolderAround = (i: number) => {
     if (!tiles || i < 0) return
@@ -99,26 +121,27 @@ export function TreemapCanvas({ tiles, mode, selectedPath, onSelect, onOpenFolde
     if (folder >= 0 && (tiles.flags[folder] & TILE_DELETED) === 0) onOpenFolder(tileEntry(tiles, folder))
   }
 
-  const onClick = (event: MouseEvent) => {
-    const entry = entryOf(tileUnder(event))
-    // The tile of many small entries stands for no one entry.
-    if (entry) onSelect(entry)
-  }
+  // The tile of many small entries stands for no one entry.
+  const onClick = (event: MouseEvent) => whenNamed(tileUnder(event), onSelect)
   const onContextMenu = (event: MouseEvent) => {
     // From the keyboard the menu is for the tile the keys moved to, wherever the pointer is.
     const fromKeys = keyboardMenu.current
     keyboardMenu.current = false
     const i = fromKeys ? (focused >= 0 ? focused : tiles ? tileOfPath(tiles, selectedPath) : -1) : tileUnder(event)
-    const entry = entryOf(i)
+    if (!tiles || i < 0 || isMerged(tiles, i)) {
+      onContextEntry?.(undefined)
+      return
+    }
     // Acted on from its menu, the tile is selected first, as a click would.
-    if (entry) onSelect(entry)
-    onContextEntry?.(entry)
+    whenNamed(i, (entry) => {
+      onSelect(entry)
+      onContextEntry?.(entry)
+    })
   }
   const moveFocus = (i: number) => {
     if (!tiles || i < 0) return
     setFocused(i)
-    const entry = entryOf(i)
-    if (entry) onSelect(entry)
+    whenNamed(i, onSelect)
   }
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) {
@@ -163,7 +186,7 @@ export function TreemapCanvas({ tiles, mode, selectedPath, onSelect, onOpenFolde
         aria-label={`Treemap of ${tiles?.rootPath ?? ''}`}
         aria-keyshortcuts="ArrowLeft ArrowRight PageDown PageUp Enter Backspace ContextMenu Shift+F10"
         className="absolute top-0 left-0 cursor-pointer outline-none focus-visible:ring-2 focus-visible:ring-ring"
-        style={{ width: tiles?.width ?? 0, height: tiles?.height ?? 0 }}
+        style={{ width: shownWidth, height: shownHeight }}
         onMouseMove={(event) => {
           const [x, y] = pointAt(event)
           setPointer({ x, y })
@@ -180,36 +203,55 @@ export function TreemapCanvas({ tiles, mode, selectedPath, onSelect, onOpenFolde
       <p className="sr-only" aria-live="polite">
         {focusedEntry ? `${focusedEntry.path}, ${formatSize(focusedEntry.size)}` : ''}
       </p>
-      {tiles && selected >= 0 && <TileOutline tiles={tiles} tile={selected} className="border-2 border-foreground" />}
-      {tiles && focused >= 0 && focused !== selected && <TileOutline tiles={tiles} tile={focused} className="border-2 border-dashed border-foreground" />}
-      {tiles && hovered >= 0 && <TileOutline tiles={tiles} tile={hovered} className="border border-share-bar" />}
-      {tiles && hovered >= 0 && pointer && <TileTooltip tiles={tiles} tile={hovered} x={pointer.x} y={pointer.y} compare={mode === 'change'} />}
+      {tiles && selected >= 0 && <TileOutline tiles={tiles} tile={selected} scale={[scaleX, scaleY]} className="border-2 border-foreground" />}
+      {tiles && focused >= 0 && focused !== selected && (
+        <TileOutline tiles={tiles} tile={focused} scale={[scaleX, scaleY]} className="border-2 border-dashed border-foreground" />
+      )}
+      {tiles && hovered >= 0 && <TileOutline tiles={tiles} tile={hovered} scale={[scaleX, scaleY]} className="border border-share-bar" />}
+      {tiles && hovered >= 0 && pointer && (
+        <TileTooltip tiles={tiles} tile={hovered} x={pointer.x / scaleX} y={pointer.y / scaleY} width={shownWidth} height={shownHeight} compare={mode === 'change'} />
+      )}
     </div>
   )
 }
 
-function TileOutline({ tiles, tile, className }: { tiles: TreemapTiles; tile: number; className: string }) {
+function TileOutline({ tiles, tile, scale, className }: { tiles: TreemapTiles; tile: number; scale: [number, number]; className: string }) {
   const { x, y, w, h } = tileRect(tiles, tile)
-  return <div className={`pointer-events-none absolute ${className}`} style={{ left: x, top: y, width: w, height: h }} />
+  const [sx, sy] = scale
+  return <div className={`pointer-events-none absolute ${className}`} style={{ left: x / sx, top: y / sy, width: w / sx, height: h / sy }} />
 }
 
-function TileTooltip({ tiles, tile, x, y, compare }: { tiles: TreemapTiles; tile: number; x: number; y: number; compare: boolean }) {
+interface TileTooltipProps {
+  tiles: TreemapTiles
+  tile: number
+  /** The pointer and the map's size on screen. */
+  x: number
+  y: number
+  width: number
+  height: number
+  compare: boolean
+}
+
+function TileTooltip({ tiles, tile, x, y, width, height, compare }: TileTooltipProps) {
   const entry = tileEntry(tiles, tile)
   const merged = tiles.merged.get(tile)
   const flags = tiles.flags[tile]
   const change = tileChange(tiles, tile)
+  // A small tile of a map whose names are still on their way: its folder, and an ellipsis.
+  const named = tileNamed(tiles, tile)
+  const path = named ? entry.path : joinPath(tilePath(tiles, tiles.parents[tile]), '…')
   // Kept inside the map: flipped to the left or above the pointer near the far edges.
-  const left = x > tiles.width - 260 ? Math.max(0, x - 256) : x + 14
-  const top = y > tiles.height - 70 ? Math.max(0, y - 64) : y + 14
+  const left = x > width - 260 ? Math.max(0, x - 256) : x + 14
+  const top = y > height - 70 ? Math.max(0, y - 64) : y + 14
   return (
     <div
       role="tooltip"
       className="pointer-events-none absolute z-10 max-w-[250px] rounded-md border bg-popover px-2 py-1 text-xs text-popover-foreground shadow-md"
       style={{ left, top }}
     >
-      <div className="break-all font-mono">{merged === undefined ? entry.path : `${merged} smaller entries in ${entry.path}`}</div>
+      <div className="break-all font-mono">{merged === undefined ? path : `${merged} smaller entries in ${path}`}</div>
       <div className="font-mono tabular-nums">
-        {formatSize((flags & TILE_DELETED) !== 0 ? 0 : entry.size)}
+        {named ? formatSize((flags & TILE_DELETED) !== 0 ? 0 : entry.size) : '…'}
         {compare && tiles.changes && <span className="ml-2">{change === 0 ? 'unchanged' : formatChange(change)}</span>}
         {(flags & TILE_NEW) !== 0 && <span className="ml-2">new</span>}
         {(flags & TILE_DELETED) !== 0 && <span className="ml-2">deleted</span>}

@@ -132,6 +132,8 @@ export function TreemapView({
       <div ref={boxRef} className="relative flex min-h-0 flex-1">
         <TreemapCanvas
           tiles={tiles}
+          width={width}
+          height={height}
           mode={mode}
           selectedPath={selectedPath}
           onSelect={onSelect}

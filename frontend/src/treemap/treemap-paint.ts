@@ -3,7 +3,7 @@
 
 import { formatSize } from '../model/format'
 import { backgroundColour, changeColour, fileKindColours, labelColour, type FileKind, type Rgb } from './treemap-colours'
-import { isFolder, isMerged, tileChange, TILE_DELETED, TILE_NEW, TILE_OF_TYPE, type TreemapTiles } from './treemap-tiles'
+import { isFolder, isMerged, tileChange, TILE_DELETED, TILE_FOLDER, TILE_NEW, TILE_OF_TYPE, TILE_REST, type TreemapTiles } from './treemap-tiles'
 import type { ColourMode } from './treemap-draw'
 
 /** The face of merged tiles: many entries too small to show, darker than any kind. */
@@ -52,19 +52,27 @@ export function paintTiles(tiles: TreemapTiles, mode: ColourMode, image: ImageDa
   const largestChange = mode === 'change' ? largestChangeOf(tiles) : 0
   const rects = tiles.rects
   const parents = tiles.parents
+  const flagsOf = tiles.flags
   const hasChildren = new Uint8Array(tiles.count)
   for (let i = 0; i < tiles.count; i++) if (parents[i] >= 0) hasChildren[parents[i]] = 1
+  // Of a map of many small files most tiles are a few pixels of one flat colour: the faces of
+  // each kind are looked up and packed once, not per tile.
+  const kindFaces = tiles.kinds.map((kind) => fileKindColours[kind as FileKind] ?? fileKindColours.other)
+  let lastFace: Rgb | undefined
+  let lastDim = 1
+  let lastColour = 0
   for (let i = 0; i < tiles.count; i++) {
     const x0 = Math.max(0, rects[4 * i])
     const y0 = Math.max(0, rects[4 * i + 1])
     const x1 = Math.min(width, rects[4 * i + 2])
     const y1 = Math.min(height, rects[4 * i + 3])
     if (x1 <= x0 || y1 <= y0) continue
-    const face = tileFace(tiles, i, mode, largestChange)
-    const dim = isDimmed(tiles, i) ? DIMMED : 1
-    const folder = isFolder(tiles, i)
+    const flags = flagsOf[i]
+    const folder = (flags & TILE_FOLDER) !== 0
+    const face =
+      mode === 'change' ? changeColour(tileChange(tiles, i), largestChange) : (flags & TILE_REST) !== 0 ? mergedColour : folder ? folderFrameColour : kindFaces[tiles.kind[i]]
+    const dim = tiles.highlighted && (flags & TILE_OF_TYPE) === 0 ? DIMMED : 1
     const h = y1 - y0
-    const flags = tiles.flags[i]
     const stripes = mode === 'change' ? ((flags & TILE_DELETED) !== 0 ? 2 : (flags & TILE_NEW) !== 0 ? 1 : 0) : 0
     const mark = stripes === 0 ? 0 : pack(face, 1.45 * dim)
     const striped = (x: number, y: number) => (x + y) % 8 === 0 || (stripes === 2 && (x - y + 8 * height) % 8 === 0)
@@ -87,15 +95,31 @@ export function paintTiles(tiles: TreemapTiles, mode: ColourMode, image: ImageDa
     // A leaf leaves its right and bottom pixel to what is behind it: the gaps are the borders.
     const gap = !folder && x1 - x0 > 3 && h > 3 ? 1 : 0
     const shaded = !folder && x1 - x0 >= 4 && h >= 4
-    const edge = shaded ? pack(face, 1.3 * dim) : 0
-    for (let y = y0; y < y1 - gap; y++) {
-      const row = y * width
-      const light = shaded ? (y === y0 ? 1.3 : 1.12 - (0.3 * (y - y0)) / h) : 1
-      pixels.fill(pack(face, light * dim), row + x0, row + x1 - gap)
-      if (shaded) pixels[row + x0] = edge
+    const right = x1 - gap
+    if (shaded) {
+      const edge = pack(face, 1.3 * dim)
+      for (let y = y0; y < y1 - gap; y++) {
+        const row = y * width
+        const light = y === y0 ? 1.3 : 1.12 - (0.3 * (y - y0)) / h
+        pixels.fill(pack(face, light * dim), row + x0, row + right)
+        pixels[row + x0] = edge
+      }
+    } else {
+      // Neighbours are mostly of one kind: the colour of the last is often this one's.
+      if (face !== lastFace || dim !== lastDim) {
+        lastFace = face
+        lastDim = dim
+        lastColour = pack(face, dim)
+      }
+      const colour = lastColour
+      // A few pixels a row: written one by one, cheaper than a fill call each.
+      for (let y = y0; y < y1 - gap; y++) {
+        const row = y * width
+        for (let at = row + x0; at < row + right; at++) pixels[at] = colour
+      }
     }
     if (stripes === 0) continue
-    for (let y = y0; y < y1 - gap; y++) for (let x = x0; x < x1 - gap; x++) if (striped(x, y)) pixels[y * width + x] = mark
+    for (let y = y0; y < y1 - gap; y++) for (let x = x0; x < right; x++) if (striped(x, y)) pixels[y * width + x] = mark
   }
   return image
 }

@@ -1,26 +1,8 @@
 import { describe, expect, it } from 'vitest'
-import type { TreemapAnswer } from '../bridge/treemap-answer'
+import { answer, leanAnswer } from './test-answers'
 import { DIMMED, paintTiles } from './treemap-paint'
-import { folderTileOf, siblingOf, tileAt, tileEntry, tilePath, tilesOf, TILE_DELETED, TILE_FOLDER, TILE_NEW, TILE_OF_TYPE, TILE_REST, type TreemapTiles } from './treemap-tiles'
+import { folderTileOf, siblingOf, tileAt, tileEntry, tileNamed, tilePath, tilesOf, TILE_FOLDER, TILE_OF_TYPE, TILE_REST, withNames, type TreemapTiles } from './treemap-tiles'
 
-// A map of 10 by 6: folder "docs" (left) holding a.pdf and a merged tile, "gone" (a deleted
-// file, right top) and "new.txt" (right bottom).
-const answer: TreemapAnswer = {
-  width: 10,
-  height: 6,
-  count: 5,
-  compared: true,
-  kinds: ['other', 'image', 'video', 'audio', 'archive', 'document', 'code', 'binary', 'database', 'folder', 'rest'],
-  rects: [0, 0, 6, 6, 6, 0, 10, 3, 6, 3, 10, 6, 1, 1, 5, 4, 1, 4, 5, 5],
-  parents: [-1, -1, -1, 0, 0],
-  depths: [0, 0, 0, 1, 1],
-  kind: [9, 5, 0, 5, 10],
-  flags: [TILE_FOLDER, TILE_DELETED, TILE_NEW, 0, TILE_REST],
-  sizes: [600, 300, 300, 500, 100],
-  changes: [100, -300, 300, 0, 100],
-  names: ['docs', 'gone.pdf', 'new.txt', 'a.pdf', ''],
-  merged: [4, 12],
-}
 const tiles = tilesOf(answer, '/r')
 
 describe('tiles of a treemap answer', () => {
@@ -53,6 +35,24 @@ describe('tiles of a treemap answer', () => {
     expect([at(0, 0), at(5, 5), at(1, 1), at(4.9, 3.5), at(1, 4), at(6, 0), at(9, 2), at(9, 5)]).toEqual([0, 0, 3, 3, 4, 1, 1, 2])
     for (let y = 0; y < 6; y++) for (let x = 0; x < 10; x++) expect(at(x, y)).toBeGreaterThanOrEqual(0)
     expect([at(-0.5, 2), at(10, 2), at(3, 6)]).toEqual([-1, -1, -1])
+  })
+})
+
+describe('tiles of a lean answer', () => {
+  const lean = tilesOf(leanAnswer, '/r')
+
+  it('lie where the full answer puts them, in the same folders', () => {
+    expect(Array.from(lean.rects)).toEqual(Array.from(tiles.rects))
+    expect(Array.from(lean.parents)).toEqual(Array.from(tiles.parents))
+  })
+
+  it('are named where the answer names them, and wholly once treemap_names answered', async () => {
+    expect([0, 1, 2, 3, 4].map((i) => tileNamed(lean, i))).toEqual([true, false, false, false, true])
+    expect(tileEntry(lean, 0)).toEqual(tileEntry(tiles, 0))
+    const named = withNames(lean, { count: 5, names: answer.names, sizes: answer.sizes })
+    await expect(lean.named).resolves.toBe(named)
+    expect(named.rects).toBe(lean.rects)
+    for (let i = 0; i < 5; i++) expect(tileEntry(named, i)).toEqual(tileEntry(tiles, i))
   })
 })
 

@@ -1,7 +1,7 @@
 // The backend's treemap_layout answer, and what the page reads from it: a tile's path, entry
 // and place among its siblings.
 
-import type { TreemapAnswer } from '../bridge/treemap-answer'
+import type { TreemapAnswer, TreemapLeanAnswer, TreemapNames } from '../bridge/treemap-answer'
 import type { ExplorerEntry } from '../model/entry'
 import { joinPath } from '../model/path'
 
@@ -23,10 +23,14 @@ export interface TreemapTiles {
   parents: Int32Array
   kind: Uint8Array
   flags: Uint8Array
+  /** Bytes; -1 for a tile of a lean answer whose names have not come yet. */
   sizes: number[]
   changes: number[] | undefined
+  /** Empty for a merged tile, and for a tile whose name has not come yet. */
   names: string[]
   merged: Map<number, number>
+  /** The same map with every tile's name and size: at once for a full answer. */
+  named: Promise<TreemapTiles>
   /** The folder whose map this is: tile paths start here. */
   rootPath: string
   /** The file type whose tiles are flagged TILE_OF_TYPE; empty when none was asked for. */
@@ -35,9 +39,11 @@ export interface TreemapTiles {
 }
 
 export function tilesOf(answer: TreemapAnswer, rootPath: string, highlightType = ''): TreemapTiles {
+  if (answer.lean) return leanTilesOf(answer, rootPath, highlightType)
   const merged = new Map<number, number>()
   for (let i = 0; i + 1 < answer.merged.length; i += 2) merged.set(answer.merged[i], answer.merged[i + 1])
-  return {
+  // Its promise of names refers to the tiles themselves: set once they exist.
+  const tiles = {
     width: answer.width,
     height: answer.height,
     count: answer.count,
@@ -54,7 +60,78 @@ export function tilesOf(answer: TreemapAnswer, rootPath: string, highlightType =
     rootPath,
     highlightType,
     highlighted: highlightType !== '',
+  } as TreemapTiles
+  tiles.named = Promise.resolve(tiles)
+  return tiles
+}
+
+// The promised named tiles of each lean map, settled by withNames.
+const namesFor = new WeakMap<TreemapTiles, (named: TreemapTiles) => void>()
+
+/**
+ * The tiles of a lean answer, laid out straight into the arrays painting reads. Names and sizes
+ * are known for the tiles that show them; withNames adds the rest when treemap_names answers.
+ */
+function leanTilesOf(answer: TreemapLeanAnswer, rootPath: string, highlightType: string): TreemapTiles {
+  const count = answer.count
+  const boxes = answer.boxes
+  const rects = new Int32Array(4 * count)
+  for (let at = 0; at < 4 * count; at += 4) {
+    const x = boxes[at]
+    const y = boxes[at + 1]
+    rects[at] = x
+    rects[at + 1] = y
+    rects[at + 2] = x + boxes[at + 2]
+    rects[at + 3] = y + boxes[at + 3]
   }
+  const parents = new Int32Array(count)
+  for (let run = 0, at = 0; run + 1 < answer.runs.length; run += 2) {
+    parents.fill(answer.runs[run], at, at + answer.runs[run + 1])
+    at += answer.runs[run + 1]
+  }
+  const names = new Array<string>(count).fill('')
+  const sizes = new Array<number>(count).fill(-1)
+  for (let k = 0; k < answer.named.length; k++) {
+    names[answer.named[k]] = answer.names[k]
+    sizes[answer.named[k]] = answer.sizes[k]
+  }
+  const merged = new Map<number, number>()
+  for (let i = 0; i + 1 < answer.merged.length; i += 2) merged.set(answer.merged[i], answer.merged[i + 1])
+  const tiles = {
+    width: answer.width,
+    height: answer.height,
+    count,
+    compared: answer.compared,
+    kinds: answer.kinds,
+    rects,
+    parents,
+    kind: Uint8Array.from(answer.kind),
+    flags: Uint8Array.from(answer.flags),
+    sizes,
+    changes: answer.changes,
+    names,
+    merged,
+    rootPath,
+    highlightType,
+    highlighted: highlightType !== '',
+  } as TreemapTiles
+  tiles.named = new Promise((resolve) => namesFor.set(tiles, resolve))
+  return tiles
+}
+
+/** Whether tile `i`'s name and size are known yet. */
+export const tileNamed = (tiles: TreemapTiles, i: number) => tiles.sizes[i] >= 0
+
+/**
+ * The map with every name and size treemap_names answered for it, the same arrays to paint from;
+ * whoever waits on `tiles.named` gets it.
+ */
+export function withNames(tiles: TreemapTiles, answer: TreemapNames): TreemapTiles {
+  if (answer.count !== tiles.count) return tiles
+  const named: TreemapTiles = { ...tiles, names: answer.names, sizes: answer.sizes }
+  named.named = Promise.resolve(named)
+  namesFor.get(tiles)?.(named)
+  return named
 }
 
 export interface TileRect {

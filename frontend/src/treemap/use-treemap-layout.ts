@@ -1,9 +1,9 @@
 // Asking the backend for the map of a folder at the size on screen, as a hook.
 
-import { useEffect, useState } from 'react'
-import { treemapLayout } from '../bridge/commands'
+import { useEffect, useRef, useState } from 'react'
+import { treemapLayout, treemapNames } from '../bridge/commands'
 import type { TreemapAnswer } from '../bridge/treemap-answer'
-import { tilesOf, type TreemapTiles } from './treemap-tiles'
+import { tilesOf, withNames, type TreemapTiles } from './treemap-tiles'
 
 export interface TreemapRequest {
   /** The folder's names from the scanned root; null when the map cannot be asked for. */
@@ -36,21 +36,27 @@ export function requestTreemapEarly(words: string[], comparisonStem: string, tre
   if (width <= 0 || height <= 0) return
   const key = requestKey(words, width, height, comparisonStem, treeVersion, highlightType)
   if (early.has(key)) return
-  const answer = treemapLayout(words, width, height, comparisonStem, highlightType)
+  const answer = treemapLayout(words, width, height, comparisonStem, highlightType, true)
   // Reported by the hook when it takes the answer, not as an unhandled rejection before.
   answer.catch(() => undefined)
   early.set(key, answer)
 }
 
+// A map already shown is asked for again at a new size only once the size stopped changing for
+// this long: meanwhile the shown one is stretched to the new size.
+const RESIZE_SETTLE_MS = 40
+
 /**
  * The latest map asked for. The previous one stays until the next arrives, so a resize or a
  * zoom never flashes an empty map; answers to requests overtaken by newer ones are dropped.
+ * The map comes lean, painted at once; the names of its small tiles follow in a second answer.
  */
 export function useTreemapLayout(request: TreemapRequest, onError: (error: unknown) => void) {
   const [tiles, setTiles] = useState<TreemapTiles | undefined>(undefined)
   const [loading, setLoading] = useState(false)
   const { words, rootPath, width, height, comparisonStem, treeVersion, highlightType } = request
   const key = words === null ? null : JSON.stringify(words)
+  const shownFor = useRef('')
 
   useEffect(() => {
     if (key === null || width <= 0 || height <= 0) return
@@ -58,15 +64,32 @@ export function useTreemapLayout(request: TreemapRequest, onError: (error: unkno
     setLoading(true)
     lastSize = { width, height }
     const folder = JSON.parse(key) as string[]
-    const asked = requestKey(folder, width, height, comparisonStem, treeVersion, highlightType)
-    const sent = early.get(asked)
-    early.clear()
-    ;(sent ?? treemapLayout(folder, width, height, comparisonStem, highlightType))
-      .then((answer) => current && setTiles(tilesOf(answer, rootPath, highlightType)))
-      .catch((error: unknown) => current && onError(error))
-      .finally(() => current && setLoading(false))
+    const ask = JSON.stringify([key, rootPath, comparisonStem, String(treeVersion), highlightType])
+    // The same map at another size: the size is what changed.
+    const resized = shownFor.current === ask
+    shownFor.current = ask
+    const layOut = () => {
+      const asked = requestKey(folder, width, height, comparisonStem, treeVersion, highlightType)
+      const sent = early.get(asked)
+      early.clear()
+      ;(sent ?? treemapLayout(folder, width, height, comparisonStem, highlightType, true))
+        .then((answer) => {
+          if (!current) return
+          const tiles = tilesOf(answer, rootPath, highlightType)
+          setTiles(tiles)
+          if (!answer.lean) return
+          treemapNames(folder, width, height, comparisonStem, highlightType)
+            .then((names) => current && setTiles(withNames(tiles, names)))
+            .catch((error: unknown) => current && onError(error))
+        })
+        .catch((error: unknown) => current && onError(error))
+        .finally(() => current && setLoading(false))
+    }
+    const settle = resized ? window.setTimeout(layOut, RESIZE_SETTLE_MS) : undefined
+    if (!resized) layOut()
     return () => {
       current = false
+      window.clearTimeout(settle)
     }
   }, [key, rootPath, width, height, comparisonStem, treeVersion, highlightType, onError])
 

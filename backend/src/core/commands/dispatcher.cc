@@ -283,6 +283,7 @@ constexpr Command kCommands[] = {
     {"find_entries", Runs::Async, on_find_entries},
     {"get_file_types", Runs::Async, on_file_types},
     {"treemap_layout", Runs::Async, on_treemap_layout},
+    {"treemap_names", Runs::Async, on_treemap_names},
     {"compare_scan_scope", Runs::Async, on_compare_scan_scope},
     {"get_items_below", Runs::Main, on_items_below},
     {"get_tree_root", Runs::Main, on_tree_root},

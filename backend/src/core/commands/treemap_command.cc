@@ -20,9 +20,9 @@ constexpr int64_t kLargestSide = 16384;
 
 CommandAnswer failed(const CommandError& e) { return {CommandAnswer::Outcome::Error, e.to_json()}; }
 
-}  // namespace
-
-CommandAnswer on_treemap_layout(CommandContext& ctx, const CallArgs& in) {
+/// The map the arguments ask for, answered by `write` under the tree's lock.
+template <class Write>
+CommandAnswer lay_out_and_write(CommandContext& ctx, const CallArgs& in, Write&& write) {
   const std::vector<std::string> path = in.text_list("pathList");
   TreemapOptions options;
   options.width = static_cast<int32_t>(std::clamp<int64_t>(in.integer("width"), 0, kLargestSide));
@@ -53,8 +53,24 @@ CommandAnswer on_treemap_layout(CommandContext& ctx, const CallArgs& in) {
   Result<TreemapTiles> tiles = lay_out_treemap(tree, path, options, stem.empty() ? nullptr : &comparison);
   if (!tiles) return failed(tiles.error());
   JsonWriter w;
-  write_json(w, *tiles);
+  write(w, *tiles);
   return {CommandAnswer::Outcome::Ok, w.take()};
+}
+
+}  // namespace
+
+CommandAnswer on_treemap_layout(CommandContext& ctx, const CallArgs& in) {
+  const bool lean = in.optional_boolean("lean").value_or(false);
+  return lay_out_and_write(ctx, in, [lean](JsonWriter& w, const TreemapTiles& tiles) {
+    if (lean)
+      write_lean_json(w, tiles);
+    else
+      write_json(w, tiles);
+  });
+}
+
+CommandAnswer on_treemap_names(CommandContext& ctx, const CallArgs& in) {
+  return lay_out_and_write(ctx, in, [](JsonWriter& w, const TreemapTiles& tiles) { write_names_json(w, tiles); });
 }
 
 }  // namespace ovelle

@@ -7,8 +7,12 @@
 
 namespace ovelle {
 
-/// treemap_layout {pathList, width, height, snapshot?, minArea?, highlightType?}: the map of a folder of the
-/// current tree to full depth, compared with the snapshot `snapshot` when it is not empty.
+/// treemap_layout {pathList, width, height, snapshot?, minArea?, highlightType?, lean?}: the map of a folder
+/// of the current tree to full depth, compared with the snapshot `snapshot` when it is not empty;
+/// with `lean`, the smaller answer the page paints from.
 CommandAnswer on_treemap_layout(CommandContext& ctx, const CallArgs& in);
+
+/// treemap_names {the same arguments}: every tile's name and size, that a lean answer left out.
+CommandAnswer on_treemap_names(CommandContext& ctx, const CallArgs& in);
 
 }  // namespace ovelle

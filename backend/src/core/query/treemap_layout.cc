@@ -527,4 +527,79 @@ void write_json(JsonWriter& w, const TreemapTiles& t) {
   w.end_object();
 }
 
+bool tile_keeps_name(const TreemapTiles& t, size_t i) {
+  // The page's smallest labelled tile: 44 by 14 pixels.
+  if (t.flags[i] & (kTileFolder | kTileRest)) return true;
+  const PixelRect& r = t.rects[i];
+  return r.x1 - r.x0 >= 44 && r.y1 - r.y0 >= 14;
+}
+
+void write_lean_json(JsonWriter& w, const TreemapTiles& t) {
+  const size_t n = t.count();
+  w.reserve(n * 24 + 256);
+  w.begin_object();
+  w.key("width").i64(t.width);
+  w.key("height").i64(t.height);
+  w.key("count").u64(n);
+  w.key("compared").boolean(t.compared);
+  w.key("lean").boolean(true);
+  w.key("kinds").begin_array();
+  for (std::string_view name : kKindNames) w.string(name);
+  w.end_array();
+  // Most tiles are a few pixels across: a width and a height take fewer digits than the far edges.
+  w.key("boxes").begin_array();
+  for (const PixelRect& r : t.rects) w.i64(r.x0).i64(r.y0).i64(r.x1 - r.x0).i64(r.y1 - r.y0);
+  w.end_array();
+  w.key("runs").begin_array();
+  for (size_t i = 0; i < n;) {
+    size_t end = i + 1;
+    while (end < n && t.parents[end] == t.parents[i]) ++end;
+    w.i64(t.parents[i]).u64(end - i);
+    i = end;
+  }
+  w.end_array();
+  w.key("kind").begin_array();
+  for (TileKind k : t.kinds) w.u64(static_cast<uint64_t>(k));
+  w.end_array();
+  w.key("flags").begin_array();
+  for (uint8_t f : t.flags) w.u64(f);
+  w.end_array();
+  if (t.compared) {
+    w.key("changes").begin_array();
+    for (int64_t c : t.changes) w.i64(c);
+    w.end_array();
+  }
+  w.key("named").begin_array();
+  for (size_t i = 0; i < n; ++i)
+    if (tile_keeps_name(t, i)) w.u64(i);
+  w.end_array();
+  w.key("names").begin_array();
+  for (size_t i = 0; i < n; ++i)
+    if (tile_keeps_name(t, i)) w.string(to_lossy_utf8(t.names[i]));
+  w.end_array();
+  w.key("sizes").begin_array();
+  for (size_t i = 0; i < n; ++i)
+    if (tile_keeps_name(t, i)) w.u64(t.sizes[i]);
+  w.end_array();
+  w.key("merged").begin_array();
+  for (size_t i = 0; i < n; ++i)
+    if (t.merged[i]) w.u64(i).u64(t.merged[i]);
+  w.end_array();
+  w.end_object();
+}
+
+void write_names_json(JsonWriter& w, const TreemapTiles& t) {
+  const size_t n = t.count();
+  w.reserve(n * 28 + 64);
+  w.begin_object();
+  w.key("count").u64(n);
+  w.key("names").begin_array();
+  for (const std::string& name : t.names) w.string(to_lossy_utf8(name));
+  w.end_array();
+  w.key("sizes").begin_array();
+  for (uint64_t s : t.sizes) w.u64(s);
+  w.end_array();
+  w.end_object();
+}
+
 }  // namespace ovelle

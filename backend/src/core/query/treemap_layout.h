@@ -89,4 +89,15 @@ Result<TreemapTiles> lay_out_treemap(const ScanTree& tree, const std::vector<std
 
 void write_json(JsonWriter& w, const TreemapTiles& tiles);
 
+/// Whether tile `i` carries its name and size in a lean answer: folders (for their name band),
+/// merged tiles, and files with room for a label.
+bool tile_keeps_name(const TreemapTiles& tiles, size_t i);
+
+/// The answer the page paints from, smaller: rectangles as x, y, width, height; parents as runs
+/// (siblings are contiguous); no depths; names and sizes only of the tiles tile_keeps_name picks.
+void write_lean_json(JsonWriter& w, const TreemapTiles& tiles);
+
+/// What a lean answer leaves out: every tile's name and size, in the tiles' order.
+void write_names_json(JsonWriter& w, const TreemapTiles& tiles);
+
 }  // namespace ovelle
