@@ -23,26 +23,32 @@ interface LeanAnswer {
 }
 
 /**
- * Waits for the next map the page asks for (the arguments `wanted` accepts) and its names; call
- * before the action that asks for it.
+ * Waits for the next map the page asks for (the arguments `wanted` accepts) and asks for its
+ * names as the page does when the map is pointed at; call before the action that asks for it.
  */
-export function nextTreemap(page: Page, wanted: (args: Record<string, unknown>) => boolean = () => true): Promise<TreemapLayout> {
-  const asked = (name: string) => (response: Response) =>
-    response.url().endsWith(`/ipc/${name}`) && wanted(response.request().postDataJSON() as Record<string, unknown>)
-  const lean = page.waitForResponse(asked('treemap_layout'))
-  const named = page.waitForResponse(asked('treemap_names'))
-  return Promise.all([lean, named]).then(async ([layout, names]) => {
-    const answer = ((await layout.json()) as { ok: LeanAnswer }).ok
-    const { names: all } = ((await names.json()) as { ok: { names: string[] } }).ok
-    const rects: number[] = []
-    for (let at = 0; at < answer.boxes.length; at += 4) {
-      const [x, y, w, h] = answer.boxes.slice(at, at + 4)
-      rects.push(x, y, x + w, y + h)
-    }
-    const parents: number[] = []
-    for (let at = 0; at < answer.runs.length; at += 2) for (let k = 0; k < answer.runs[at + 1]; k++) parents.push(answer.runs[at])
-    const depths = parents.map((parent) => parent)
-    for (let i = 0; i < parents.length; i++) depths[i] = parents[i] < 0 ? 0 : depths[parents[i]] + 1
-    return { count: answer.count, rects, parents, depths, flags: answer.flags, names: all, leanNamed: answer.named }
-  })
+export async function nextTreemap(page: Page, wanted: (args: Record<string, unknown>) => boolean = () => true): Promise<TreemapLayout> {
+  const layout = await page.waitForResponse(
+    (response: Response) => response.url().endsWith('/ipc/treemap_layout') && wanted(response.request().postDataJSON() as Record<string, unknown>),
+  )
+  const args = layout.request().postDataJSON() as Record<string, unknown>
+  const answer = ((await layout.json()) as { ok: LeanAnswer }).ok
+  const all = await page.evaluate(async (args) => {
+    const token = sessionStorage.getItem('ovelle-token') ?? ''
+    const response = await fetch('/ipc/treemap_names', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'X-Ovelle-Token': token },
+      body: JSON.stringify(args),
+    })
+    return ((await response.json()) as { ok: { names: string[] } }).ok.names
+  }, args)
+  const rects: number[] = []
+  for (let at = 0; at < answer.boxes.length; at += 4) {
+    const [x, y, w, h] = answer.boxes.slice(at, at + 4)
+    rects.push(x, y, x + w, y + h)
+  }
+  const parents: number[] = []
+  for (let at = 0; at < answer.runs.length; at += 2) for (let k = 0; k < answer.runs[at + 1]; k++) parents.push(answer.runs[at])
+  const depths = parents.map(() => 0)
+  for (let i = 0; i < parents.length; i++) depths[i] = parents[i] < 0 ? 0 : depths[parents[i]] + 1
+  return { count: answer.count, rects, parents, depths, flags: answer.flags, names: all, leanNamed: answer.named }
 }

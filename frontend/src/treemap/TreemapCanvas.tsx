@@ -37,6 +37,8 @@ interface TreemapCanvasProps {
   /** Up one level, by Backspace. */
   onOpenParent: () => void
   onContextEntry?: (entry: ExplorerEntry | undefined) => void
+  /** The names of a lean map's small tiles are wanted: it is pointed at, focused or selected in. */
+  onNeedNames?: () => void
 }
 
 /** The tile of `path`, found by its names down from the map's folder; -1 when it is not shown. */
@@ -59,7 +61,7 @@ function tileOfPath(tiles: TreemapTiles, path: string | undefined): number {
   return found
 }
 
-export function TreemapCanvas({ tiles, width, height, mode, selectedPath, onSelect, onOpenFolder, onOpenParent, onContextEntry }: TreemapCanvasProps) {
+export function TreemapCanvas({ tiles, width, height, mode, selectedPath, onSelect, onOpenFolder, onOpenParent, onContextEntry, onNeedNames }: TreemapCanvasProps) {
   const canvasRef = useRef<HTMLCanvasElement>(null)
   // What is on the canvas: names that come later for the same map change nothing painted.
   const painted = useRef<{ rects: Int32Array; mode: ColourMode } | null>(null)
@@ -175,6 +177,11 @@ export function TreemapCanvas({ tiles, width, height, mode, selectedPath, onSele
 
   const hovered = useMemo(() => (pointer && tiles ? tileAt(tiles, pointer.x, pointer.y) : -1), [tiles, pointer])
   const selected = useMemo(() => (tiles ? tileOfPath(tiles, selectedPath) : -1), [tiles, selectedPath])
+  // An entry selected inside the map may be a small tile, found by its name.
+  const selectedInside = !!tiles && !!selectedPath && selectedPath.startsWith(tiles.rootPath) && selectedPath !== tiles.rootPath
+  useEffect(() => {
+    if (selectedInside && selected < 0) onNeedNames?.()
+  }, [selectedInside, selected, onNeedNames])
   const focusedEntry = entryOf(focused)
 
   return (
@@ -190,7 +197,9 @@ export function TreemapCanvas({ tiles, width, height, mode, selectedPath, onSele
         onMouseMove={(event) => {
           const [x, y] = pointAt(event)
           setPointer({ x, y })
+          onNeedNames?.()
         }}
+        onFocus={() => onNeedNames?.()}
         onMouseLeave={() => setPointer(null)}
         onClick={onClick}
         onDoubleClick={(event) => openFolderAround(tileUnder(event))}

@@ -93,7 +93,7 @@ export function TreemapView({
   const boxRef = useRef<HTMLDivElement>(null)
   const { width, height } = useElementSize(boxRef)
   const trail = foldersDown(scanRoot, mapRoot)
-  const { tiles, loading } = useTreemapLayout(
+  const { tiles, loading, needNames } = useTreemapLayout(
     { words: splitRelativePath(scanRoot.path, mapRoot.path), rootPath: mapRoot.path, width, height, comparisonStem, treeVersion, highlightType },
     onError,
   )
@@ -140,6 +140,7 @@ export function TreemapView({
           onOpenFolder={setMapRoot}
           onOpenParent={() => trail.length > 1 && setMapRoot(trail[trail.length - 2])}
           onContextEntry={onContextEntry}
+          onNeedNames={needNames}
         />
       </div>
       <TreemapLegend mode={mode} />

@@ -1,6 +1,6 @@
 // Asking the backend for the map of a folder at the size on screen, as a hook.
 
-import { useEffect, useRef, useState } from 'react'
+import { useCallback, useEffect, useRef, useState } from 'react'
 import { treemapLayout, treemapNames } from '../bridge/commands'
 import type { TreemapAnswer } from '../bridge/treemap-answer'
 import { tilesOf, withNames, type TreemapTiles } from './treemap-tiles'
@@ -42,14 +42,11 @@ export function requestTreemapEarly(words: string[], comparisonStem: string, tre
   early.set(key, answer)
 }
 
-// A map already shown is asked for again at a new size only once the size stopped changing for
-// this long: meanwhile the shown one is stretched to the new size.
-const RESIZE_SETTLE_MS = 40
-
 /**
  * The latest map asked for. The previous one stays until the next arrives, so a resize or a
  * zoom never flashes an empty map; answers to requests overtaken by newer ones are dropped.
- * The map comes lean, painted at once; the names of its small tiles follow in a second answer.
+ * The map comes lean, painted at once; the names of its small tiles come in a second answer,
+ * asked for by `needNames`.
  */
 export function useTreemapLayout(request: TreemapRequest, onError: (error: unknown) => void) {
   const [tiles, setTiles] = useState<TreemapTiles | undefined>(undefined)
@@ -57,6 +54,10 @@ export function useTreemapLayout(request: TreemapRequest, onError: (error: unkno
   const { words, rootPath, width, height, comparisonStem, treeVersion, highlightType } = request
   const key = words === null ? null : JSON.stringify(words)
   const shownFor = useRef('')
+  // The layout last asked for, until it is answered.
+  const inFlight = useRef<Promise<unknown> | null>(null)
+  // Asks for the names of the lean map on screen, once.
+  const names = useRef<(() => void) | null>(null)
 
   useEffect(() => {
     if (key === null || width <= 0 || height <= 0) return
@@ -68,30 +69,46 @@ export function useTreemapLayout(request: TreemapRequest, onError: (error: unkno
     // The same map at another size: the size is what changed.
     const resized = shownFor.current === ask
     shownFor.current = ask
+    names.current = null
     const layOut = () => {
       const asked = requestKey(folder, width, height, comparisonStem, treeVersion, highlightType)
       const sent = early.get(asked)
       early.clear()
-      ;(sent ?? treemapLayout(folder, width, height, comparisonStem, highlightType, true))
+      const asking = sent ?? treemapLayout(folder, width, height, comparisonStem, highlightType, true)
+      const settled = asking.catch(() => undefined)
+      inFlight.current = settled
+      void settled.then(() => inFlight.current === settled && (inFlight.current = null))
+      asking
         .then((answer) => {
           if (!current) return
           const tiles = tilesOf(answer, rootPath, highlightType)
           setTiles(tiles)
           if (!answer.lean) return
-          treemapNames(folder, width, height, comparisonStem, highlightType)
-            .then((names) => current && setTiles(withNames(tiles, names)))
-            .catch((error: unknown) => current && onError(error))
+          // Its small tiles' names are asked for when the map is first pointed at, focused or
+          // selected in: a map only looked at, or resized at once, never costs a second layout.
+          names.current = () =>
+            void treemapNames(folder, width, height, comparisonStem, highlightType)
+              .then((answered) => current && setTiles((shown) => (shown === tiles ? withNames(tiles, answered) : shown)))
+              .catch((error: unknown) => current && onError(error))
         })
         .catch((error: unknown) => current && onError(error))
         .finally(() => current && setLoading(false))
     }
-    const settle = resized ? window.setTimeout(layOut, RESIZE_SETTLE_MS) : undefined
-    if (!resized) layOut()
+    // While the window is dragged, a new size is asked for once the layout before is answered,
+    // not once a frame: the map on screen is stretched to the window meanwhile.
+    const before = resized ? inFlight.current : null
+    if (before) void before.then(() => current && layOut())
+    else layOut()
     return () => {
       current = false
-      window.clearTimeout(settle)
     }
   }, [key, rootPath, width, height, comparisonStem, treeVersion, highlightType, onError])
 
-  return { tiles, loading }
+  const needNames = useCallback(() => {
+    const ask = names.current
+    names.current = null
+    ask?.()
+  }, [])
+
+  return { tiles, loading, needNames }
 }
