@@ -154,9 +154,7 @@ Result<ListingPage> list_page(ScanState& state, const PageRequest& request) {
                       .compared = compared,
                       .stem = compared ? request.stem : std::string(),
                       .usage = request.options.usage,
-                      .mounts = request.options.mounts,
-                      // Without a comparison every record counts as changed: one listing serves both.
-                      .changed_only = compared && request.changed_only};
+                      .mounts = request.options.mounts};
   if (key.compared && is_safe_stem(request.stem)) {
     std::error_code ec;
     const fs::path file = snapshot_file_path(folder, request.stem);
@@ -173,7 +171,6 @@ Result<ListingPage> list_page(ScanState& state, const PageRequest& request) {
       Result<DirListing> listing = list_locked(state, folder, request.path_list, mode, request.stem, whole);
       if (!listing) return listing.error();
       if (!request.options.usage) listing->basis.reset();
-      if (key.changed_only) keep_changed(*listing);
       cache.keep(std::move(key), std::move(*listing));
     } else {
       // Walked as query_directory walks: ids are formed from the names as found on disk.
@@ -191,7 +188,8 @@ Result<ListingPage> list_page(ScanState& state, const PageRequest& request) {
                                             .mounts = request.options.mounts});
     }
   }
-  const std::vector<uint32_t>& order = cache.order(tree, request.sort, request.descending);
+  // The filter is in the order: switched, the same listing serves.
+  const std::vector<uint32_t>& order = cache.order(tree, request.sort, request.descending, request.changed_only);
   if (const TreeFolder* plain = cache.folder()) {
     ListingPage page = cut_tree_page(tree, *plain, order, request.offset, request.limit, request.find);
     if (request.options.usage) page.rows.basis = tree.basis(request.options.basis());

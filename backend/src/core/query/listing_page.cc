@@ -188,9 +188,13 @@ bool is_changed_record(const FileView& v) {
   return d.new_file_flag || d.deleted_file_flag || v.size != d.previous_size;
 }
 
-void keep_changed(DirListing& l) {
-  std::erase_if(l.subdirviews, [](const DirView& v) { return !is_changed_record(v); });
-  std::erase_if(l.files, [](const FileView& v) { return !is_changed_record(v); });
+std::vector<uint32_t> changed_places(const DirListing& l, const std::vector<uint32_t>& order) {
+  const size_t folders = l.subdirviews.size();
+  std::vector<uint32_t> kept;
+  for (uint32_t place : order)
+    if (place < folders ? is_changed_record(l.subdirviews[place]) : is_changed_record(l.files[place - folders]))
+      kept.push_back(place);
+  return kept;
 }
 
 std::vector<uint32_t> page_order(const DirListing& l, PageSort sort, bool descending) {
@@ -218,16 +222,32 @@ void PagedListingCache::keep(PagedListingKey key, TreeFolder folder) {
   orders_.clear();
 }
 
-const std::vector<uint32_t>& PagedListingCache::order(const ScanTree& tree, PageSort sort, bool descending) {
-  for (const HeldOrder& held : orders_)
-    if (held.sort == sort && held.descending == descending) return held.places;
+const std::vector<uint32_t>* PagedListingCache::held(PageSort sort, bool descending, bool changed_only) const {
+  for (const HeldOrder& order : orders_)
+    if (order.sort == sort && order.descending == descending && order.changed_only == changed_only) return &order.places;
+  return nullptr;
+}
+
+const std::vector<uint32_t>& PagedListingCache::hold(HeldOrder order) {
   // A few orders are kept: a header clicked back and forth must not sort a million records again.
   constexpr size_t kOrdersKept = 4;
   if (orders_.size() == kOrdersKept) orders_.erase(orders_.begin());
+  orders_.push_back(std::move(order));
+  return orders_.back().places;
+}
+
+const std::vector<uint32_t>& PagedListingCache::order(const ScanTree& tree, PageSort sort, bool descending,
+                                                      bool changed_only) {
+  changed_only = changed_only && !folder_;
+  if (const std::vector<uint32_t>* places = held(sort, descending, changed_only)) return *places;
+  if (changed_only) {
+    // Taken before the next order is held: holding may let the whole one go.
+    std::vector<uint32_t> kept = changed_places(listing_, order(tree, sort, descending, false));
+    return hold(HeldOrder{sort, descending, true, std::move(kept)});
+  }
   std::vector<uint32_t> places = folder_ ? tree_page_order(tree, tree.dirs[folder_->dir], folder_->basis, sort, descending)
                                          : page_order(listing_, sort, descending);
-  orders_.push_back(HeldOrder{sort, descending, std::move(places)});
-  return orders_.back().places;
+  return hold(HeldOrder{sort, descending, false, std::move(places)});
 }
 
 void PagedListingCache::clear() {
@@ -239,25 +259,32 @@ void PagedListingCache::clear() {
 
 ListingPage cut_page(const DirListing& l, const std::vector<uint32_t>& order, uint64_t offset, uint64_t limit,
                      const std::optional<std::string>& find) {
+  const size_t folders = l.subdirviews.size();
   ListingPage page;
-  page.folders = l.subdirviews.size();
-  page.files = l.files.size();
-  for (const DirView& v : l.subdirviews) page.size += v.size;
-  for (const FileView& v : l.files) page.size += v.size;
+  // Counted over the order: it may hold the changed records alone.
+  for (uint32_t place : order) {
+    if (place < folders) {
+      ++page.folders;
+      page.size += l.subdirviews[place].size;
+    } else {
+      ++page.files;
+      page.size += l.files[place - folders].size;
+    }
+  }
   page.offset = offset;
   const uint64_t total = order.size();
   const uint64_t end = offset >= total ? offset : offset + std::min(limit, total - offset);
   for (uint64_t at = offset; at < end; ++at) {
     const uint32_t place = order[at];
-    if (place < page.folders) page.rows.subdirviews.push_back(l.subdirviews[place]);
-    else page.rows.files.push_back(l.files[place - page.folders]);
+    if (place < folders) page.rows.subdirviews.push_back(l.subdirviews[place]);
+    else page.rows.files.push_back(l.files[place - folders]);
   }
   page.rows.basis = l.basis;
   if (find) {
     page.find_asked = true;
     for (uint64_t at = 0; at < total && !page.found; ++at) {
       const uint32_t place = order[at];
-      const std::string& name = place < page.folders ? l.subdirviews[place].name : l.files[place - page.folders].name;
+      const std::string& name = place < folders ? l.subdirviews[place].name : l.files[place - folders].name;
       if (name == *find) page.found = at;
     }
   }

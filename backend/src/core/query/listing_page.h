@@ -40,12 +40,11 @@ std::vector<uint32_t> tree_page_order(const ScanTree& tree, const Dir& dir, Size
 /// changed; a folder whose size and counts stayed is unchanged whatever moved inside it.
 bool is_changed_record(const DirView& v);
 bool is_changed_record(const FileView& v);
-/// Leaves only the records is_changed_record keeps, each list in its order.
-void keep_changed(DirListing& l);
+/// `order` (places of `l`'s records) without the records is_changed_record leaves out.
+std::vector<uint32_t> changed_places(const DirListing& l, const std::vector<uint32_t>& order);
 
 /// What identifies a listing that may be answered from memory: the tree it was made from, the
-/// folder, what the records were compared with and in which size, and whether only the changed
-/// ones were kept.
+/// folder, and what the records were compared with and in which size.
 struct PagedListingKey {
   uint64_t tree_generation = 0;
   std::vector<std::string> path;
@@ -55,7 +54,6 @@ struct PagedListingKey {
   std::filesystem::file_time_type snapshot_written;
   std::optional<SizeBasis> usage;
   bool mounts = false;
-  bool changed_only = false;
   bool operator==(const PagedListingKey&) const = default;
 };
 
@@ -81,7 +79,10 @@ class PagedListingCache {
   /// The held folder of a plain one, or null.
   const TreeFolder* folder() const { return folder_ ? &*folder_ : nullptr; }
   /// The order of what is held, worked out on first use; `tree` is the tree of a plain folder.
-  const std::vector<uint32_t>& order(const ScanTree& tree, PageSort sort, bool descending);
+  /// With `changed_only`, the places of a compared folder's changed records alone (made from the
+  /// same order of every record when held: switching the filter lists nothing again); a plain
+  /// folder's records all count as changed.
+  const std::vector<uint32_t>& order(const ScanTree& tree, PageSort sort, bool descending, bool changed_only = false);
   void clear();
 
  private:
@@ -91,8 +92,11 @@ class PagedListingCache {
   struct HeldOrder {
     PageSort sort;
     bool descending;
+    bool changed_only;
     std::vector<uint32_t> places;
   };
+  const std::vector<uint32_t>* held(PageSort sort, bool descending, bool changed_only) const;
+  const std::vector<uint32_t>& hold(HeldOrder order);
   std::vector<HeldOrder> orders_;
 };
 
@@ -108,7 +112,7 @@ struct ListingPage {
 };
 
 /// The page of `l` in `order` from `offset`, at most `limit` records; `find` names a record
-/// whose place is answered.
+/// whose place is answered. The totals are those of the records in `order`.
 ListingPage cut_page(const DirListing& l, const std::vector<uint32_t>& order, uint64_t offset, uint64_t limit,
                      const std::optional<std::string>& find);
 
