@@ -3,16 +3,22 @@
 // JavaScript heap once they are drawn, and how many row elements scrolling leaves in the page.
 //
 //   node bench/open_directory_bench.mjs [--files N] [--rounds N] [--tree FOLDER] [--bin OVELLE]...
+//     [--compare [--changed-only]]
 //
 // Without --tree a temporary folder is made: one subfolder "flat" with N files of varied
 // lengths (sparse, so nothing is written). Each round scans the folder afresh from the home
 // page, opens the root, then clicks "flat" and waits for its first row to be painted. Several
 // builds can be compared side by side, round by round.
-import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, truncateSync } from 'node:fs'
+//
+// With --compare each build first saves a snapshot of the folder; then one file in a thousand of
+// "flat" grows, as many are deleted and as many are new, and every round's scan is compared with
+// that snapshot (put back as it was at the end). With --changed-only, "Changed only" is switched
+// on before the click.
+import { closeSync, cpSync, mkdirSync, mkdtempSync, openSync, rmSync, statSync, truncateSync } from 'node:fs'
 import { loadavg, tmpdir } from 'node:os'
 import path from 'node:path'
 import { parseArgs } from 'node:util'
-import { binaries, launchBrowser, median, processorMs, startServer, stopServer } from './page_bench_common.mjs'
+import { binaries, launchBrowser, median, processorMs, scanFolder, startServer, stopServer } from './page_bench_common.mjs'
 
 const { values: options } = parseArgs({
   options: {
@@ -20,6 +26,8 @@ const { values: options } = parseArgs({
     rounds: { type: 'string', default: '5' },
     tree: { type: 'string' },
     bin: { type: 'string', multiple: true },
+    compare: { type: 'boolean', default: false },
+    'changed-only': { type: 'boolean', default: false },
   },
 })
 const fileCount = Number(options.files)
@@ -42,19 +50,63 @@ const tree = options.tree ? path.resolve(options.tree) : makeTree()
 const builds = binaries(options.bin)
 const browser = await launchBrowser()
 const results = new Map(builds.map((bin) => [bin, { clicks: [], processor: [], answers: [], heaps: [], rowElements: 0, rowsShown: 0 }]))
+// With --compare: each build's data folder holding its snapshot of the folder, copied for every round.
+const savedHomes = new Map()
+
+/** Saves a snapshot of the tree with each build, in a data folder of its own. */
+async function saveSnapshots() {
+  for (const bin of builds) {
+    const dataHome = mkdtempSync(path.join(tmpdir(), 'ovelle-open-bench-saved-'))
+    const { url, child } = await startServer(bin, dataHome)
+    const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
+    try {
+      await page.goto(url)
+      await scanFolder(page, tree, { save: true })
+    } finally {
+      await page.close()
+      await stopServer(child)
+    }
+    savedHomes.set(bin, dataHome)
+  }
+}
+
+/** One file in a thousand of "flat" grown, as many deleted, as many new; answers how to put it back. */
+function changeFlat() {
+  const flat = path.join(tree, 'flat')
+  const grown = []
+  const deleted = []
+  const added = []
+  for (let index = 0; index < fileCount; index += 1000) {
+    const file = path.join(flat, `file-${index}.bin`)
+    grown.push([file, statSync(file).size])
+    truncateSync(file, statSync(file).size + 4096)
+    const gone = path.join(flat, `file-${index + 1}.bin`)
+    deleted.push([gone, statSync(gone).size])
+    rmSync(gone)
+    const fresh = path.join(flat, `new-${index}.bin`)
+    closeSync(openSync(fresh, 'w'))
+    truncateSync(fresh, 8192)
+    added.push(fresh)
+  }
+  return () => {
+    for (const [file, size] of grown) truncateSync(file, size)
+    for (const [file, size] of deleted) closeSync(openSync(file, 'w')), truncateSync(file, size)
+    for (const file of added) rmSync(file)
+  }
+}
 
 async function round(bin) {
   const mine = results.get(bin)
   const dataHome = mkdtempSync(path.join(tmpdir(), 'ovelle-open-bench-data-'))
+  if (savedHomes.has(bin)) cpSync(savedHomes.get(bin), dataHome, { recursive: true })
   const { url, child } = await startServer(bin, dataHome)
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } })
   try {
     await page.goto(url)
     const row = (name) => page.getByRole('row', { name, exact: true })
-    await page.getByRole('tab', { name: 'Custom Path' }).click()
-    await page.getByPlaceholder('Enter custom path...').fill(tree)
-    await page.getByRole('button', { name: 'Scan' }).click()
-    await page.getByRole('button', { name: 'Back to home' }).waitFor({ timeout: 120_000 })
+    if (options.compare) await page.getByRole('checkbox', { name: /^Select snapshot / }).first().click()
+    await scanFolder(page, tree, { compare: options.compare })
+    if (options['changed-only']) await page.getByRole('switch', { name: 'Changed only' }).click()
     await page.locator('[role="row"][aria-level="1"]').click()
     await row('flat').waitFor()
 
@@ -113,7 +165,12 @@ async function round(bin) {
   }
 }
 
+let putBack = () => {}
 try {
+  if (options.compare) {
+    await saveSnapshots()
+    putBack = changeFlat()
+  }
   // Builds take turns, so that whatever else loads the machine weighs on each alike.
   for (let index = 0; index < rounds; index++) for (const bin of builds) await round(bin)
   console.log(`load average at the end: ${loadavg().map((l) => l.toFixed(1)).join(' ')} on a machine shared with other work`)
@@ -131,5 +188,7 @@ try {
   }
 } finally {
   await browser.close()
+  putBack()
+  for (const home of savedHomes.values()) rmSync(home, { recursive: true, force: true })
   if (ownTree) rmSync(tree, { recursive: true, force: true })
 }
