@@ -329,15 +329,17 @@ TEST(TreemapLayout, TheLeanAnswerCarriesTheSameTilesAndTreemapNamesTheRest) {
   EXPECT_EQ(nlohmann::ordered_json(parents), full.at("parents"));
   for (const char* same : {"kinds", "kind", "flags", "merged"}) EXPECT_EQ(lean.at(same), full.at(same)) << same;
 
-  // Named: folders, merged tiles and files with room for a label, with the full answer's names.
+  // Named: folders with a name band, files and merged tiles with room for a label, with the
+  // full answer's names.
   const auto& named = lean.at("named");
   ASSERT_EQ(lean.at("names").size(), named.size());
   ASSERT_EQ(lean.at("sizes").size(), named.size());
   size_t k = 0, labelled_files = 0;
   for (size_t i = 0; i < n; ++i) {
     const int64_t w = rects[4 * i + 2] - rects[4 * i], h = rects[4 * i + 3] - rects[4 * i + 1];
-    const bool file_tile = (full.at("flags")[i].get<int>() & (kTileFolder | kTileRest)) == 0;
-    const bool keeps = !file_tile || (w >= 44 && h >= 14);
+    const int flags = full.at("flags")[i].get<int>();
+    const bool file_tile = (flags & (kTileFolder | kTileRest)) == 0;
+    const bool keeps = (flags & kTileFolder) ? w >= 48 && h >= 40 : w >= 44 && h >= 14;
     if (!keeps) continue;
     labelled_files += file_tile;
     ASSERT_LT(k, named.size());

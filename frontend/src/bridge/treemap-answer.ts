@@ -29,7 +29,8 @@ export interface TreemapFullAnswer {
 
 /**
  * The answer with `lean: true`: what painting needs, the names and sizes only of the tiles that
- * show them (folders, merged tiles, files with room for a label); treemap_names brings the rest.
+ * show them (folders with a name band, files and merged tiles with a label); treemap_names
+ * brings the rest.
  */
 export interface TreemapLeanAnswer {
   lean: true

@@ -112,15 +112,16 @@ export function TreemapCanvas({ tiles, width, height, mode, selectedPath, onSele
   /** The entry of tile `i` once its name is known: at once, or when the map's names come. */
   const whenNamed = (i: number, then: (entry: ExplorerEntry) => void) => {
     if (!tiles || i < 0 || isMerged(tiles, i)) return
-    if (tileNamed(tiles, i)) then(tileEntry(tiles, i))
-    else void tiles.named.then((named) => then(tileEntry(named, i)))
+    if (tileNamed(tiles, i)) return then(tileEntry(tiles, i))
+    onNeedNames?.()
+    void tiles.named.then((named) => then(tileEntry(named, i)))
   }
 
   const openFolderAround = (i: number) => {
     if (!tiles || i < 0) return
     const folder = folderTileOf(tiles, i)
     // A deleted folder is only in the snapshot: there is no folder of the tree to open.
-    if (folder >= 0 && (tiles.flags[folder] & TILE_DELETED) === 0) onOpenFolder(tileEntry(tiles, folder))
+    if (folder >= 0 && (tiles.flags[folder] & TILE_DELETED) === 0) whenNamed(folder, onOpenFolder)
   }
 
   // The tile of many small entries stands for no one entry.
@@ -246,9 +247,12 @@ function TileTooltip({ tiles, tile, x, y, width, height, compare }: TileTooltipP
   const merged = tiles.merged.get(tile)
   const flags = tiles.flags[tile]
   const change = tileChange(tiles, tile)
-  // A small tile of a map whose names are still on their way: its folder, and an ellipsis.
+  // A small tile of a map whose names are still on their way: the nearest folder named, and an
+  // ellipsis.
   const named = tileNamed(tiles, tile)
-  const path = named ? entry.path : joinPath(tilePath(tiles, tiles.parents[tile]), '…')
+  let known = tiles.parents[tile]
+  while (known >= 0 && !tileNamed(tiles, known)) known = tiles.parents[known]
+  const path = named ? entry.path : joinPath(tilePath(tiles, known), '…')
   // Kept inside the map: flipped to the left or above the pointer near the far edges.
   const left = x > width - 260 ? Math.max(0, x - 256) : x + 14
   const top = y > height - 70 ? Math.max(0, y - 64) : y + 14

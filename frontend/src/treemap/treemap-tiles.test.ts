@@ -54,6 +54,11 @@ describe('tiles of a lean answer', () => {
     expect(named.rects).toBe(lean.rects)
     for (let i = 0; i < 5; i++) expect(tileEntry(named, i)).toEqual(tileEntry(tiles, i))
   })
+
+  it('know no path of a named file whose folder is not named yet', () => {
+    const fileOnly = tilesOf({ ...leanAnswer, named: [3], names: ['a.pdf'], sizes: [500] }, '/r')
+    expect([tileNamed(fileOnly, 3), tileNamed(fileOnly, 0)]).toEqual([false, false])
+  })
 })
 
 describe('a map with a type highlighted', () => {

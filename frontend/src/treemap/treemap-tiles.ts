@@ -119,8 +119,11 @@ function leanTilesOf(answer: TreemapLeanAnswer, rootPath: string, highlightType:
   return tiles
 }
 
-/** Whether tile `i`'s name and size are known yet. */
-export const tileNamed = (tiles: TreemapTiles, i: number) => tiles.sizes[i] >= 0
+/** Whether tile `i`'s name and size, and the names of the folders around it, are known yet. */
+export function tileNamed(tiles: TreemapTiles, i: number): boolean {
+  for (let at = i; at >= 0; at = tiles.parents[at]) if (tiles.sizes[at] < 0) return false
+  return true
+}
 
 /**
  * The map with every name and size treemap_names answered for it, the same arrays to paint from;

@@ -528,10 +528,11 @@ void write_json(JsonWriter& w, const TreemapTiles& t) {
 }
 
 bool tile_keeps_name(const TreemapTiles& t, size_t i) {
-  // The page's smallest labelled tile: 44 by 14 pixels.
-  if (t.flags[i] & (kTileFolder | kTileRest)) return true;
   const PixelRect& r = t.rects[i];
-  return r.x1 - r.x0 >= 44 && r.y1 - r.y0 >= 14;
+  const int32_t w = r.x1 - r.x0, h = r.y1 - r.y0;
+  // A folder shows its name in its band; a file or a merged tile in a label of at least 44 by 14.
+  if (t.flags[i] & kTileFolder) return w >= 48 && h >= 40;
+  return w >= 44 && h >= 14;
 }
 
 void write_lean_json(JsonWriter& w, const TreemapTiles& t) {

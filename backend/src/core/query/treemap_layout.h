@@ -89,8 +89,8 @@ Result<TreemapTiles> lay_out_treemap(const ScanTree& tree, const std::vector<std
 
 void write_json(JsonWriter& w, const TreemapTiles& tiles);
 
-/// Whether tile `i` carries its name and size in a lean answer: folders (for their name band),
-/// merged tiles, and files with room for a label.
+/// Whether tile `i` carries its name and size in a lean answer: the tiles that show them, folders
+/// with a name band, files and merged tiles with room for a label.
 bool tile_keeps_name(const TreemapTiles& tiles, size_t i);
 
 /// The answer the page paints from, smaller: rectangles as x, y, width, height; parents as runs
