@@ -51,7 +51,7 @@ TEST(ProgramModules, CommandsWithoutAWindowLoadNoneOfTheWindowsServersOrFleetsLi
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("libstdc++"), std::string::npos) << "ld.so said nothing of what it loaded";
     for (const char* library : {"libgtk-3", "libwebkit2gtk", "libjavascriptcore", "libicu", "libpq", "libssl",
-                                "libcpp-httplib", "libovelle-"})
+                                "libcpp-httplib", "libovelle-", "libgio-2.0", "libglib-2.0"})
       EXPECT_EQ(r.err.find(library), std::string::npos) << library << " was loaded";
   }
 }

@@ -2,7 +2,6 @@
 // and opening a file with its default application, on Linux.
 #include <dirent.h>
 #include <fcntl.h>
-#include <gio/gio.h>
 #include <glib.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "platform/host_removal.h"
+#include "platform/linux_gio.h"
 
 namespace ovelle {
 
@@ -68,8 +68,8 @@ std::string mount_top(std::string path) {
 
 /// The trash folders an entry from `path` may have gone to: the user's own, then those of the
 /// disk that holds it.
-std::vector<std::string> trash_folders(const std::string& path) {
-  std::vector<std::string> folders{std::string(g_get_user_data_dir()) + "/Trash"};
+std::vector<std::string> trash_folders(const GioCalls& gio, const std::string& path) {
+  std::vector<std::string> folders{std::string(gio.get_user_data_dir()) + "/Trash"};
   std::string top = mount_top(parent_of(path));
   if (top == "/") top.clear();
   const std::string uid = std::to_string(::getuid());
@@ -169,19 +169,25 @@ void remove_below(int dir, const std::string& name, const std::string& path, Del
 class LinuxRemoval : public EntryRemoval {
  public:
   Status move_to_trash(const std::string& path) override {
-    GFile* file = g_file_new_for_path(path.c_str());
+    std::string why;
+    const GioCalls* gio = gio_calls(&why);
+    if (!gio) return CommandError{ErrorKind::FileSystemError, "The desktop's trash cannot be reached: " + why};
+    GFile* file = gio->file_new_for_path(path.c_str());
     GError* error = nullptr;
-    const bool moved = g_file_trash(file, nullptr, &error);
-    g_object_unref(file);
+    const bool moved = gio->file_trash(file, nullptr, &error);
+    gio->object_unref(file);
     if (moved) return success();
     CommandError e{ErrorKind::FileSystemError, error ? error->message : "The trash refused it"};
-    if (error) g_error_free(error);
+    if (error) gio->error_free(error);
     return e;
   }
 
   Status restore_from_trash(const std::string& path) override {
+    std::string why;
+    const GioCalls* gio = gio_calls(&why);
+    if (!gio) return CommandError::general("The desktop's trash cannot be reached: " + why);
     std::optional<TrashedItem> item;
-    for (const std::string& trash : trash_folders(path)) {
+    for (const std::string& trash : trash_folders(*gio, path)) {
       std::optional<TrashedItem> found = find_trashed(trash, path);
       if (found && (!item || found->deleted_at >= item->deleted_at)) item = found;
     }
@@ -197,15 +203,18 @@ class LinuxRemoval : public EntryRemoval {
   }
 
   Status open_with_default_app(const std::string& path) override {
-    gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    std::string why;
+    const GioCalls* gio = gio_calls(&why);
+    if (!gio) return CommandError::general("Failed to open " + path + ": " + why);
+    gchar* uri = gio->filename_to_uri(path.c_str(), nullptr, nullptr);
     if (!uri) return CommandError::general("Failed to open " + path + ": not a local path");
     GError* error = nullptr;
-    const bool opened = g_app_info_launch_default_for_uri(uri, nullptr, &error);
-    g_free(uri);
+    const bool opened = gio->app_info_launch_default_for_uri(uri, nullptr, &error);
+    gio->free(uri);
     if (opened) return success();
     CommandError e = CommandError::general("Failed to open " + path + ": " +
                                            (error ? error->message : "no application opens it"));
-    if (error) g_error_free(error);
+    if (error) gio->error_free(error);
     return e;
   }
 
