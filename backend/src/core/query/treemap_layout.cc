@@ -482,6 +482,27 @@ Result<TreemapTiles> lay_out_treemap(const ScanTree& tree, const std::vector<std
   return layout.take();
 }
 
+namespace {
+
+// The columns the full and the lean answer write alike.
+void write_kinds_and_flags(JsonWriter& w, const TreemapTiles& t) {
+  w.key("kind").begin_array();
+  for (TileKind k : t.kinds) w.u64(static_cast<uint64_t>(k));
+  w.end_array();
+  w.key("flags").begin_array();
+  for (uint8_t f : t.flags) w.u64(f);
+  w.end_array();
+}
+
+void write_changes(JsonWriter& w, const TreemapTiles& t) {
+  if (!t.compared) return;
+  w.key("changes").begin_array();
+  for (int64_t c : t.changes) w.i64(c);
+  w.end_array();
+}
+
+}  // namespace
+
 void write_json(JsonWriter& w, const TreemapTiles& t) {
   const size_t n = t.count();
   w.reserve(n * 48 + 256);
@@ -502,20 +523,11 @@ void write_json(JsonWriter& w, const TreemapTiles& t) {
   w.key("depths").begin_array();
   for (uint16_t d : t.depths) w.u64(d);
   w.end_array();
-  w.key("kind").begin_array();
-  for (TileKind k : t.kinds) w.u64(static_cast<uint64_t>(k));
-  w.end_array();
-  w.key("flags").begin_array();
-  for (uint8_t f : t.flags) w.u64(f);
-  w.end_array();
+  write_kinds_and_flags(w, t);
   w.key("sizes").begin_array();
   for (uint64_t s : t.sizes) w.u64(s);
   w.end_array();
-  if (t.compared) {
-    w.key("changes").begin_array();
-    for (int64_t c : t.changes) w.i64(c);
-    w.end_array();
-  }
+  write_changes(w, t);
   w.key("names").begin_array();
   for (const std::string& name : t.names) w.string(to_lossy_utf8(name));
   w.end_array();
@@ -559,17 +571,8 @@ void write_lean_json(JsonWriter& w, const TreemapTiles& t) {
     i = end;
   }
   w.end_array();
-  w.key("kind").begin_array();
-  for (TileKind k : t.kinds) w.u64(static_cast<uint64_t>(k));
-  w.end_array();
-  w.key("flags").begin_array();
-  for (uint8_t f : t.flags) w.u64(f);
-  w.end_array();
-  if (t.compared) {
-    w.key("changes").begin_array();
-    for (int64_t c : t.changes) w.i64(c);
-    w.end_array();
-  }
+  write_kinds_and_flags(w, t);
+  write_changes(w, t);
   w.key("named").begin_array();
   for (size_t i = 0; i < n; ++i)
     if (tile_keeps_name(t, i)) w.u64(i);
