@@ -11,7 +11,8 @@
 // (all sparse: nothing is written). With --tree, e.g. a tree made by mktree.py, only the root's
 // map is timed, unless that tree has a folder "flat" too. After the root's map, the window is
 // made narrower and the time to the map redrawn at the new width is taken: a resize redraw, and
-// the time to the map on screen at the new width (stretched until the new layout is drawn).
+// the time to the map on screen at the new width (stretched until the new layout is drawn); the
+// redraw is also timed from the page's resize event, leaving out the browser's own resize.
 import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync, truncateSync } from 'node:fs'
 import { loadavg, tmpdir } from 'node:os'
 import path from 'node:path'
@@ -99,13 +100,20 @@ async function timeResize(page, resize) {
         const width = canvas.width
         const shownWidth = canvas.style.width
         const started = performance.now()
+        // The page's own part starts when it is told of the new size: before that the time is
+        // the browser's and the driver's, which the page cannot shorten.
+        let resizedAt
+        window.addEventListener('resize', () => (resizedAt = performance.now()), { once: true })
         let scaledMs
         const poll = () => {
           // The map on screen follows the window first (stretched, where the page does so), then
           // is drawn again from its new layout.
           if (scaledMs === undefined && canvas.style.width !== shownWidth) scaledMs = performance.now() - started
           if (canvas.width !== width && !document.querySelector('[aria-label="Loading treemap"]')) {
-            requestAnimationFrame(() => resolve({ ms: performance.now() - started, scaledMs: scaledMs ?? performance.now() - started, tiles: Number(canvas.dataset.tiles) }))
+            requestAnimationFrame(() => {
+              const now = performance.now()
+              resolve({ ms: now - started, scaledMs: scaledMs ?? now - started, pageMs: now - (resizedAt ?? started), tiles: Number(canvas.dataset.tiles) })
+            })
             return
           }
           requestAnimationFrame(poll)
@@ -181,6 +189,8 @@ try {
       const scaled = mine.resize.map((r) => r.scaledMs)
       console.log(`  resize of the root's map to the frame redrawn, median ${median(ms).toFixed(0)} ms  (all: ${ms.map((m) => m.toFixed(0)).join(', ')})`)
       console.log(`    to the map on screen at the new size, median ${median(scaled).toFixed(0)} ms  (all: ${scaled.map((m) => m.toFixed(0)).join(', ')})`)
+      const page = mine.resize.map((r) => r.pageMs)
+      console.log(`    from the page's resize event to the frame redrawn, median ${median(page).toFixed(0)} ms  (all: ${page.map((m) => m.toFixed(0)).join(', ')})`)
     }
     if (mine.processor.length > 0) {
       console.log(`    processor time for "flat"    ovelle ${median(mine.processor.map((p) => p.server))} ms + Chromium ${median(mine.processor.map((p) => p.browser))} ms`)

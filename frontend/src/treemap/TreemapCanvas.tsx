@@ -39,6 +39,8 @@ interface TreemapCanvasProps {
   onContextEntry?: (entry: ExplorerEntry | undefined) => void
   /** The names of a lean map's small tiles are wanted: it is pointed at, focused or selected in. */
   onNeedNames?: () => void
+  /** Set to what paints a map at once, ahead of the render that shows it. */
+  painter?: { current: ((tiles: TreemapTiles) => void) | null }
 }
 
 /** The tile of `path`, found by its names down from the map's folder; -1 when it is not shown. */
@@ -61,7 +63,7 @@ function tileOfPath(tiles: TreemapTiles, path: string | undefined): number {
   return found
 }
 
-export function TreemapCanvas({ tiles, width, height, mode, selectedPath, onSelect, onOpenFolder, onOpenParent, onContextEntry, onNeedNames }: TreemapCanvasProps) {
+export function TreemapCanvas({ tiles, width, height, mode, selectedPath, onSelect, onOpenFolder, onOpenParent, onContextEntry, onNeedNames, painter }: TreemapCanvasProps) {
   const canvasRef = useRef<HTMLCanvasElement>(null)
   // What is on the canvas: names that come later for the same map change nothing painted.
   const painted = useRef<{ rects: Int32Array; mode: ColourMode } | null>(null)
@@ -71,7 +73,8 @@ export function TreemapCanvas({ tiles, width, height, mode, selectedPath, onSele
   const [focused, setFocused] = useState(-1)
   const keyboardMenu = useRef(false)
 
-  useEffect(() => {
+  /** Paints `tiles` unless they are what the canvas shows already. */
+  const paint = (tiles: TreemapTiles | undefined, mode: ColourMode) => {
     const canvas = canvasRef.current
     const ctx = canvas?.getContext('2d')
     if (!canvas || !ctx || !tiles || tiles.width === 0 || tiles.height === 0) return
@@ -95,7 +98,15 @@ export function TreemapCanvas({ tiles, width, height, mode, selectedPath, onSele
     setFocused(-1)
     // What was drawn and how long it took, for benchmarks and end-to-end tests to read.
     Object.assign(canvas.dataset, { root: tiles.rootPath, tiles: String(tiles.count), drawMs: (performance.now() - started).toFixed(1) })
-  }, [tiles, mode])
+  }
+  // Only when the map or the colours change: a render still holding the map before one painted
+  // at once must not paint it back.
+  useEffect(() => paint(tiles, mode), [tiles, mode])
+  // A new map is painted as soon as it is answered, in the same task: not after a render of the
+  // page that may be busy with the table's listing of the same folder.
+  const modeNow = useRef(mode)
+  modeNow.current = mode
+  if (painter) painter.current = (answered) => paint(answered, modeNow.current)
 
   // Tile pixels per pixel on screen: 1 but while a resized map waits for its new layout.
   const shownWidth = tiles && width > 0 ? width : (tiles?.width ?? 0)

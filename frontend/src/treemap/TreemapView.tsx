@@ -1,12 +1,13 @@
 // The treemap view: the path back up, the map and its legend.
 
 import { ChevronRight, LoaderCircle, X } from 'lucide-react'
-import { Fragment, useEffect, useLayoutEffect, useRef, useState } from 'react'
+import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react'
 import type { ExplorerEntry } from '../model/entry'
 import { joinPath, splitRelativePath } from '../model/path'
 import type { ColourMode } from './treemap-draw'
 import { TreemapCanvas } from './TreemapCanvas'
 import { TreemapLegend } from './TreemapLegend'
+import type { TreemapTiles } from './treemap-tiles'
 import { useTreemapLayout } from './use-treemap-layout'
 
 interface TreemapViewProps {
@@ -93,9 +94,12 @@ export function TreemapView({
   const boxRef = useRef<HTMLDivElement>(null)
   const { width, height } = useElementSize(boxRef)
   const trail = foldersDown(scanRoot, mapRoot)
+  const painter = useRef<((tiles: TreemapTiles) => void) | null>(null)
+  const paintNow = useCallback((tiles: TreemapTiles) => painter.current?.(tiles), [])
   const { tiles, loading, needNames } = useTreemapLayout(
     { words: splitRelativePath(scanRoot.path, mapRoot.path), rootPath: mapRoot.path, width, height, comparisonStem, treeVersion, highlightType },
     onError,
+    paintNow,
   )
 
   return (
@@ -141,6 +145,7 @@ export function TreemapView({
           onOpenParent={() => trail.length > 1 && setMapRoot(trail[trail.length - 2])}
           onContextEntry={onContextEntry}
           onNeedNames={needNames}
+          painter={painter}
         />
       </div>
       <TreemapLegend mode={mode} />

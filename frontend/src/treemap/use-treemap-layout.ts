@@ -1,6 +1,7 @@
 // Asking the backend for the map of a folder at the size on screen, as a hook.
 
 import { useCallback, useEffect, useRef, useState } from 'react'
+import { flushSync } from 'react-dom'
 import { treemapLayout, treemapNames } from '../bridge/commands'
 import type { TreemapAnswer } from '../bridge/treemap-answer'
 import { tilesOf, withNames, type TreemapTiles } from './treemap-tiles'
@@ -46,9 +47,9 @@ export function requestTreemapEarly(words: string[], comparisonStem: string, tre
  * The latest map asked for. The previous one stays until the next arrives, so a resize or a
  * zoom never flashes an empty map; answers to requests overtaken by newer ones are dropped.
  * The map comes lean, painted at once; the names of its small tiles come in a second answer,
- * asked for by `needNames`.
+ * asked for by `needNames`. `paintNow` is given each new map as soon as it is answered.
  */
-export function useTreemapLayout(request: TreemapRequest, onError: (error: unknown) => void) {
+export function useTreemapLayout(request: TreemapRequest, onError: (error: unknown) => void, paintNow?: (tiles: TreemapTiles) => void) {
   const [tiles, setTiles] = useState<TreemapTiles | undefined>(undefined)
   const [loading, setLoading] = useState(false)
   const { words, rootPath, width, height, comparisonStem, treeVersion, highlightType } = request
@@ -58,6 +59,9 @@ export function useTreemapLayout(request: TreemapRequest, onError: (error: unkno
   const inFlight = useRef<Promise<unknown> | null>(null)
   // Asks for the names of the lean map on screen, once.
   const names = useRef<(() => void) | null>(null)
+  // Read when an answer comes: a new painter alone asks for nothing.
+  const painter = useRef(paintNow)
+  painter.current = paintNow
 
   useEffect(() => {
     if (key === null || width <= 0 || height <= 0) return
@@ -82,7 +86,12 @@ export function useTreemapLayout(request: TreemapRequest, onError: (error: unkno
         .then((answer) => {
           if (!current) return
           const tiles = tilesOf(answer, rootPath, highlightType)
-          setTiles(tiles)
+          painter.current?.(tiles)
+          // Shown with the frame that shows the painted map, not a frame or two later.
+          flushSync(() => {
+            setTiles(tiles)
+            setLoading(false)
+          })
           if (!answer.lean) return
           // Its small tiles' names are asked for when the map is first pointed at, focused or
           // selected in: a map only looked at, or resized at once, never costs a second layout.
