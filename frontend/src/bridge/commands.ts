@@ -4,6 +4,7 @@
 import type { CompactListing, ListingPage } from './compact-listing'
 import { invokeCommand } from './invoke'
 import type { TreemapAnswer, TreemapNames } from './treemap-answer'
+import { readTreemapOutcome } from './read-treemap'
 import { usageArguments } from '../stores/size-basis-store'
 import type {
   DirView,
@@ -203,14 +204,18 @@ export const restoreFromTrash = (paths: string[]) => invokeCommand<RemovalReport
  * tiles of the file type `highlightType` flagged when it is not empty.
  */
 export const treemapLayout = (pathList: string[], width: number, height: number, comparisonStem: string, highlightType = '', lean = false) =>
-  invokeCommand<TreemapAnswer>('treemap_layout', {
-    pathList,
-    width,
-    height,
-    ...(comparisonStem ? { snapshot: comparisonStem } : {}),
-    ...(highlightType ? { highlightType } : {}),
-    ...(lean ? { lean } : {}),
-  })
+  invokeCommand<TreemapAnswer>(
+    'treemap_layout',
+    {
+      pathList,
+      width,
+      height,
+      ...(comparisonStem ? { snapshot: comparisonStem } : {}),
+      ...(highlightType ? { highlightType } : {}),
+      ...(lean ? { lean } : {}),
+    },
+    lean ? readTreemapOutcome : undefined,
+  )
 
 /** The names and sizes of every tile of the map treemapLayout answers for the same arguments. */
 export const treemapNames = (pathList: string[], width: number, height: number, comparisonStem: string, highlightType = '') =>

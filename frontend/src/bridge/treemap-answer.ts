@@ -39,12 +39,12 @@ export interface TreemapLeanAnswer {
   count: number
   compared: boolean
   kinds: string[]
-  /** x, y, width, height of every tile in whole pixels. */
-  boxes: number[]
+  /** x, y, width, height of every tile in whole pixels. These four columns come as typed arrays. */
+  boxes: ArrayLike<number>
   /** Pairs: a parent tile (-1 at the top), how many tiles in a row have it. */
-  runs: number[]
-  kind: number[]
-  flags: number[]
+  runs: ArrayLike<number>
+  kind: ArrayLike<number>
+  flags: ArrayLike<number>
   changes?: number[]
   /** The tiles whose names and sizes are given, in order; `names` and `sizes` follow it. */
   named: number[]
