@@ -2,6 +2,7 @@
 
 import { ChevronRight, LoaderCircle, X } from 'lucide-react'
 import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react'
+import { flushSync } from 'react-dom'
 import type { ExplorerEntry } from '../model/entry'
 import { joinPath, splitRelativePath } from '../model/path'
 import type { ColourMode } from './treemap-draw'
@@ -69,7 +70,9 @@ function useElementSize(ref: React.RefObject<HTMLElement | null>) {
     if (!element) return
     const measure = () => setSize({ width: element.clientWidth, height: element.clientHeight })
     measure()
-    const observer = new ResizeObserver(measure)
+    // Told of a new size while the browser renders its frame: the map is stretched in that very
+    // frame and its new layout asked for now, not after a render and a frame more.
+    const observer = new ResizeObserver(() => flushSync(measure))
     observer.observe(element)
     return () => observer.disconnect()
   }, [ref])

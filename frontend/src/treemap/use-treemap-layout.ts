@@ -1,6 +1,6 @@
 // Asking the backend for the map of a folder at the size on screen, as a hook.
 
-import { useCallback, useEffect, useRef, useState } from 'react'
+import { useCallback, useLayoutEffect, useRef, useState } from 'react'
 import { flushSync } from 'react-dom'
 import { treemapLayout, treemapNames } from '../bridge/commands'
 import type { TreemapAnswer } from '../bridge/treemap-answer'
@@ -63,7 +63,8 @@ export function useTreemapLayout(request: TreemapRequest, onError: (error: unkno
   const painter = useRef(paintNow)
   painter.current = paintNow
 
-  useEffect(() => {
+  // Asked for as the new size or folder is committed, not once the frame after it is painted.
+  useLayoutEffect(() => {
     if (key === null || width <= 0 || height <= 0) return
     let current = true
     setLoading(true)
