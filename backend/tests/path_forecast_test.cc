@@ -121,6 +121,32 @@ TEST_F(PathForecastFiles, ADiskNotMountedNowFillsFromTheFreeSpaceItsNewestSaveRe
   EXPECT_FALSE(folder_of_disk->disk);
 }
 
+TEST_F(PathForecastFiles, APathThatCanHaveNoDiskGetsNoneFromTheForecast) {
+  // Saves of /data, one recording its disk at /data/, one at / (a folder of the root disk).
+  save(kStart, 10 * kGB, Volume{"/data/", 500 * kGB, 14 * kGB});
+  save(kStart + kDay, 11 * kGB, Volume{"/", 500 * kGB, 13 * kGB});
+  const std::vector<std::string> recorded = {"/data/", "/", ""};
+  testing::FakeSystem unmounted;
+  struct Case {
+    std::string path;
+    System* system;
+    bool can;
+  };
+  const Case cases[] = {
+      {"/data", &system_, true},          {"/data/", &unmounted, true}, {"/data/growing", &system_, false},
+      {"/data/growing", &unmounted, false}, {"/", &unmounted, true},     {"/elsewhere", &system_, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(can_have_disk(c.path, c.system->list_volumes(), recorded), c.can);
+    Result<PathForecast> f = forecast_path(folder(), c.path, *c.system, {}, kStart + 2 * kDay);
+    ASSERT_TRUE(f);
+    // Skipping a path is only sound if its forecast could never have shown a disk.
+    if (!c.can) EXPECT_FALSE(f->disk);
+  }
+  EXPECT_FALSE(can_have_disk("/data", {}, {}));
+}
+
 TEST_F(PathForecastFiles, BadWindowIsRefusedAndAnUnknownPathHasNoPoints) {
   save(kStart, kGB);
   CommandAnswer a = dispatch(ctx_, "forecast_path", json{{"absolutePath", "/data"}, {"windowDays", 0}});

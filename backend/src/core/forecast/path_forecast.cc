@@ -111,6 +111,16 @@ Result<PathForecast> forecast_path(const fs::path& folder, const std::string& ab
   return f;
 }
 
+bool can_have_disk(const std::string& absolute_path, const std::vector<Volume>& volumes,
+                   const std::vector<std::string>& recorded) {
+  const std::string wanted = without_trailing_separators(absolute_path);
+  for (const Volume& v : volumes)
+    if (without_trailing_separators(v.mount_path) == wanted) return true;
+  for (const std::string& mount_path : recorded)
+    if (!mount_path.empty() && without_trailing_separators(mount_path) == wanted) return true;
+  return false;
+}
+
 void write_json(JsonWriter& w, const PathForecast& f) {
   w.begin_object();
   w.key("path").string(f.path);

@@ -54,6 +54,12 @@ Result<std::vector<SeriesPoint>> size_series(const std::filesystem::path& folder
 Result<PathForecast> forecast_path(const std::filesystem::path& folder, const std::string& absolute_path,
                                    System& system, const GrowthWindow& window = {}, int64_t now = 0);
 
+/// Whether forecast_path can find a disk for `absolute_path`: a volume of `volumes` is mounted
+/// there, or a save recorded its disk there (`recorded`: the disks the snapshots recorded, as
+/// SnapshotInfo::disk_mount_path). A caller that wants disks only skips the rest unread.
+bool can_have_disk(const std::string& absolute_path, const std::vector<Volume>& volumes,
+                   const std::vector<std::string>& recorded);
+
 std::string_view trend_name(Trend t);
 
 void write_json(JsonWriter& w, const PathForecast& f);

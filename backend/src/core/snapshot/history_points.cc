@@ -32,10 +32,9 @@ Status for_each_entry_row(const fs::path& folder, uint64_t id,
                           const std::function<void(const SnapshotName&, const SnapshotRow&,
                                                    const std::optional<SnapshotInfo>&)>& fn) {
   return for_each_snapshot_file(folder, kMalformedInHistory, [&](const SnapshotName& name, const fs::path& file) {
-    Result<SnapshotRow> row = read_snapshot_row(file, id);
-    if (!row) return;
-    Result<std::optional<SnapshotInfo>> info = read_snapshot_info(file);
-    fn(name, *row, info ? *info : std::nullopt);
+    // One connection for both: a history reads every snapshot of the folder.
+    Result<RowWithInfo> read = read_snapshot_row_with_info(file, id);
+    if (read) fn(name, read->row, read->info);
   });
 }
 

@@ -121,6 +121,21 @@ Result<SnapshotRow> read_snapshot_row(const fs::path& file, uint64_t id) {
   return decode_row(q->stmt);
 }
 
+Result<RowWithInfo> read_snapshot_row_with_info(const fs::path& file, uint64_t id) {
+  Result<KeyedQuery> q = KeyedQuery::start(file, kSelectById, id);
+  if (!q) return q.error();
+  Result<bool> has_row = q->connection.step(q->stmt);
+  if (!has_row) return has_row.error();
+  if (!*has_row) return CommandError::sqlite("Query returned no rows");
+  Result<SnapshotRow> row = decode_row(q->stmt);
+  if (!row) return row.error();
+  RowWithInfo out{*row, std::nullopt};
+  Result<bool> named = has_names(q->connection);
+  if (named && *named)
+    if (Result<SnapshotInfo> info = read_info(q->connection)) out.info = std::move(*info);
+  return out;
+}
+
 Result<std::vector<SnapshotRow>> read_snapshot_children(const fs::path& file, uint64_t parent_id) {
   Result<KeyedQuery> q = KeyedQuery::start(file, kSelectByParent, parent_id);
   if (!q) return q.error();

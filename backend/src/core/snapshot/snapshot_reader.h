@@ -37,6 +37,14 @@ Status for_each_snapshot_row(const std::filesystem::path& file,
 /// Opens without creating; a missing file, a damaged table or a missing row is an SqliteError.
 Result<std::optional<SnapshotInfo>> read_snapshot_info(const std::filesystem::path& file);
 
+/// The row of `id` and the info record, read through one connection: the row fails as
+/// read_snapshot_row fails; an info record that cannot be read is nothing.
+struct RowWithInfo {
+  SnapshotRow row;
+  std::optional<SnapshotInfo> info;
+};
+Result<RowWithInfo> read_snapshot_row_with_info(const std::filesystem::path& file, uint64_t id);
+
 /// What the scan of the snapshot walked. A file without the record (saved before it was kept)
 /// answers the default scope, which is what its scan walked. Fails like read_snapshot_info.
 Result<RecordedScope> read_snapshot_scope(const std::filesystem::path& file);

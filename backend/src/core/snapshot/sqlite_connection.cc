@@ -63,6 +63,11 @@ std::string immutable_uri(const std::filesystem::path& file) {
 }
 
 Result<SqliteConnection> SqliteConnection::open(const std::string& name, int flags) {
+  // No page cache laid out ahead: its 20 pages, written through at the first read, cost a
+  // short command such as the snapshot list more than the reads themselves. Once, before
+  // SQLite starts; later calls would be refused.
+  static const bool no_bulk_cache = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
+  (void)no_bulk_cache;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {

@@ -2,6 +2,10 @@
 // snapshots.
 #include "core/tree/path_id.h"
 
+// Compiled in rather than linked: one function does not earn a shared object of its own.
+#ifndef XXH_INLINE_ALL
+#define XXH_INLINE_ALL
+#endif
 #include <xxhash.h>
 
 #include "core/base/host_path.h"

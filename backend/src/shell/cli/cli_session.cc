@@ -55,6 +55,7 @@ Result<std::vector<SnapshotEntry>> Session::snapshots() {
     if (e.info) {
       s.root = e.info->root_path;
       s.finished = e.info->scan_finished;
+      s.disk = e.info->disk_mount_path;
     }
     s.time = format_date_time(e.name.saved);
     s.sort_key = e.name.stamp;

@@ -26,6 +26,7 @@ struct SnapshotEntry {
   uint64_t sort_key = 0;            // the save time as twelve digits
   uint64_t size = 0;
   int64_t finished = 0;             // when its scan ended (ns since 1970), for files that record it
+  std::string disk;                 // the mount path of the disk its save recorded, or empty
 };
 
 /// One run of the command line: the shared state every door has and the progress line. Commands

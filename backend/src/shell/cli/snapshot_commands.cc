@@ -5,6 +5,7 @@
 
 #include "core/base/local_time.h"
 #include "core/commands/tree_commands.h"
+#include "core/forecast/path_forecast.h"
 #include "core/snapshot/history_points.h"
 #include "core/snapshot/snapshot_folder.h"
 #include "shell/cli/changes_view.h"
@@ -40,10 +41,16 @@ std::string retention_group(const SnapshotEntry& e) {
 /// One line for each disk among the roots that fills within kWarnWithinDays.
 void print_disk_warnings(Session& s, const std::vector<SnapshotEntry>& all) {
   std::set<std::string> roots;
-  for (const SnapshotEntry& e : all)
+  std::vector<std::string> recorded;
+  for (const SnapshotEntry& e : all) {
     if (e.root) roots.insert(*e.root);
+    recorded.push_back(e.disk);
+  }
+  // A forecast reads every snapshot again; roots that can be no disk need none.
+  const std::vector<Volume> volumes = s.system().list_volumes();
   for (const std::string& root : roots)
-    if (std::optional<std::string> warning = disk_full_warning(s, root)) std::cout << *warning << "\n";
+    if (can_have_disk(root, volumes, recorded))
+      if (std::optional<std::string> warning = disk_full_warning(s, root)) std::cout << *warning << "\n";
 }
 
 }  // namespace
