@@ -75,9 +75,15 @@ function timeNextClick(page, folder) {
           }
           const loading = document.querySelector('[aria-label="Loading treemap"]')
           if (first !== undefined && !loading) {
-            requestAnimationFrame(() =>
-              resolve({ ...first, completeMs: performance.now() - clickedAt, completeTiles: Number(canvas.dataset.tiles), requests: listings().length }),
-            )
+            requestAnimationFrame(() => {
+              const now = performance.now()
+              // The page's own share: before the map's request left, and from its answer's last
+              // byte to this frame; the rest is the backend's and the transfer's.
+              const map = listings().filter((entry) => entry.name.includes('/ipc/treemap_layout')).pop()
+              const beforeMs = map ? map.startTime - clickedAt : 0
+              const afterMs = map ? now - map.responseEnd : 0
+              resolve({ ...first, completeMs: now - clickedAt, completeTiles: Number(canvas.dataset.tiles), requests: listings().length, beforeMs, afterMs })
+            })
             return
           }
           requestAnimationFrame(poll)
@@ -112,7 +118,14 @@ async function timeResize(page, resize) {
           if (canvas.width !== width && !document.querySelector('[aria-label="Loading treemap"]')) {
             requestAnimationFrame(() => {
               const now = performance.now()
-              resolve({ ms: now - started, scaledMs: scaledMs ?? now - started, pageMs: now - (resizedAt ?? started), tiles: Number(canvas.dataset.tiles) })
+              const from = resizedAt ?? started
+              const map = performance
+                .getEntriesByType('resource')
+                .filter((entry) => entry.startTime >= from && entry.name.includes('/ipc/treemap_layout'))
+                .pop()
+              const beforeMs = map ? map.startTime - from : 0
+              const afterMs = map ? now - map.responseEnd : 0
+              resolve({ ms: now - started, scaledMs: scaledMs ?? now - started, pageMs: now - from, beforeMs, afterMs, tiles: Number(canvas.dataset.tiles) })
             })
             return
           }
@@ -172,6 +185,7 @@ const report = (label, list) => {
   console.log(`  ${label}`)
   console.log(`    click to first map, median   ${pick('ms').toFixed(0)} ms  (rounds: ${list.map((s) => s.ms.toFixed(0)).join(', ')})`)
   console.log(`      of which layout ${pick('layoutMs').toFixed(1)} ms, drawing ${pick('drawMs').toFixed(1)} ms, ${pick('tiles')} tiles`)
+  console.log(`    the page's own: click to the map's request ${pick('beforeMs').toFixed(1)} ms, its answer's last byte to the frame ${pick('afterMs').toFixed(0)} ms`)
   console.log(`    click to all levels drawn    ${pick('completeMs').toFixed(0)} ms  (rounds: ${list.map((s) => s.completeMs.toFixed(0)).join(', ')}), ${pick('completeTiles')} tiles, ${pick('requests')} listing requests`)
 }
 
@@ -191,6 +205,8 @@ try {
       console.log(`    to the map on screen at the new size, median ${median(scaled).toFixed(0)} ms  (all: ${scaled.map((m) => m.toFixed(0)).join(', ')})`)
       const page = mine.resize.map((r) => r.pageMs)
       console.log(`    from the page's resize event to the frame redrawn, median ${median(page).toFixed(0)} ms  (all: ${page.map((m) => m.toFixed(0)).join(', ')})`)
+      const pick = (key) => median(mine.resize.map((r) => r[key]))
+      console.log(`    the page's own: resize event to the map's request ${pick('beforeMs').toFixed(1)} ms, its answer's last byte to the frame ${pick('afterMs').toFixed(0)} ms`)
     }
     if (mine.processor.length > 0) {
       console.log(`    processor time for "flat"    ovelle ${median(mine.processor.map((p) => p.server))} ms + Chromium ${median(mine.processor.map((p) => p.browser))} ms`)
