@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -40,8 +41,61 @@ TEST(FileTypeOf, ExtensionsLibrariesAndNamesWithout) {
       {"ends.with.dot.", kNoExtension},
       {"syslog.1", ".1"},
       {"Ärger.PDF", ".pdf"},
+      {"libx.so.1", ".so"},
+      {"a.tar.gz", ".gz"},
+      {".so.1", ".1"},  // a dot file's name is not an extension
+      {"x.so.1", ".so"},
+      {"LIBX.SO.1", ".1"},
+      {"libx.so.1.", kNoExtension},
+      {"libx.so..1", ".1"},
+      {"libx.so.1a", ".1a"},
+      {"lib.so.x.so.2", ".so"},
+      {"README.Md", ".md"},
+      {"no_ext", kNoExtension},
   };
-  for (const auto& [name, type] : cases) EXPECT_EQ(file_type_of(name), type) << name;
+  std::string scratch = "left over";
+  for (const auto& [name, type] : cases) {
+    EXPECT_EQ(file_type_of(name), type) << name;
+    EXPECT_EQ(file_type_view(name, scratch), type) << name;
+  }
+}
+
+// The rule read literally: a ".so." past the first character followed by nothing but ".DIGITS"
+// groups; else the last dot's extension, lowered. Every name of up to six characters from an
+// alphabet that makes libraries, versions and extensions must type alike both ways.
+std::string type_by_the_rule(std::string_view name) {
+  auto version = [](std::string_view rest) {
+    if (rest.empty()) return false;
+    for (size_t i = 0; i < rest.size();) {
+      if (rest[i] != '.' || i + 1 >= rest.size() || !std::isdigit(static_cast<unsigned char>(rest[i + 1]))) return false;
+      for (++i; i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i]));) ++i;
+    }
+    return true;
+  };
+  for (size_t at = 1; at + 4 <= name.size(); ++at)
+    if (name.substr(at, 4) == ".so." && version(name.substr(at + 3))) return ".so";
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return std::string(kNoExtension);
+  std::string out(name.substr(dot));
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+TEST(FileTypeOf, EveryShortNameTypesAsTheRuleSays) {
+  constexpr std::string_view alphabet = ".so1Sx";
+  std::string name, scratch;
+  std::vector<size_t> digits;
+  for (size_t length = 1; length <= 6; ++length) {
+    digits.assign(length, 0);
+    while (true) {
+      name.clear();
+      for (size_t d : digits) name.push_back(alphabet[d]);
+      ASSERT_EQ(file_type_view(name, scratch), type_by_the_rule(name)) << name;
+      size_t i = 0;
+      while (i < length && ++digits[i] == alphabet.size()) digits[i++] = 0;
+      if (i == length) break;
+    }
+  }
 }
 
 // Against an independent count: std::filesystem walks the fixture, and the types are written

@@ -24,7 +24,7 @@ using testing::TempDir;
 /// The full path of tile `i` below the map's folder, from the names up its parents.
 std::string path_of(const TreemapTiles& t, int32_t i) {
   std::string out;
-  for (; i >= 0; i = t.parents[i]) out = "/" + t.names[i] + out;
+  for (; i >= 0; i = t.parents[i]) out = "/" + std::string(t.names[i]) + out;
   return out;
 }
 
@@ -251,7 +251,7 @@ TEST(TreemapLayout, AComparedShowsNewAndDeletedFoldersWithWhatWasInThem) {
   Result<TreemapTiles> old = lay_out_treemap(now, {"old"}, {.width = 200, .height = 100}, &compare);
   ASSERT_TRUE(old) << old.error().text;
   expect_tiles_the_map(*old);
-  EXPECT_EQ(old->names, (std::vector<std::string>{"x.jpg", "inner", "y.pdf"}));
+  EXPECT_EQ(old->names, (std::vector<std::string_view>{"x.jpg", "inner", "y.pdf"}));
   for (uint8_t flags : old->flags) EXPECT_TRUE(flags & kTileDeleted);
   EXPECT_FALSE(lay_out_treemap(now, {"old", "nope"}, {.width = 200, .height = 100}, &compare));
   EXPECT_FALSE(lay_out_treemap(now, {"old"}, {.width = 200, .height = 100}));
@@ -354,6 +354,70 @@ TEST(TreemapLayout, TheLeanAnswerCarriesTheSameTilesAndTreemapNamesTheRest) {
   EXPECT_EQ(names.at("count"), n);
   EXPECT_EQ(names.at("names"), full.at("names"));
   EXPECT_EQ(names.at("sizes"), full.at("sizes"));
+}
+
+// The session keeps its last map for the next call with the same arguments. After each step
+// the kept session must answer exactly what a session asked for the first time answers.
+TEST(TreemapLayout, AKeptMapIsOnlyReusedForTheSameArgumentsOnTheSameTree) {
+  TempDir tmp;
+  const auto tree_of = [](uint64_t extra) {
+    return build_tree("/r", dir("r", {dir("docs", {file("a.pdf", 3000), file("B.PNG", 1000), file("libx.so.1", 700)}),
+                                      file("c", 4000), file("d.iso", extra)}));
+  };
+  ScanState kept;
+  kept.app_data_dir = tmp.path();
+  kept.replace_tree(std::make_unique<ScanTree>(tree_of(2000)));
+  testing::EmptySystem system;
+  CommandContext ctx{kept, system, nullptr};
+  // A named snapshot of a tree with a folder that is gone now, for a compared map.
+  const std::string stem = "R_202401010000_5";
+  std::filesystem::create_directories(snapshot_folder(tmp.path()));
+  ASSERT_TRUE(save_tree(build_tree("/r", dir("r", {dir("gone", {file("x.jpg", 9000)}), file("c", 100)})),
+                        snapshot_folder(tmp.path()) / (stem + ".db"), "/r"));
+
+  const nlohmann::json root{{"pathList", nlohmann::json::array()}, {"width", 120}, {"height", 80}};
+  const auto with = [&](const char* key, const nlohmann::json& value) {
+    nlohmann::json a = root;
+    a[key] = value;
+    return a;
+  };
+  struct Step {
+    const char* what;
+    const char* cmd;
+    nlohmann::json args;
+    uint64_t tree = 0;  // a new tree with d.iso of this size first, when not 0
+  };
+  const Step steps[] = {
+      {"the first map", "treemap_layout", with("lean", true)},
+      {"its names", "treemap_names", with("lean", true)},
+      {"the same map in full", "treemap_layout", root},
+      {"the same map again", "treemap_layout", root},
+      {"another width", "treemap_layout", with("width", 121)},
+      {"another height", "treemap_layout", with("height", 81)},
+      {"a type asked for", "treemap_layout", with("highlightType", ".png")},
+      {"a smallest area", "treemap_layout", with("minArea", 400)},
+      {"another folder", "treemap_names", with("pathList", {"docs"})},
+      {"compared", "treemap_layout", with("snapshot", stem)},
+      {"compared names", "treemap_names", with("snapshot", stem)},
+      {"plain after compared", "treemap_names", root},
+      {"after a rescan", "treemap_layout", root, 90'000},
+      {"names after a rescan", "treemap_names", root, 5},
+      {"a folder that is not there", "treemap_layout", with("pathList", {"nope"})},
+      {"the map after a refusal", "treemap_layout", root},
+  };
+  uint64_t size = 2000;
+  for (const Step& step : steps) {
+    if (step.tree) {
+      size = step.tree;
+      kept.replace_tree(std::make_unique<ScanTree>(tree_of(size)));
+    }
+    ScanState fresh;
+    fresh.app_data_dir = tmp.path();
+    fresh.replace_tree(std::make_unique<ScanTree>(tree_of(size)));
+    CommandContext fresh_ctx{fresh, system, nullptr};
+    const std::string expected = dispatch(fresh_ctx, step.cmd, step.args).wrapped();
+    EXPECT_EQ(dispatch(ctx, step.cmd, step.args).wrapped(), expected) << step.what;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/commands/dropped_comparisons.h"
 #include "core/commands/fleet_reader.h"
 #include "core/query/listing_page.h"
+#include "core/query/treemap_layout.h"
 #include "core/tree/scan_tree.h"
 #include "core/snapshot/snapshot_children_cache.h"
 
@@ -41,6 +42,7 @@ struct ScanState {
   // of the tree it was made from.
   uint64_t tree_generation = 0;
   PagedListingCache paged_listing;  // guarded by tree_mutex
+  KeptTreemap treemap;              // guarded by tree_mutex
   SnapshotChildrenCache snapshot_children;       // the snapshot that directory queries compare with
   ScanCancel scan_cancel;
   CurrentFolder scan_folder;  // the folder a running scan lists, for progress lines

@@ -50,10 +50,30 @@ CommandAnswer lay_out_and_write(CommandContext& ctx, const CallArgs& in, Write&&
       comparison.named = true;
     }
   }
-  Result<TreemapTiles> tiles = lay_out_treemap(tree, path, options, stem.empty() ? nullptr : &comparison);
-  if (!tiles) return failed(tiles.error());
+  KeptTreemap& kept = state.treemap;
+  const bool same_map = stem.empty() && kept.valid && kept.tree_generation == state.tree_generation &&
+                        kept.path_list == path && kept.width == options.width && kept.height == options.height &&
+                        kept.min_area == options.min_area && kept.highlight_type == options.highlight_type;
+  if (!same_map) {
+    kept.valid = false;
+    Status laid = lay_out_treemap(kept.tiles, tree, path, options, stem.empty() ? nullptr : &comparison);
+    if (!laid) return failed(laid.error());
+    if (stem.empty()) {
+      kept.valid = true;
+      kept.tree_generation = state.tree_generation;
+      kept.path_list = path;
+      kept.width = options.width;
+      kept.height = options.height;
+      kept.min_area = options.min_area;
+      kept.highlight_type = options.highlight_type;
+    }
+  }
   JsonWriter w;
-  write(w, *tiles);
+  // Room for an answer like the last one: an answer of megabytes grown by doubling is copied as
+  // often.
+  w.reserve(kept.last_answer_bytes + kept.last_answer_bytes / 8);
+  write(w, kept.tiles);
+  kept.last_answer_bytes = w.str().size();
   return {CommandAnswer::Outcome::Ok, w.take()};
 }
 

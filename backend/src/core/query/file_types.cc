@@ -2,7 +2,6 @@
 #include "core/query/file_types.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
@@ -12,36 +11,6 @@
 namespace ovelle {
 
 namespace {
-
-/// Whether `rest` is a shared library's version: one or more ".DIGITS" (".13", ".1.2.3").
-bool is_version(std::string_view rest) {
-  if (rest.empty()) return false;
-  for (size_t i = 0; i < rest.size();) {
-    if (rest[i] != '.' || i + 1 >= rest.size() || !std::isdigit(static_cast<unsigned char>(rest[i + 1]))) return false;
-    ++i;
-    while (i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i]))) ++i;
-  }
-  return true;
-}
-
-/// file_type_of into `out`, which keeps its buffer: the count forms a type per file.
-void type_into(std::string_view name, std::string& out) {
-  out.clear();
-  // Linux names libraries by version ("libc.so.6"); seen as extensions they would make one
-  // type per version and almost nothing of /usr/lib would read as a library.
-  for (size_t at = name.find(".so.", 1); at != std::string_view::npos; at = name.find(".so.", at + 1)) {
-    if (is_version(name.substr(at + 3))) {
-      out = ".so";
-      return;
-    }
-  }
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
-    out = kNoExtension;
-    return;
-  }
-  for (char c : name.substr(dot)) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-}
 
 struct TypeHash {
   using is_transparent = void;
@@ -55,15 +24,35 @@ struct Totals {
 
 }  // namespace
 
+std::string_view file_type_view(std::string_view name, std::string& scratch) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  // Linux names libraries by version ("libc.so.6"); seen as extensions they would make one
+  // type per version and almost nothing of /usr/lib would read as a library. Walked from the
+  // end, one ".DIGITS" at a time, so only the name's tail is read.
+  for (size_t end = name.size();;) {
+    size_t at = end;
+    while (at > 0 && digit(name[at - 1])) --at;
+    if (at == end || at == 0 || name[at - 1] != '.') break;
+    end = at - 1;  // name[end..] is a version
+    if (end >= 4 && name.substr(end - 3, 3) == ".so") return ".so";
+  }
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return kNoExtension;
+  const std::string_view ext = name.substr(dot);
+  if (std::none_of(ext.begin(), ext.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) return ext;
+  scratch.clear();
+  for (char c : ext) scratch.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  return scratch;
+}
+
 std::string file_type_of(std::string_view name) {
-  std::string out;
-  type_into(name, out);
-  return out;
+  std::string scratch;
+  return std::string(file_type_view(name, scratch));
 }
 
 std::vector<FileTypeTotal> count_file_types(const ScanTree& tree, const Dir& folder, SizeBasis basis) {
   std::unordered_map<std::string, Totals, TypeHash, std::equal_to<>> totals;
-  std::string type;
+  std::string scratch;
   // Below a folder every directory's files lie in one block per directory; a walk reaches them
   // without forming any path.
   std::vector<const Dir*> todo{&folder};
@@ -72,8 +61,8 @@ std::vector<FileTypeTotal> count_file_types(const ScanTree& tree, const Dir& fol
     todo.pop_back();
     for (const Dir* s = tree.subdirs_begin(*d); s != tree.subdirs_end(*d); ++s) todo.push_back(s);
     for (const FileNode* f = tree.files_begin(*d); f != tree.files_end(*d); ++f) {
-      type_into(tree.name(*f), type);
-      auto it = totals.find(std::string_view(type));
+      const std::string_view type = file_type_view(tree.name(*f), scratch);
+      auto it = totals.find(type);
       if (it == totals.end()) it = totals.emplace(type, Totals{}).first;
       it->second.size += tree.size_of(*f, basis);
       ++it->second.count;

@@ -21,6 +21,10 @@ inline constexpr std::string_view kNoExtension = "no extension";
 /// name has no dot past its first character (".bashrc", "Makefile") or ends in one.
 std::string file_type_of(std::string_view name);
 
+/// file_type_of without forming a string: a view of `name`'s own extension or of a constant,
+/// or of `scratch` when letters had to be lowered. Valid while `name` and `scratch` are unchanged.
+std::string_view file_type_view(std::string_view name, std::string& scratch);
+
 struct FileTypeTotal {
   std::string type;
   uint64_t size = 0;   // bytes of every file of this type below the folder

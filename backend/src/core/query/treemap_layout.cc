@@ -8,7 +8,6 @@
 #include <memory>
 #include <unordered_map>
 
-#include "core/base/utf8.h"
 #include "core/query/file_types.h"
 #include "core/snapshot/snapshot_reader.h"
 #include "core/tree/child_records.h"
@@ -103,6 +102,12 @@ std::vector<MapChild>& scratch_children() {
   return children;
 }
 
+std::vector<double>& scratch_areas() {
+  static thread_local std::vector<double> areas;
+  areas.clear();
+  return areas;
+}
+
 /// A folder whose children are still to be laid out in `area`.
 struct PendingFolder {
   PixelRect area;
@@ -141,13 +146,14 @@ class SnapshotNamesOf {
 
 class TreemapBuilder {
  public:
-  TreemapBuilder(const ScanTree& tree, const TreemapOptions& options, const TreemapComparison* compare)
-      : tree_(tree), options_(options), compare_(compare) {
+  TreemapBuilder(TreemapTiles& out, const ScanTree& tree, const TreemapOptions& options, const TreemapComparison* compare)
+      : tree_(tree), options_(options), compare_(compare), out_(out) {
     out_.width = options.width;
     out_.height = options.height;
     out_.compared = compare != nullptr;
     // Room for the tiles up front: growing nine arrays of a hundred thousand tiles by doubling
-    // copies them and touches every page anew. Pages reserved and never used cost nothing.
+    // copies them and touches every page anew. Pages reserved and never used cost nothing, and
+    // kept arrays already have the room.
     const size_t expected = std::min<size_t>(static_cast<size_t>(options.width) * options.height / 2, size_t{1} << 20);
     out_.rects.reserve(expected);
     out_.parents.reserve(expected);
@@ -177,8 +183,6 @@ class TreemapBuilder {
     }
     return success();
   }
-
-  TreemapTiles take() { return std::move(out_); }
 
  private:
   Status gather(const PendingFolder& p) {
@@ -297,10 +301,10 @@ class TreemapBuilder {
     return {};
   }
 
-  bool of_highlighted_type(const MapChild& c) const {
+  bool of_highlighted_type(const MapChild& c) {
     if (options_.highlight_type.empty() || (c.flags & kTileFolder)) return false;
     const std::string_view name = file_name(c);
-    return !name.empty() && file_type_of(name) == options_.highlight_type;
+    return !name.empty() && file_type_view(name, type_scratch_) == options_.highlight_type;
   }
 
   void emit(const PendingFolder& p, const MapChild& c, const PixelRect& r, std::deque<PendingFolder>& todo) {
@@ -310,7 +314,7 @@ class TreemapBuilder {
     int64_t deleted_id = 0;
     TileKind kind = TileKind::Folder;
     uint8_t flags = c.flags;
-    auto typed = [&](const std::string& type) {
+    auto typed = [&](std::string_view type) {
       if (!options_.highlight_type.empty() && type == options_.highlight_type) flags |= kTileOfType;
     };
     switch (c.from) {
@@ -320,7 +324,7 @@ class TreemapBuilder {
         break;
       case From::TreeFile: {
         name = tree_.name(tree_.files[c.at]);
-        const std::string type = file_type_of(name);
+        const std::string_view type = file_type_view(name, type_scratch_);
         kind = kind_of_file(type, p.dir ? tree_.name(*p.dir) : std::string_view());
         typed(type);
         break;
@@ -328,10 +332,12 @@ class TreemapBuilder {
       case From::SnapshotRow: {
         const SnapshotRow& row = rows_[c.at];
         name = names_.find(row.id, row.dir_flag ? "[deleted folder]" : "[deleted file]");
+        // The folder's stored names go with it; the tile keeps its own copy.
+        name = out_.kept_names.emplace_back(name);
         if (row.dir_flag) {
           deleted_id = row.id;
         } else {
-          const std::string type = file_type_of(name);
+          const std::string_view type = file_type_view(name, type_scratch_);
           kind = file_kind_of(type);
           typed(type);
         }
@@ -346,7 +352,7 @@ class TreemapBuilder {
     out_.flags.push_back(flags);
     out_.sizes.push_back(c.weight);
     if (compare_) out_.changes.push_back(c.change);
-    out_.names.emplace_back(name);
+    out_.names.push_back(name);
     out_.merged.push_back(c.from == From::Rest ? c.at : 0);
     if (!dir && deleted_id == 0) return;
     const PixelRect inner = children_area(r);
@@ -410,13 +416,14 @@ class TreemapBuilder {
   }
 
   const ScanTree& tree_;
-  TreemapOptions options_;
+  const TreemapOptions& options_;
   const TreemapComparison* compare_;
-  TreemapTiles out_;
+  TreemapTiles& out_;
+  std::string type_scratch_;  // a file type whose letters had to be lowered
   // Of the folder being laid out. The children's room is kept by the thread from call to call:
   // a fresh one for a folder of 100,000 files costs more in page faults than its layout.
   std::vector<MapChild>& children_ = scratch_children();
-  std::vector<double> areas_;
+  std::vector<double>& areas_ = scratch_areas();
   std::vector<SnapshotRow> rows_;  // compared: its rows in the snapshot
   SnapshotNamesOf names_;          // compared with names: the names of its deleted children
 };
@@ -443,8 +450,32 @@ PixelRect children_area(const PixelRect& tile) {
   return {tile.x0 + 1, tile.y0 + band, tile.x1 - 1, tile.y1 - 1};
 }
 
+void TreemapTiles::clear() {
+  width = height = 0;
+  compared = false;
+  rects.clear();
+  parents.clear();
+  depths.clear();
+  kinds.clear();
+  flags.clear();
+  sizes.clear();
+  changes.clear();
+  names.clear();
+  merged.clear();
+  kept_names.clear();
+}
+
 Result<TreemapTiles> lay_out_treemap(const ScanTree& tree, const std::vector<std::string>& path_list,
                                      const TreemapOptions& options, const TreemapComparison* compare) {
+  TreemapTiles out;
+  Status laid = lay_out_treemap(out, tree, path_list, options, compare);
+  if (!laid) return laid.error();
+  return out;
+}
+
+Status lay_out_treemap(TreemapTiles& out, const ScanTree& tree, const std::vector<std::string>& path_list,
+                       const TreemapOptions& options, const TreemapComparison* compare) {
+  out.clear();
   auto unknown = [](const std::string& word) {
     return CommandError::general("Requested query path has word " + word + " which was not found in that directory");
   };
@@ -476,10 +507,8 @@ Result<TreemapTiles> lay_out_treemap(const ScanTree& tree, const std::vector<std
     dir = nullptr;
     deleted_id = stored_id(id);
   }
-  TreemapBuilder layout(tree, options, compare);
-  Status laid = layout.run(dir, compare ? path : std::string(), deleted_id);
-  if (!laid) return laid.error();
-  return layout.take();
+  TreemapBuilder layout(out, tree, options, compare);
+  return layout.run(dir, compare ? path : std::string(), deleted_id);
 }
 
 namespace {
@@ -529,7 +558,7 @@ void write_json(JsonWriter& w, const TreemapTiles& t) {
   w.end_array();
   write_changes(w, t);
   w.key("names").begin_array();
-  for (const std::string& name : t.names) w.string(to_lossy_utf8(name));
+  for (std::string_view name : t.names) w.string(name);
   w.end_array();
   // Few tiles are merged ones: their counts go as pairs, not as a column of zeros.
   w.key("merged").begin_array();
@@ -579,7 +608,7 @@ void write_lean_json(JsonWriter& w, const TreemapTiles& t) {
   w.end_array();
   w.key("names").begin_array();
   for (size_t i = 0; i < n; ++i)
-    if (tile_keeps_name(t, i)) w.string(to_lossy_utf8(t.names[i]));
+    if (tile_keeps_name(t, i)) w.string(t.names[i]);
   w.end_array();
   w.key("sizes").begin_array();
   for (size_t i = 0; i < n; ++i)
@@ -598,7 +627,7 @@ void write_names_json(JsonWriter& w, const TreemapTiles& t) {
   w.begin_object();
   w.key("count").u64(n);
   w.key("names").begin_array();
-  for (const std::string& name : t.names) w.string(to_lossy_utf8(name));
+  for (std::string_view name : t.names) w.string(name);
   w.end_array();
   w.key("sizes").begin_array();
   for (uint64_t s : t.sizes) w.u64(s);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -75,10 +76,15 @@ struct TreemapTiles {
   /// children's area in proportion to these.
   std::vector<uint64_t> sizes;
   std::vector<int64_t> changes;    // compared only: bytes now less bytes in the snapshot
-  std::vector<std::string> names;  // as on disk (lossy when written); empty for a merged tile
-  std::vector<uint64_t> merged;    // for a merged tile the entries it stands for, else 0
+  /// As on disk (lossy when written); empty for a merged tile. Views of the tree's names, so
+  /// valid while the tree is unchanged, or of `kept_names`.
+  std::vector<std::string_view> names;
+  std::vector<uint64_t> merged;  // for a merged tile the entries it stands for, else 0
+  std::deque<std::string> kept_names;  // compared: the names only the snapshot had
 
   size_t count() const { return rects.size(); }
+  /// Empties every array and keeps its room, for the next map.
+  void clear();
 };
 
 /// The treemap of the folder of `tree` at `path_list` (names from the root) in a map of
@@ -86,6 +92,28 @@ struct TreemapTiles {
 /// names no folder there is a GeneralLogicalErr; a snapshot that cannot be read an SqliteError.
 Result<TreemapTiles> lay_out_treemap(const ScanTree& tree, const std::vector<std::string>& path_list,
                                      const TreemapOptions& options, const TreemapComparison* compare = nullptr);
+
+/// The same into `out`, whose arrays keep their room from the last map: a map of 100,000 tiles
+/// in fresh arrays spends as long in page faults as in its layout. `out` is cleared first.
+Status lay_out_treemap(TreemapTiles& out, const ScanTree& tree, const std::vector<std::string>& path_list,
+                       const TreemapOptions& options, const TreemapComparison* compare = nullptr);
+
+/// The last map a session laid out, kept with what it was asked for: the page asks
+/// `treemap_names` right after `treemap_layout` with the same arguments, and a window resized
+/// back and forth asks the same map again. Guarded by the tree's lock.
+struct KeptTreemap {
+  TreemapTiles tiles;
+  /// Whether `tiles` are the plain (uncompared) map of these arguments on the tree of
+  /// generation `tree_generation`; a map compared with a snapshot is never reused.
+  bool valid = false;
+  uint64_t tree_generation = 0;
+  std::vector<std::string> path_list;
+  int32_t width = 0;
+  int32_t height = 0;
+  int64_t min_area = 0;
+  std::string highlight_type;
+  size_t last_answer_bytes = 0;  // the size of the last answer, to size the next one's buffer
+};
 
 void write_json(JsonWriter& w, const TreemapTiles& tiles);
 
