@@ -284,6 +284,10 @@ class TreemapBuilder {
     areas_.clear();
     for (const MapChild& c : children_) areas_.push_back(static_cast<double>(c.weight) * scale);
     squarify(p.area, [&](size_t i, double left, double top, double right, double bottom) {
+      // Sorted by size, the children are met out of the tree's order: their records and names
+      // are asked for a few tiles ahead, or in a large folder every tile waits for memory.
+      if (i + 16 < children_.size()) prefetch_record(children_[i + 16]);
+      if (i + 8 < children_.size()) prefetch_name(children_[i + 8]);
       const PixelRect r{static_cast<int32_t>(std::lround(left)), static_cast<int32_t>(std::lround(top)),
                         static_cast<int32_t>(std::lround(right)), static_cast<int32_t>(std::lround(bottom))};
       // Shorter than half a pixel on a side: its area goes to its neighbours' rounding.
@@ -291,6 +295,15 @@ class TreemapBuilder {
       emit(p, children_[i], r, todo);
     });
     children_.clear();
+  }
+
+  void prefetch_record(const MapChild& c) const {
+    if (c.from == From::TreeFile) __builtin_prefetch(&tree_.files[c.at]);
+    if (c.from == From::TreeDir) __builtin_prefetch(&tree_.dirs[c.at]);
+  }
+  void prefetch_name(const MapChild& c) const {
+    if (c.from == From::TreeFile) __builtin_prefetch(tree_.name(tree_.files[c.at]).data());
+    if (c.from == From::TreeDir) __builtin_prefetch(tree_.name(tree_.dirs[c.at]).data());
   }
 
   /// The name of a child that is a file, empty for a folder or a merged tile.
