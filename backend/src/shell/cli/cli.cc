@@ -40,11 +40,28 @@ std::string door_usage() { return std::string(kNoCommand) + kDoors; }
 
 bool is_cli_word(std::string_view word) { return word != "--serve" && word != "invoke"; }
 
+namespace {
+
+/// The command typed, or nothing: the program's own options are flags, so it is the first word
+/// that does not start with "-".
+std::string_view typed_command(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (!std::string_view(argv[i]).starts_with("-")) return argv[i];
+  return {};
+}
+
+}  // namespace
+
 int run_cli(int argc, char** argv, System& system) {
   CLI::App app("Ovelle: disk space analyzer with snapshot history.", "ovelle");
   app.set_version_flag("--version", std::string("ovelle ") + OVELLE_VERSION, "Print the version and exit");
   app.require_subcommand(1);
   app.get_formatter()->column_width(30);
+
+  // Every command is named, for the usage text, but only the typed one gets its options: building
+  // them all costs a short command such as the snapshot list a millisecond.
+  const std::string_view typed = typed_command(argc, argv);
+  auto wants = [&](std::string_view name) { return typed.empty() || typed == name; };
 
   cli::OutputStyle style;
   app.add_flag("--json", style.json, "Print the answer as JSON");
@@ -76,52 +93,64 @@ int run_cli(int argc, char** argv, System& system) {
 
   cli::ScanOptions scan;
   CLI::App* scan_cmd = app.add_subcommand("scan", "Scan a folder or a disk and print its size");
-  scan_cmd->add_option("PATH", scan.path, "Folder or disk to scan")->required();
-  scan_cmd->add_flag("--save", scan.save, "Save the scan as a snapshot and print its name");
-  scan_cmd->add_option("--compare", scan.compare,
-                       "Show where the space went since a snapshot (a name, or latest: the newest of PATH)");
-  top_option(scan_cmd, scan.top, "How many changes --compare shows");
-  scope_options(scan_cmd);
+  if (wants("scan")) {
+    scan_cmd->add_option("PATH", scan.path, "Folder or disk to scan")->required();
+    scan_cmd->add_flag("--save", scan.save, "Save the scan as a snapshot and print its name");
+    scan_cmd->add_option("--compare", scan.compare,
+                         "Show where the space went since a snapshot (a name, or latest: the newest of PATH)");
+    top_option(scan_cmd, scan.top, "How many changes --compare shows");
+    scope_options(scan_cmd);
+  }
 
   cli::LargestOptions largest;
   CLI::App* largest_cmd = app.add_subcommand("largest", "Scan a folder or a disk and list its largest files");
-  largest_cmd->add_option("PATH", largest.path, "Folder or disk to scan")->required();
-  top_option(largest_cmd, largest.top, "How many files to show");
-  scope_options(largest_cmd);
+  if (wants("largest")) {
+    largest_cmd->add_option("PATH", largest.path, "Folder or disk to scan")->required();
+    top_option(largest_cmd, largest.top, "How many files to show");
+    scope_options(largest_cmd);
+  }
 
   cli::FindOptions find;
   CLI::App* find_cmd = app.add_subcommand(
       "find", "Scan a folder or a disk and list what is named like a pattern (*.iso, node_modules), largest first");
-  find_cmd->add_option("PATH", find.path, "Folder or disk to scan")->required();
-  find_cmd->add_option("PATTERN", find.pattern,
-                       "A glob matched against whole names (* ? [a-z]), or text found anywhere in a name")
-      ->required();
-  find_cmd->add_flag("--case-sensitive", find.case_sensitive, "Tell upper and lower case apart");
-  top_option(find_cmd, find.top, "How many entries to show");
-  scope_options(find_cmd);
+  if (wants("find")) {
+    find_cmd->add_option("PATH", find.path, "Folder or disk to scan")->required();
+    find_cmd->add_option("PATTERN", find.pattern,
+                         "A glob matched against whole names (* ? [a-z]), or text found anywhere in a name")
+        ->required();
+    find_cmd->add_flag("--case-sensitive", find.case_sensitive, "Tell upper and lower case apart");
+    top_option(find_cmd, find.top, "How many entries to show");
+    scope_options(find_cmd);
+  }
 
   cli::TypesOptions types;
   CLI::App* types_cmd = app.add_subcommand("types", "Scan a folder or a disk and list the size of each file type");
-  types_cmd->add_option("PATH", types.path, "Folder or disk to scan")->required();
-  top_option(types_cmd, types.top, "How many types to show");
-  scope_options(types_cmd);
+  if (wants("types")) {
+    types_cmd->add_option("PATH", types.path, "Folder or disk to scan")->required();
+    top_option(types_cmd, types.top, "How many types to show");
+    scope_options(types_cmd);
+  }
 
   CLI::App* snapshots_cmd = app.add_subcommand("snapshots", "List the saved snapshots, newest first");
 
   cli::ChangesOptions changes;
   CLI::App* changes_cmd = app.add_subcommand("changes", "What changed between two saved snapshots");
-  changes_cmd->add_option("FROM", changes.from, "The earlier snapshot")->required();
-  changes_cmd->add_option("TO", changes.to, "The later snapshot (default: the newest of the same root)");
-  top_option(changes_cmd, changes.top, "How many changes to show");
+  if (wants("changes")) {
+    changes_cmd->add_option("FROM", changes.from, "The earlier snapshot")->required();
+    changes_cmd->add_option("TO", changes.to, "The later snapshot (default: the newest of the same root)");
+    top_option(changes_cmd, changes.top, "How many changes to show");
+  }
 
   std::string history_path;
   CLI::App* history_cmd = app.add_subcommand("history", "The size of a path in every snapshot that holds it");
-  history_cmd->add_option("PATH", history_path, "File or folder, as it was scanned")->required();
+  if (wants("history")) history_cmd->add_option("PATH", history_path, "File or folder, as it was scanned")->required();
 
   cli::ForecastOptions forecast;
   CLI::App* forecast_cmd = app.add_subcommand("forecast", "How fast a path grows across the snapshots; for a disk, when it fills");
-  forecast_cmd->add_option("PATH", forecast.path, "File, folder or disk, as it was scanned")->required();
-  forecast_cmd->add_option("--window", forecast.window_days, "Days of history to fit")->check(CLI::Range(1, 3650))->capture_default_str();
+  if (wants("forecast")) {
+    forecast_cmd->add_option("PATH", forecast.path, "File, folder or disk, as it was scanned")->required();
+    forecast_cmd->add_option("--window", forecast.window_days, "Days of history to fit")->check(CLI::Range(1, 3650))->capture_default_str();
+  }
 
   RetentionPolicy policy;
   bool dry_run = false;
@@ -130,29 +159,35 @@ int run_cli(int argc, char** argv, System& system) {
   auto keep = [&](const char* name, unsigned& n, const char* what) {
     prune_cmd->add_option(name, n, what)->check(CLI::Range(0u, 100000u));
   };
-  keep("--keep-last", policy.last, "Keep the N newest snapshots");
-  keep("--keep-daily", policy.daily, "Keep the newest snapshot of each of the last N days that have one");
-  keep("--keep-weekly", policy.weekly, "Keep the newest snapshot of each of the last N weeks that have one");
-  keep("--keep-monthly", policy.monthly, "Keep the newest snapshot of each of the last N months that have one");
-  prune_cmd->add_flag("--dry-run", dry_run, "Print what would be deleted and delete nothing");
+  if (wants("prune")) {
+    keep("--keep-last", policy.last, "Keep the N newest snapshots");
+    keep("--keep-daily", policy.daily, "Keep the newest snapshot of each of the last N days that have one");
+    keep("--keep-weekly", policy.weekly, "Keep the newest snapshot of each of the last N weeks that have one");
+    keep("--keep-monthly", policy.monthly, "Keep the newest snapshot of each of the last N months that have one");
+    prune_cmd->add_flag("--dry-run", dry_run, "Print what would be deleted and delete nothing");
+  }
 
   std::string delete_name;
   CLI::App* delete_cmd = app.add_subcommand("delete", "Delete one saved snapshot");
-  delete_cmd->add_option("NAME", delete_name, "The snapshot's name, as ovelle snapshots lists it")->required();
+  if (wants("delete")) delete_cmd->add_option("NAME", delete_name, "The snapshot's name, as ovelle snapshots lists it")->required();
 
 #ifdef OVELLE_FLEET
-  cli::FleetCli fleet(app);  // the Windows build has no PostgreSQL client
+  cli::FleetCli fleet(app, wants);  // the Windows build has no PostgreSQL client
 #endif
   cli::RemoveOptions trash;
   CLI::App* trash_cmd = app.add_subcommand("trash", "Move files or folders to the trash, where the file manager can restore them");
-  trash_cmd->add_option("PATH", trash.paths, "Files or folders")->required();
-  trash_cmd->add_flag("--yes,-y", trash.yes, "Do not ask first (needed without a terminal)");
+  if (wants("trash")) {
+    trash_cmd->add_option("PATH", trash.paths, "Files or folders")->required();
+    trash_cmd->add_flag("--yes,-y", trash.yes, "Do not ask first (needed without a terminal)");
+  }
 
   cli::RemoveOptions rm;
   rm.permanently = true;
   CLI::App* rm_cmd = app.add_subcommand("rm", "Delete files or folders for good; links are removed, never followed");
-  rm_cmd->add_option("PATH", rm.paths, "Files or folders")->required();
-  rm_cmd->add_flag("--yes,-y", rm.yes, "Do not ask first (needed without a terminal)");
+  if (wants("rm")) {
+    rm_cmd->add_option("PATH", rm.paths, "Files or folders")->required();
+    rm_cmd->add_flag("--yes,-y", rm.yes, "Do not ask first (needed without a terminal)");
+  }
 
   for (CLI::App* sub : app.get_subcommands({})) sub->fallthrough();
   app.footer(door_usage());  // after the subcommands, which would inherit it

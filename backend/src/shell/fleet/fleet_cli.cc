@@ -27,13 +27,16 @@ int run_in_module(const FleetCall& call, Session& s) {
 
 }  // namespace
 
-FleetCli::FleetCli(CLI::App& app) {
+FleetCli::FleetCli(CLI::App& app, const std::function<bool(std::string_view)>& wants) {
   push_ = app.add_subcommand("push", "Send the snapshots a fleet store (PostgreSQL) does not hold yet");
-  push_->add_option("--to", push_url_, kUrlHelp)->required();
-  push_->add_option("--machine-id", machine_id_,
-                    "Push as this machine id instead of /etc/machine-id (a machine that pushes for another, or tests)");
-  push_->add_option("--host-name", host_name_, "Push under this host name instead of the machine's own");
+  if (wants("push")) {
+    push_->add_option("--to", push_url_, kUrlHelp)->required();
+    push_->add_option("--machine-id", machine_id_,
+                      "Push as this machine id instead of /etc/machine-id (a machine that pushes for another, or tests)");
+    push_->add_option("--host-name", host_name_, "Push under this host name instead of the machine's own");
+  }
   fleet_ = app.add_subcommand("fleet", "The fleet store: create it, and look at every machine that pushes to it");
+  if (!wants("fleet")) return;
   fleet_->require_subcommand(1);
   init_ = fleet_->add_subcommand("init", "Create the store's tables, or upgrade them to this version's layout");
   init_->add_option("--db", db_url_, kUrlHelp)->required();
@@ -60,6 +63,7 @@ FleetCli::FleetCli(CLI::App& app) {
 std::optional<int> FleetCli::run(Session& s) {
   FleetCall call{.url = db_url_, .host = host_, .path = path_, .from = from_, .to = to_, .top = top_, .days = days_,
                 .machine_id = machine_id_, .host_name = host_name_};
+  if (!push_->parsed() && !fleet_->parsed()) return std::nullopt;  // its words may not even be built
   if (push_->parsed()) {
     call.command = FleetCall::Command::Push;
     call.url = push_url_;

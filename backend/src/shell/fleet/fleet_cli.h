@@ -4,8 +4,10 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "shell/cli/cli_session.h"
 
@@ -29,7 +31,8 @@ struct FleetCall {
 /// The fleet subcommands, added to the program's command line, and what the user typed for them.
 class FleetCli {
  public:
-  explicit FleetCli(CLI::App& app);
+  /// `wants(name)`: whether a command's options are built (only the typed command's are).
+  FleetCli(CLI::App& app, const std::function<bool(std::string_view)>& wants);
 
   /// Runs the fleet command that was typed and answers its exit status; nothing when the typed
   /// command is not one of them. The fleet module is loaded here: no other command needs the
