@@ -52,8 +52,7 @@ CommandAnswer lay_out_and_write(CommandContext& ctx, const CallArgs& in, Write&&
   }
   KeptTreemap& kept = state.treemap;
   const bool same_map = stem.empty() && kept.valid && kept.tree_generation == state.tree_generation &&
-                        kept.path_list == path && kept.width == options.width && kept.height == options.height &&
-                        kept.min_area == options.min_area && kept.highlight_type == options.highlight_type;
+                        kept.path_list == path && kept.options == options;
   if (!same_map) {
     kept.valid = false;
     Status laid = lay_out_treemap(kept.tiles, tree, path, options, stem.empty() ? nullptr : &comparison);
@@ -62,10 +61,7 @@ CommandAnswer lay_out_and_write(CommandContext& ctx, const CallArgs& in, Write&&
       kept.valid = true;
       kept.tree_generation = state.tree_generation;
       kept.path_list = path;
-      kept.width = options.width;
-      kept.height = options.height;
-      kept.min_area = options.min_area;
-      kept.highlight_type = options.highlight_type;
+      kept.options = options;
     }
   }
   JsonWriter w;

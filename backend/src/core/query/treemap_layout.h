@@ -52,6 +52,8 @@ struct TreemapOptions {
   /// A file type as file_type_of forms it (".jpg", "no extension"): its tiles are flagged
   /// kTileOfType. Empty flags nothing.
   std::string highlight_type;
+
+  bool operator==(const TreemapOptions&) const = default;
 };
 
 /// The snapshot a compared map is laid out against.
@@ -108,10 +110,7 @@ struct KeptTreemap {
   bool valid = false;
   uint64_t tree_generation = 0;
   std::vector<std::string> path_list;
-  int32_t width = 0;
-  int32_t height = 0;
-  int64_t min_area = 0;
-  std::string highlight_type;
+  TreemapOptions options;
   size_t last_answer_bytes = 0;  // the size of the last answer, to size the next one's buffer
 };
 

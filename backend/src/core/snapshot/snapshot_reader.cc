@@ -112,22 +112,28 @@ Result<SnapshotInfo> read_info(SqliteConnection& c) {
 
 }  // namespace
 
+namespace {
+
+/// The one row a lookup by id started in `q` finds.
+Result<SnapshotRow> only_row(KeyedQuery& q) {
+  Result<bool> has_row = q.connection.step(q.stmt);
+  if (!has_row) return has_row.error();
+  if (!*has_row) return CommandError::sqlite("Query returned no rows");
+  return decode_row(q.stmt);
+}
+
+}  // namespace
+
 Result<SnapshotRow> read_snapshot_row(const fs::path& file, uint64_t id) {
   Result<KeyedQuery> q = KeyedQuery::start(file, kSelectById, id);
   if (!q) return q.error();
-  Result<bool> has_row = q->connection.step(q->stmt);
-  if (!has_row) return has_row.error();
-  if (!*has_row) return CommandError::sqlite("Query returned no rows");
-  return decode_row(q->stmt);
+  return only_row(*q);
 }
 
 Result<RowWithInfo> read_snapshot_row_with_info(const fs::path& file, uint64_t id) {
   Result<KeyedQuery> q = KeyedQuery::start(file, kSelectById, id);
   if (!q) return q.error();
-  Result<bool> has_row = q->connection.step(q->stmt);
-  if (!has_row) return has_row.error();
-  if (!*has_row) return CommandError::sqlite("Query returned no rows");
-  Result<SnapshotRow> row = decode_row(q->stmt);
+  Result<SnapshotRow> row = only_row(*q);
   if (!row) return row.error();
   RowWithInfo out{*row, std::nullopt};
   Result<bool> named = has_names(q->connection);
